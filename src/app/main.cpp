@@ -1,0 +1,57 @@
+#include "AppLog.h"
+#include "UnixSignalWatcher.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace quillbox;
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Answer --help and --version before touching the display, so they work
+    // on a console without X.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillbox, a clipboard-history manager."));
+    const auto helpOption = parser.addHelpOption();
+    const auto versionOption = parser.addVersionOption();
+    if (!parser.parse(argumentsOf(argc, argv))) {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::printf("Quillbox %s\n", QUILLBOX_VERSION);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signals, &UnixSignalWatcher::signalReceived, &app, [](int signalNumber) {
+        qCInfo(lcApp, "signal %d: quitting", signalNumber);
+        QCoreApplication::quit();
+    });
+
+    return QApplication::exec();
+}

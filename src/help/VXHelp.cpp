@@ -1,0 +1,12 @@
+#include "VXHelp.h"
+
+namespace quillbox {
+
+VXHelp::VXHelp() = default;
+VXHelp::~VXHelp() = default;
+
+void VXHelp::terminate()
+{
+}
+
+} // namespace quillbox

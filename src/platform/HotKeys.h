@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+namespace quillbox {
+
+/// System-wide hotkeys.
+///
+/// Codes are the virtual key codes of KeyCodes.h, modifiers the classic
+/// HotKeyModifiers flags. A registration can fail because another client
+/// holds the combination; the caller logs and reports that.
+class HotKeys : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~HotKeys() override = default;
+
+    /// Registers \a id for \a keyCode with \a modifiers; replaces an earlier
+    /// registration of the same id. Answers false when refused.
+    virtual bool registerHotKey(int id, int keyCode, quint32 modifiers) = 0;
+    virtual void unregisterHotKey(int id) = 0;
+    virtual void unregisterAll() = 0;
+
+Q_SIGNALS:
+    void hotKeyPressed(int id);
+};
+
+} // namespace quillbox

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+namespace quillbox {
+
+/// Posts synthetic keyboard and mouse events to whatever window has the
+/// focus, and reports the state of the modifier keys.
+///
+/// Key codes and flags are the ones of KeyCodes.h; a backend translates
+/// them (Command becomes Ctrl on X11). Every call is synchronous: when it
+/// returns the events have been handed to the window system.
+class KeyEvents
+{
+public:
+    virtual ~KeyEvents() = default;
+
+    /// True when events can be posted at all (on X11: the XTEST extension
+    /// is present). Callers tell the user when this is false.
+    [[nodiscard]] virtual bool canPostEvents() const = 0;
+
+    /// Modifier keys held right now, as ModifierFlags. Latched locks (Caps
+    /// Lock) are reported as AlphaShift; Num Lock is never reported.
+    [[nodiscard]] virtual quint64 currentModifierFlags() const = 0;
+
+    /// Posts a key press and release with \a flags held around it.
+    virtual bool postKeyStroke(int keyCode, quint64 flags) = 0;
+
+    /// Types \a text as keystrokes, including characters no key of the
+    /// current layout produces.
+    virtual bool typeText(const QString &text) = 0;
+
+    /// The virtual key code that types \a character with the current
+    /// layout, or KeyCodes::None. Used to find the paste and copy keys.
+    [[nodiscard]] virtual int keyCodeForCharacter(QChar character) const = 0;
+
+    /// The printable name of \a keyCode for the current layout (lower
+    /// case for letters), or an empty string.
+    [[nodiscard]] virtual QString nameForKeyCode(int keyCode) const = 0;
+
+    /// Moves the pointer to \a globalPosition and clicks the left button there.
+    virtual bool clickAt(QPoint globalPosition) = 0;
+    virtual bool warpPointer(QPoint globalPosition) = 0;
+    [[nodiscard]] virtual QPoint pointerPosition() const = 0;
+};
+
+} // namespace quillbox

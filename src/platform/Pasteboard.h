@@ -1,0 +1,46 @@
+#pragma once
+
+#include "PasteboardItem.h"
+
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <optional>
+
+namespace quillbox {
+
+/// A pasteboard: the system's general one or a named one.
+///
+/// Contract (checked by the pasteboard contract suite for every backend):
+/// - changeCount() grows by at least one each time the contents change,
+///   whoever changed them, and never otherwise. It is cheap: callers poll it
+///   four times a second.
+/// - readItems() returns every item with every representation that yields
+///   data, in the owner's order; items without any data are left out. It
+///   gives up after \a timeout when the owner does not answer and returns
+///   std::nullopt; an empty pasteboard is an empty list.
+/// - writeItems() replaces the contents with \a items (an empty list
+///   clears it) and bumps changeCount(). It answers false when the platform
+///   refused, in which case the contents are unchanged.
+/// - changed() is emitted, on the thread the object lives in, soon after
+///   changeCount() moved; it lets callers react faster than their poll.
+class Pasteboard : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Pasteboard() override = default;
+
+    static constexpr std::chrono::milliseconds DefaultReadTimeout{2000};
+
+    [[nodiscard]] virtual qint64 changeCount() const = 0;
+    [[nodiscard]] virtual std::optional<QList<PasteboardItem>>
+    readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) = 0;
+    virtual bool writeItems(const QList<PasteboardItem> &items) = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace quillbox

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace quillbox {
+
+/// Where the program keeps its files. Built from HOME and the XDG
+/// variables so that tests run against a temporary home and never touch a
+/// real user's files.
+struct Paths
+{
+    QString home;
+    QString dataHome;   ///< $XDG_DATA_HOME, default ~/.local/share
+    QString configHome; ///< $XDG_CONFIG_HOME, default ~/.config
+    QString documents;  ///< the XDG documents folder, default ~/Documents
+    QString runtimeDir; ///< $XDG_RUNTIME_DIR, may be empty
+
+    [[nodiscard]] static Paths fromEnvironment(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+
+    /// $XDG_DATA_HOME/Quillbox: the store, the ignored-clipboards log.
+    [[nodiscard]] QString applicationSupport() const;
+    /// The preferences file of \a applicationId.
+    [[nodiscard]] QString preferencesFile(const QString &applicationId) const;
+};
+
+} // namespace quillbox

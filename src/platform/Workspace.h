@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ApplicationInfo.h"
+
+#include <QObject>
+#include <QUrl>
+
+namespace quillbox {
+
+/// The desktop around the program: which application is in front, handing
+/// focus back to it, opening URLs and launching applications.
+class Workspace : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Workspace() override = default;
+
+    /// The application whose window is active now; invalid when none is.
+    [[nodiscard]] virtual ApplicationInfo frontmostApplication() const = 0;
+    /// Gives the focus back to \a application's window.
+    virtual bool activate(const ApplicationInfo &application) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual bool launchApplication(const QString &path) = 0;
+
+Q_SIGNALS:
+    /// The active window changed to an application's.
+    void frontmostApplicationChanged(const quillbox::ApplicationInfo &application);
+    /// The session resumed from sleep.
+    void didWake();
+};
+
+} // namespace quillbox

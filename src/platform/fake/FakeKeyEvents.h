@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/KeyEvents.h"
+
+#include <QHash>
+#include <QList>
+
+#include <variant>
+
+namespace quillbox {
+
+/// Records every event it is asked to post, so tests read back what a
+/// paste would have typed.
+class FakeKeyEvents : public KeyEvents
+{
+public:
+    struct KeyStroke
+    {
+        int keyCode;
+        quint64 flags;
+        friend bool operator==(const KeyStroke &, const KeyStroke &) = default;
+    };
+    struct TypedText
+    {
+        QString text;
+        friend bool operator==(const TypedText &, const TypedText &) = default;
+    };
+    struct Click
+    {
+        QPoint position;
+        friend bool operator==(const Click &, const Click &) = default;
+    };
+    using Event = std::variant<KeyStroke, TypedText, Click>;
+
+    FakeKeyEvents();
+
+    [[nodiscard]] bool canPostEvents() const override { return m_canPost; }
+    [[nodiscard]] quint64 currentModifierFlags() const override;
+    bool postKeyStroke(int keyCode, quint64 flags) override;
+    bool typeText(const QString &text) override;
+    [[nodiscard]] int keyCodeForCharacter(QChar character) const override;
+    [[nodiscard]] QString nameForKeyCode(int keyCode) const override;
+    bool clickAt(QPoint globalPosition) override;
+    bool warpPointer(QPoint globalPosition) override;
+    [[nodiscard]] QPoint pointerPosition() const override { return m_pointer; }
+
+    // Test hooks.
+    void setCanPostEvents(bool can) { m_canPost = can; }
+    /// Holds \a flags for the next \a reads calls of currentModifierFlags(),
+    /// then releases them, like a user letting go of the keys.
+    void holdModifiers(quint64 flags, int reads = -1);
+    [[nodiscard]] const QList<Event> &events() const { return m_events; }
+    void clearEvents() { m_events.clear(); }
+    /// The key strokes among events(), in order.
+    [[nodiscard]] QList<KeyStroke> keyStrokes() const;
+
+private:
+    QHash<int, QString> m_names;
+    QList<Event> m_events;
+    QPoint m_pointer;
+    mutable quint64 m_heldFlags = 0;
+    mutable int m_heldReads = -1;
+    bool m_canPost = true;
+};
+
+} // namespace quillbox

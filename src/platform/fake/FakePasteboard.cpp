@@ -1,0 +1,28 @@
+#include "FakePasteboard.h"
+
+#include "platform/PasteboardTypes.h"
+
+namespace quillbox {
+
+void FakePasteboard::simulateCopyText(const QString &text)
+{
+    simulateCopy({PasteboardItem{{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
+}
+
+std::optional<QList<PasteboardItem>> FakePasteboard::readItems(std::chrono::milliseconds timeout)
+{
+    ++m_readCount;
+    if (m_unresponsive)
+        return std::nullopt;
+    return MemoryPasteboard::readItems(timeout);
+}
+
+bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)
+{
+    if (m_refuseWrites)
+        return false;
+    ++m_writeCount;
+    return MemoryPasteboard::writeItems(items);
+}
+
+} // namespace quillbox

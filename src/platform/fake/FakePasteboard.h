@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ApplicationInfo.h"
+#include "platform/MemoryPasteboard.h"
+
+namespace quillbox {
+
+/// The general pasteboard of the fake platform, with hooks for tests.
+class FakePasteboard : public MemoryPasteboard
+{
+    Q_OBJECT
+public:
+    using MemoryPasteboard::MemoryPasteboard;
+
+    /// Another application copies \a items.
+    void simulateCopy(const QList<PasteboardItem> &items) { replaceContents(items); }
+    /// Shorthand for a copy of plain text.
+    void simulateCopyText(const QString &text);
+
+    /// The owner stops answering: reads time out until this is reset.
+    void setOwnerUnresponsive(bool unresponsive) { m_unresponsive = unresponsive; }
+    /// Writes are refused, as when the window system will not give us the selection.
+    void setRefuseWrites(bool refuse) { m_refuseWrites = refuse; }
+
+    [[nodiscard]] int readCount() const { return m_readCount; }
+    [[nodiscard]] int writeCount() const { return m_writeCount; }
+
+    std::optional<QList<PasteboardItem>> readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    bool writeItems(const QList<PasteboardItem> &items) override;
+
+private:
+    bool m_unresponsive = false;
+    bool m_refuseWrites = false;
+    int m_readCount = 0;
+    int m_writeCount = 0;
+};
+
+} // namespace quillbox

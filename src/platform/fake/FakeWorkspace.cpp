@@ -1,0 +1,33 @@
+#include "FakeWorkspace.h"
+
+namespace quillbox {
+
+bool FakeWorkspace::activate(const ApplicationInfo &application)
+{
+    if (!application.isValid())
+        return false;
+    bringToFront(application);
+    return true;
+}
+
+bool FakeWorkspace::openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    m_openedUrls.append(url);
+    return true;
+}
+
+bool FakeWorkspace::launchApplication(const QString &path)
+{
+    m_launched.append(path);
+    return true;
+}
+
+void FakeWorkspace::bringToFront(const ApplicationInfo &application)
+{
+    m_front = application;
+    Q_EMIT frontmostApplicationChanged(application);
+}
+
+} // namespace quillbox

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QList>
+
+namespace quillbox {
+
+class FakeWorkspace : public Workspace
+{
+    Q_OBJECT
+public:
+    using Workspace::Workspace;
+
+    [[nodiscard]] ApplicationInfo frontmostApplication() const override { return m_front; }
+    bool activate(const ApplicationInfo &application) override;
+    bool openUrl(const QUrl &url) override;
+    bool launchApplication(const QString &path) override;
+
+    // Test hooks.
+    /// \a application comes to the front, as when the user clicks its window.
+    void bringToFront(const ApplicationInfo &application);
+    void simulateWake() { Q_EMIT didWake(); }
+    [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
+    [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
+
+private:
+    ApplicationInfo m_front;
+    QList<QUrl> m_openedUrls;
+    QList<QString> m_launched;
+};
+
+} // namespace quillbox
