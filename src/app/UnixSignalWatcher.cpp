@@ -4,11 +4,12 @@
 
 #include <QSocketNotifier>
 
-#include <cerrno>
-#include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace quillbox {
 

@@ -5,8 +5,6 @@ namespace quillbox {
 VXHelp::VXHelp() = default;
 VXHelp::~VXHelp() = default;
 
-void VXHelp::terminate()
-{
-}
+void VXHelp::terminate() { }
 
 } // namespace quillbox

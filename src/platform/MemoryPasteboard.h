@@ -13,8 +13,8 @@ public:
     using Pasteboard::Pasteboard;
 
     [[nodiscard]] qint64 changeCount() const override { return m_changeCount; }
-    [[nodiscard]] std::optional<QList<PasteboardItem>>
-    readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    [[nodiscard]] std::optional<QList<PasteboardItem>> readItems(
+        std::chrono::milliseconds timeout = DefaultReadTimeout) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 protected:

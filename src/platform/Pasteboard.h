@@ -32,11 +32,11 @@ public:
     using QObject::QObject;
     ~Pasteboard() override = default;
 
-    static constexpr std::chrono::milliseconds DefaultReadTimeout{2000};
+    static constexpr std::chrono::milliseconds DefaultReadTimeout {2000};
 
     [[nodiscard]] virtual qint64 changeCount() const = 0;
-    [[nodiscard]] virtual std::optional<QList<PasteboardItem>>
-    readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) = 0;
+    [[nodiscard]] virtual std::optional<QList<PasteboardItem>> readItems(
+        std::chrono::milliseconds timeout = DefaultReadTimeout) = 0;
     virtual bool writeItems(const QList<PasteboardItem> &items) = 0;
 
 Q_SIGNALS:

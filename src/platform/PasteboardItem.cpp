@@ -12,8 +12,8 @@ PasteboardItem::PasteboardItem(std::initializer_list<Representation> representat
 
 void PasteboardItem::setData(const QString &type, const QByteArray &data)
 {
-    auto it = std::find_if(m_representations.begin(), m_representations.end(),
-                           [&](const Representation &r) { return r.first == type; });
+    auto it = std::find_if(
+        m_representations.begin(), m_representations.end(), [&](const Representation &r) { return r.first == type; });
     if (it != m_representations.end())
         it->second = data;
     else
@@ -31,8 +31,8 @@ QByteArray PasteboardItem::data(const QString &type) const
 
 bool PasteboardItem::hasType(const QString &type) const
 {
-    return std::any_of(m_representations.cbegin(), m_representations.cend(),
-                       [&](const Representation &r) { return r.first == type; });
+    return std::any_of(
+        m_representations.cbegin(), m_representations.cend(), [&](const Representation &r) { return r.first == type; });
 }
 
 void PasteboardItem::removeType(const QString &type)

@@ -40,8 +40,10 @@ Paths Paths::fromEnvironment(const QProcessEnvironment &env)
 {
     Paths paths;
     paths.home = QDir::cleanPath(env.value(QStringLiteral("HOME"), QDir::homePath()));
-    paths.dataHome = absoluteOr(env.value(QStringLiteral("XDG_DATA_HOME")), paths.home + QStringLiteral("/.local/share"));
-    paths.configHome = absoluteOr(env.value(QStringLiteral("XDG_CONFIG_HOME")), paths.home + QStringLiteral("/.config"));
+    paths.dataHome =
+        absoluteOr(env.value(QStringLiteral("XDG_DATA_HOME")), paths.home + QStringLiteral("/.local/share"));
+    paths.configHome =
+        absoluteOr(env.value(QStringLiteral("XDG_CONFIG_HOME")), paths.home + QStringLiteral("/.config"));
     paths.runtimeDir = absoluteOr(env.value(QStringLiteral("XDG_RUNTIME_DIR")), QString());
     paths.documents = documentsFromUserDirs(paths.configHome, paths.home);
     if (paths.documents.isEmpty())

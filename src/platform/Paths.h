@@ -11,12 +11,13 @@ namespace quillbox {
 struct Paths
 {
     QString home;
-    QString dataHome;   ///< $XDG_DATA_HOME, default ~/.local/share
+    QString dataHome; ///< $XDG_DATA_HOME, default ~/.local/share
     QString configHome; ///< $XDG_CONFIG_HOME, default ~/.config
-    QString documents;  ///< the XDG documents folder, default ~/Documents
+    QString documents; ///< the XDG documents folder, default ~/Documents
     QString runtimeDir; ///< $XDG_RUNTIME_DIR, may be empty
 
-    [[nodiscard]] static Paths fromEnvironment(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+    [[nodiscard]] static Paths fromEnvironment(
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
     /// $XDG_DATA_HOME/Quillbox: the store, the ignored-clipboards log.
     [[nodiscard]] QString applicationSupport() const;

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     if (!given.isEmpty()) {
         qputenv("DISPLAY", given);
     } else if (!::testing::GTEST_FLAG(list_tests)) {
-        xvfb = std::make_unique<quillbox::test::XvfbSession>(quillbox::test::XvfbSession::Options{true});
+        xvfb = std::make_unique<quillbox::test::XvfbSession>(quillbox::test::XvfbSession::Options {true});
         if (!xvfb->isRunning()) {
             std::fprintf(stderr, "cannot start Xvfb: %s\n", qPrintable(xvfb->error()));
             return 1;

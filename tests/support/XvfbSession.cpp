@@ -10,9 +10,8 @@
 namespace quillbox::test {
 
 XvfbSession::XvfbSession()
-    : XvfbSession(Options{})
-{
-}
+    : XvfbSession(Options {})
+{ }
 
 XvfbSession::XvfbSession(Options options)
 {
@@ -28,9 +27,9 @@ XvfbSession::XvfbSession(Options options)
     // The server writes its display number to the pipe once it accepts clients.
     m_server = std::make_unique<QProcess>();
     m_server->setProgram(QStringLiteral("Xvfb"));
-    m_server->setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                            QStringLiteral("0"), options.screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                            QStringLiteral("-noreset")});
+    m_server->setArguments(
+        {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
+            options.screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->setStandardOutputFile(QProcess::nullDevice());
     m_server->setChildProcessModifier([writeFd = fds[1], readFd = fds[0]] {

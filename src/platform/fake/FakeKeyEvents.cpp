@@ -7,13 +7,12 @@ namespace quillbox {
 FakeKeyEvents::FakeKeyEvents()
 {
     // A US layout's letters and the keys the paste engine names.
-    static constexpr std::pair<int, char> letters[] = {
-        {0, 'a'}, {11, 'b'}, {8, 'c'}, {2, 'd'}, {14, 'e'}, {3, 'f'}, {5, 'g'}, {4, 'h'}, {34, 'i'},
-        {38, 'j'}, {40, 'k'}, {37, 'l'}, {46, 'm'}, {45, 'n'}, {31, 'o'}, {35, 'p'}, {12, 'q'},
-        {15, 'r'}, {1, 's'}, {17, 't'}, {32, 'u'}, {9, 'v'}, {13, 'w'}, {7, 'x'}, {16, 'y'}, {6, 'z'},
-        {18, '1'}, {19, '2'}, {20, '3'}, {21, '4'}, {23, '5'}, {22, '6'}, {26, '7'}, {28, '8'},
-        {25, '9'}, {29, '0'}, {44, '/'}, {39, '\''}, {41, ';'}, {50, '`'}, {42, '\\'}, {43, ','},
-        {47, '.'}, {27, '-'}, {24, '='}, {33, '['}, {30, ']'}};
+    static constexpr std::pair<int, char> letters[] = {{0, 'a'}, {11, 'b'}, {8, 'c'}, {2, 'd'}, {14, 'e'}, {3, 'f'},
+        {5, 'g'}, {4, 'h'}, {34, 'i'}, {38, 'j'}, {40, 'k'}, {37, 'l'}, {46, 'm'}, {45, 'n'}, {31, 'o'}, {35, 'p'},
+        {12, 'q'}, {15, 'r'}, {1, 's'}, {17, 't'}, {32, 'u'}, {9, 'v'}, {13, 'w'}, {7, 'x'}, {16, 'y'}, {6, 'z'},
+        {18, '1'}, {19, '2'}, {20, '3'}, {21, '4'}, {23, '5'}, {22, '6'}, {26, '7'}, {28, '8'}, {25, '9'}, {29, '0'},
+        {44, '/'}, {39, '\''}, {41, ';'}, {50, '`'}, {42, '\\'}, {43, ','}, {47, '.'}, {27, '-'}, {24, '='}, {33, '['},
+        {30, ']'}};
     for (const auto &[code, ch] : letters)
         m_names.insert(code, QString(QLatin1Char(ch)));
 }
@@ -39,7 +38,7 @@ bool FakeKeyEvents::postKeyStroke(int keyCode, quint64 flags)
 {
     if (!m_canPost)
         return false;
-    m_events.append(KeyStroke{keyCode, flags});
+    m_events.append(KeyStroke {keyCode, flags});
     return true;
 }
 
@@ -47,7 +46,7 @@ bool FakeKeyEvents::typeText(const QString &text)
 {
     if (!m_canPost)
         return false;
-    m_events.append(TypedText{text});
+    m_events.append(TypedText {text});
     return true;
 }
 
@@ -71,7 +70,7 @@ bool FakeKeyEvents::clickAt(QPoint globalPosition)
     if (!m_canPost)
         return false;
     m_pointer = globalPosition;
-    m_events.append(Click{globalPosition});
+    m_events.append(Click {globalPosition});
     return true;
 }
 

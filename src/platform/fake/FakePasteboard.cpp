@@ -6,7 +6,7 @@ namespace quillbox {
 
 void FakePasteboard::simulateCopyText(const QString &text)
 {
-    simulateCopy({PasteboardItem{{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
+    simulateCopy({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
 }
 
 std::optional<QList<PasteboardItem>> FakePasteboard::readItems(std::chrono::milliseconds timeout)

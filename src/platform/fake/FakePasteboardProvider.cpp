@@ -4,8 +4,7 @@ namespace quillbox {
 
 FakePasteboardProvider::FakePasteboardProvider()
     : m_general(std::make_unique<FakePasteboard>())
-{
-}
+{ }
 
 FakePasteboardProvider::~FakePasteboardProvider() = default;
 

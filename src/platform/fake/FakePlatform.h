@@ -15,11 +15,13 @@ namespace quillbox {
 class FakePlatform
 {
 public:
-    explicit FakePlatform(Paths paths) : m_paths(std::move(paths)) {}
+    explicit FakePlatform(Paths paths)
+        : m_paths(std::move(paths))
+    { }
 
     [[nodiscard]] Platform platform()
     {
-        return Platform{pasteboards, keyEvents, hotKeys, workspace, keychain, systemLog, m_paths};
+        return Platform {pasteboards, keyEvents, hotKeys, workspace, keychain, systemLog, m_paths};
     }
 
     FakePasteboardProvider pasteboards;

@@ -1,7 +1,8 @@
 #include "SyslogSystemLog.h"
 
-#include <cstdio>
 #include <syslog.h>
+
+#include <cstdio>
 
 namespace quillbox {
 

@@ -1,0 +1,24 @@
+# Sourced by the run, test and bench scripts.
+# quillbox_ensure_display: keeps a working $DISPLAY, or starts a virtual one
+# (Xvfb with the openbox window manager) and says so. The virtual display
+# stops when the calling shell exits.
+quillbox_display_works() {
+  [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1
+}
+
+quillbox_ensure_display() {
+  quillbox_display_works && return 0
+  local fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  QUILLBOX_XVFB_PID=$!
+  read -r number <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  unset WAYLAND_DISPLAY
+  openbox --sm-disable >/dev/null 2>&1 &
+  QUILLBOX_WM_PID=$!
+  trap 'kill $QUILLBOX_WM_PID $QUILLBOX_XVFB_PID 2>/dev/null || true' EXIT
+  echo "No usable \$DISPLAY: started a virtual display $DISPLAY (Xvfb with openbox)." >&2
+}
