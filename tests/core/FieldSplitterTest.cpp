@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AddressCase{"three lines leave a field empty before the city",
                     QStringLiteral("John Smith\n1 Main St\nSpringfield, IL 62701"), false,
-                    QStringLiteral("[John Smith] <Tab> [1 Main St] <Tab> <Tab> [Springfield] <Tab> [IL] <Tab> [62701]")},
+                    QStringLiteral("[John Smith] <Tab> [1 Main St] <Tab> <Tab> [Springfield] <Tab> [IL] "
+                                   "<Tab> [62701]")},
         AddressCase{"four lines", QStringLiteral("John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701-1234"), true,
                     QStringLiteral("[John Smith] <Tab> [Apt 2] <Tab> [1 Main St] <Tab> [Springfield] <Tab> [IL] "
                                    "<Tab> [62701-1234]")},
