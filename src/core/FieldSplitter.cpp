@@ -81,6 +81,17 @@ bool isMember(FieldCharacterSet set, char32_t c)
     return false;
 }
 
+bool endsInSet(FieldCharacterSet set, const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const qsizetype last = text.size() - 1;
+    const char32_t c = (last > 0 && text.at(last).isLowSurrogate() && text.at(last - 1).isHighSurrogate())
+        ? QChar::surrogateToUcs4(text.at(last - 1), text.at(last))
+        : text.at(last).unicode();
+    return isMember(set, c);
+}
+
 bool isLineEnd(char32_t c)
 {
     return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
@@ -167,14 +178,17 @@ PasteSteps pasteFieldsOfCharacterSet(FieldCharacterSet set, const QString &text,
     if (together)
         return {PasteStep::paste(fields.join(QString()))};
 
-    // Tabs go only between fields: one after the last field would move the
-    // other application past the field just filled.
+    // A Tab follows every field the scan has not finished on: text that ends
+    // with separators (a copied line with its line break) also tabs out of
+    // its last field, as users of the split paste know it.
     PasteSteps steps;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             steps.append(PasteStep::tab());
         steps.append(PasteStep::paste(fields.at(i)));
     }
+    if (!fields.isEmpty() && !endsInSet(set, text))
+        steps.append(PasteStep::tab());
     return steps;
 }
 

@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"hyphenated fields together", S::Alphanumerics, QStringLiteral("AB12-CD34-EF56"), true,
                   QStringLiteral("[AB12CD34EF56]")},
         FieldCase{"runs of spaces between words", S::NonSpace, QStringLiteral("  hello   big  world "), false,
-                  QStringLiteral("[hello] <Tab> [big] <Tab> [world]")},
+                  QStringLiteral("[hello] <Tab> [big] <Tab> [world] <Tab>")},
         FieldCase{"only spaces separate words", S::NonSpace, QStringLiteral("a\tb c"), false,
                   QStringLiteral("[a\tb] <Tab> [c]")},
-        // A copied line often ends with a line break: no Tab after the last field.
+        // Text ending in separators tabs out of its last field too.
         FieldCase{"trailing separators", S::DecimalDigits, QStringLiteral("555-1234.\n"), false,
-                  QStringLiteral("[555] <Tab> [1234]")},
+                  QStringLiteral("[555] <Tab> [1234] <Tab>")},
         FieldCase{"no field, together", S::DecimalDigits, QStringLiteral("abc"), true, QStringLiteral("[]")},
         FieldCase{"no field, separately", S::DecimalDigits, QStringLiteral("abc"), false, QString()},
         FieldCase{"empty text, together", S::Alphanumerics, QString(), true, QStringLiteral("[]")},
