@@ -39,7 +39,8 @@ TEST(PreferenceDefaultsTest, KeyCodeForKeyUsesTheLayoutsNames)
 {
     const FakeKeyEvents keys; // a US layout
     const std::pair<const char *, int> cases[] = {
-        {"/", 44}, {"'", 39}, {";", 41}, {"`", 50}, {"\\", 42}, {"g", 5}, {"s", 1}, {"a", 0}, {"G", -1}, {"\xc3\xa9", -1},
+        {"/", 44}, {"'", 39}, {";", 41}, {"`", 50}, {"\\", 42},
+        {"g", 5},  {"s", 1},  {"a", 0},  {"G", -1}, {"\xc3\xa9", -1},
     };
     for (const auto &[key, code] : cases) {
         SCOPED_TRACE(key);
@@ -63,9 +64,9 @@ TEST_F(StoreDefaultPreferencesTest, FirstRunStoresWhatTheWindowShows)
     EXPECT_EQ(written.dictionary(), prefs.dictionary());
 
     // Switches the window shows on are stored; those it shows off stay absent.
-    for (const char *key : {"saveClipboards", "confirmDeleteAll", "confirmDeleteUnlocked", "menuBarIcon",
-                            "useBlackIcon", "moveSelected", "groupLocked", "ignoreFormatting", "hotKeyEnable",
-                            "pHotKeyEnable", "nHotKeyEnable"}) {
+    for (const char *key :
+         {"saveClipboards", "confirmDeleteAll", "confirmDeleteUnlocked", "menuBarIcon", "useBlackIcon", "moveSelected",
+          "groupLocked", "ignoreFormatting", "hotKeyEnable", "pHotKeyEnable", "nHotKeyEnable"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(written.objectForKey(QString::fromLatin1(key)).isTrue());
     }

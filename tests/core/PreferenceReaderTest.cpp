@@ -118,11 +118,9 @@ TEST_F(PreferenceReaderTest, StoredValuesAndRepairs)
         bool expectWritten;
     };
     const Case cases[] = {
-        {"pasteMultipleShow 10 is repaired",
-         [](VXPrefs &p) { p.setInteger(10, K::pasteMultipleShow); },
+        {"pasteMultipleShow 10 is repaired", [](VXPrefs &p) { p.setInteger(10, K::pasteMultipleShow); },
          [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 6); }, true},
-        {"pasteMultipleShow 9 is kept",
-         [](VXPrefs &p) { p.setInteger(9, K::pasteMultipleShow); },
+        {"pasteMultipleShow 9 is kept", [](VXPrefs &p) { p.setInteger(9, K::pasteMultipleShow); },
          [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 9); }, false},
         {"gridSize 0 reads 3",
          [](VXPrefs &p) {
@@ -147,9 +145,7 @@ TEST_F(PreferenceReaderTest, StoredValuesAndRepairs)
              p.setInteger(7, K::pasteMultipleShow);
              p.setInteger(qint64(1) << 32, K::largerThanSize);
          },
-         [](const PreferenceValues &v) {
-             EXPECT_EQ(v.largerThanSize, qint64(std::numeric_limits<int>::max()) * 1024);
-         },
+         [](const PreferenceValues &v) { EXPECT_EQ(v.largerThanSize, qint64(std::numeric_limits<int>::max()) * 1024); },
          false},
         {"stored false beats a true default; odd spelling is read",
          [](VXPrefs &p) {
@@ -217,7 +213,9 @@ TEST_F(PreferenceReaderTest, ShortcutsAreUpgradedToThirteenEntries)
         {"twelve entries gain one at the end",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}},
-        {"thirteen entries stay", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"thirteen entries stay",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"an empty table becomes zeros", {}, QList<qint64>(13, 0)},
     };
     for (const Case &c : cases) {
@@ -275,11 +273,12 @@ TEST_F(PreferenceReaderTest, ApplicationRulesBecomeLookUpLists)
               (QStringList{QStringLiteral("term"), QStringLiteral("Terminal"), QStringLiteral("editor"),
                            QStringLiteral("Text Editor"), QStringLiteral("Editor")}));
     EXPECT_EQ(values.pasteFormattedArray, QStringList{QStringLiteral("gone")});
-    EXPECT_EQ(values.applicationSetDictionary, (QHash<QString, QString>{{QStringLiteral("Editor"), QStringLiteral("Code")}}));
+    EXPECT_EQ(values.applicationSetDictionary,
+              (QHash<QString, QString>{{QStringLiteral("Editor"), QStringLiteral("Code")}}));
     EXPECT_TRUE(values.debugInfo.startsWith(QStringLiteral(
         "\n\nCFBundleIdentifier:(null); CFBundleName:(null); CFBundleExecutable:(null); CFBundleDisplayName:(null)")));
-    EXPECT_TRUE(values.debugInfo.endsWith(QStringLiteral(
-        "\n\nCFBundleIdentifier:Editor; CFBundleName:Text Editor; CFBundleExecutable:editor; CFBundleDisplayName:Editor")));
+    EXPECT_TRUE(values.debugInfo.endsWith(QStringLiteral("\n\nCFBundleIdentifier:Editor; CFBundleName:Text Editor; "
+                                                         "CFBundleExecutable:editor; CFBundleDisplayName:Editor")));
 
     // Older entries are converted in the store itself.
     const QCborArray stored = prefs.objectForKey(K::exclusionApplicationArray).toArray();
@@ -292,7 +291,7 @@ TEST_F(PreferenceReaderTest, ApplicationRulesBecomeLookUpLists)
     EXPECT_EQ(stored.at(2).toMap().value(QStringLiteral("ignore")).toInteger(), ApplicationRules::DoNotSave);
     EXPECT_EQ(stored.at(2).toMap().value(QStringLiteral("paste")).toInteger(), ApplicationRules::PasteNotSpecified);
     EXPECT_EQ(stored.at(0), QCborValue(rule(QStringLiteral("/apps/editor.desktop"), ApplicationRules::Ignore,
-                                             ApplicationRules::Unformatted, QStringLiteral("Code"))));
+                                            ApplicationRules::Unformatted, QStringLiteral("Code"))));
 }
 
 TEST_F(PreferenceReaderTest, RulesNameDesktopEntries)
@@ -327,8 +326,8 @@ TEST_F(PreferenceReaderTest, RulesNameDesktopEntries)
     PreferenceValues values;
     PreferenceReader(prefs).readPreferences(values);
     EXPECT_EQ(values.exclusionArray, QStringList{QStringLiteral("WriterPro")});
-    EXPECT_EQ(values.pasteUnformattedArray, (QStringList{QStringLiteral("org.example.Writer"), QStringLiteral("Writer Pro"),
-                                                         QStringLiteral("writer app")}));
+    EXPECT_EQ(values.pasteUnformattedArray, (QStringList{QStringLiteral("org.example.Writer"),
+                                                         QStringLiteral("Writer Pro"), QStringLiteral("writer app")}));
 }
 
 } // namespace

@@ -20,7 +20,10 @@ using test::TemporaryHome;
 class VXPrefsTest : public ::testing::Test
 {
 protected:
-    [[nodiscard]] QString prefsFile() const { return home.paths().preferencesFile(QStringLiteral("org.quillbox.Quillbox")); }
+    [[nodiscard]] QString prefsFile() const
+    {
+        return home.paths().preferencesFile(QStringLiteral("org.quillbox.Quillbox"));
+    }
 
     void writeFile(const QByteArray &bytes) const
     {
