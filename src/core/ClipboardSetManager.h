@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipboardEntry.h"
 #include "Clock.h"
 #include "SetMenus.h"
 #include "SetsInfo.h"
@@ -14,17 +15,13 @@
 
 namespace quillbox {
 
-class ClipboardEntry;
-class ClipboardFiles;
-class SaveQueue;
+class StoreFiles;
 class SystemLog;
 struct Paths;
 struct PreferenceValues;
 
-/// The current set's records, newest first. Records are shared objects so
-/// that an operation can name "this very record" whatever moved around it.
-using ClipboardEntryPtr = std::shared_ptr<ClipboardEntry>;
-using ClipboardList = QList<ClipboardEntryPtr>;
+/// A set's records, newest first.
+using ClipboardList = QList<ClipboardEntry>;
 
 /// Owns the clipboard sets: the sets information, the current set's records
 /// and its folder, locking, grouping, trimming and deletion, automatic
@@ -40,9 +37,9 @@ class ClipboardSetManager final : public QObject
 public:
     /// The outcome of opening the store at start-up and of picking up a
     /// change; the caller shows the preferences for anything but Opened.
-    enum class OpenResult { Opened, SavingOff, StoreMissing, SetsInfoCorrupt };
+    enum class OpenResult { Opened, SavingOff, StoreMissing, SetsInfoCorrupt, BadPassword };
 
-    ClipboardSetManager(const Paths &paths, ClipboardFiles &files, const PreferenceValues &preferences,
+    ClipboardSetManager(const Paths &paths, StoreFiles &files, const PreferenceValues &preferences,
         SystemLog &systemLog, Clock &clock, QObject *parent = nullptr);
     ~ClipboardSetManager() override;
 
@@ -69,11 +66,14 @@ public:
     void setSaveClipboardSetName(const QString &name) { m_saveClipboardSetName = name; }
 
     /// The current set's folder; record files are looked up there.
-    [[nodiscard]] const QString &gCurrentClipboardSetPath() const { return m_gCurrentClipboardSetPath; }
+    [[nodiscard]] QString gCurrentClipboardSetPath() const;
     [[nodiscard]] const QString &clipboardsFilePath() const { return m_clipboardsFilePath; }
     [[nodiscard]] const QString &setsInfoPath() const { return m_setsInfoPath; }
     /// The record-file helpers bound to this store.
-    [[nodiscard]] ClipboardFiles &files() { return m_files; }
+    [[nodiscard]] StoreFiles &files() { return m_files; }
+    /// The store's root folder (local by default; a Dropbox folder later).
+    [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
+    void setStoreRoot(const QString &root);
 
     // --- Change flags --------------------------------------------------------
     [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
@@ -101,8 +101,7 @@ public:
     void injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label);
     /// Places a record of the current set into another set's list at
     /// \a index; writing that list is the caller's.
-    void moveClipboard(const ClipboardEntryPtr &record, ClipboardList &targetList, const QString &targetFolder,
-        int index);
+    void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
     [[nodiscard]] const SetMenus &setMenus() const { return m_setMenus; }
     void updateClipboardSets();
 
@@ -111,9 +110,11 @@ public:
     void unlockClipboard(ClipboardEntry &record);
     void groupLockedClipboards();
     /// Removes at most one unlocked record when \a list is over "saveCount";
-    /// answers whether one was removed.
+    /// answers whether one was removed. Files are deleted at once only for
+    /// the current list; another set's go with that set's next write.
     bool removeExtraClipboardFrom(ClipboardList &list);
-    void deleteClipboard(const ClipboardEntryPtr &record);
+    /// Deletes the record at \a index of clipboards() and its files.
+    void deleteClipboard(int index);
     void changeLockStatusOfSelectClipboardsTo(bool lock);
     void deleteSelectedClipboards();
     void deleteUnlockedClipboards();
@@ -131,6 +132,7 @@ public:
     // --- The store -----------------------------------------------------------
     /// Reads the sets information at start-up (without loading the set).
     OpenResult openStore();
+
     /// Reloads what another writer changed since this instance last read or
     /// wrote it; run before each grid refresh.
     OpenResult checkForChangedSetsOrClipboards();
@@ -175,7 +177,15 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 
-    ClipboardFiles &m_files;
+    /// The set writer proper; runs on the writer thread or the main thread
+    /// and touches nothing but \a list and the folder.
+    static void writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder);
+    void readSetsInfo();
+    void applyWriteResults(const QString &folder, const ClipboardList &written);
+    bool autoDeleteClipboard(const QString &setName, quint64 id);
+    void setLockedCount(int count);
+
+    StoreFiles &m_files;
     const PreferenceValues &m_preferences;
     SystemLog &m_systemLog;
     Clock &m_clock;
@@ -189,7 +199,7 @@ private:
     QString m_saveClipboardSetName;
     QString m_clipboardsFilePath;
     QString m_setsInfoPath;
-    QString m_gCurrentClipboardSetPath;
+    QString m_storeRoot;
     QString m_searchFieldText;
     int m_currentClipboardIndex = 0;
     int m_lockedCount = 0;
