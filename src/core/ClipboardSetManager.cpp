@@ -226,6 +226,7 @@ void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
 {
     const ClipboardSet *set = clipboardSetForName(m_clipboardSetsCurrentName);
     m_currentClipboardSetIsLocked = set && set->setLocked;
+    updateClipboardSets();
 }
 
 void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label)
