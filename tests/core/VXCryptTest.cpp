@@ -47,7 +47,8 @@ TEST_F(VXCryptTest, RoundTripsEmptySmallAndLargeData)
         const std::optional<QByteArray> sealed = crypt.encrypt(plain);
         ASSERT_TRUE(sealed);
         EXPECT_EQ(sealed->size(), plain.size() + kOverhead);
-        if (!plain.isEmpty()) {
+        // Long enough that random bytes cannot contain it by chance.
+        if (plain.size() >= 16) {
             EXPECT_FALSE(sealed->contains(plain.left(64))) << "plaintext visible in the sealed bytes";
         }
         EXPECT_EQ(crypt.decrypt(*sealed), plain);
