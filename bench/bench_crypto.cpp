@@ -1,7 +1,6 @@
 // Costs of the store cipher: one key derivation at the shipped iteration
 // count, and sealing and opening a large items file.
 #include "BenchReport.h"
-
 #include "core/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
 
@@ -21,7 +20,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const SecureBytes key = VXCrypt::deriveKey("a typical passphrase", QByteArray(16, 's'), VXCrypt::kDefaultIterations);
+        const SecureBytes key =
+            VXCrypt::deriveKey("a typical passphrase", QByteArray(16, 's'), VXCrypt::kDefaultIterations);
         derivations.push_back(bench::elapsedMs(timer));
         if (key.isNull())
             return 1;

@@ -1,8 +1,7 @@
 // Sealed files on disk and their secure removal, under a temporary HOME.
+#include "TemporaryHome.h"
 #include "core/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
-
-#include "TemporaryHome.h"
 
 #include <QFile>
 
@@ -37,7 +36,7 @@ protected:
 
     test::TemporaryHome home;
     FakeKeychain keychain;
-    VXCrypt crypt{QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain, 1000};
+    VXCrypt crypt {QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain, 1000};
 };
 
 TEST_F(VXCryptFileTest, SealedFileIsPrivateAndOpensIntoItsTarget)
@@ -45,8 +44,8 @@ TEST_F(VXCryptFileTest, SealedFileIsPrivateAndOpensIntoItsTarget)
     const QString sealed = home.filePath(QStringLiteral("metadata.kdx"));
     const QString plain = home.filePath(QStringLiteral("metadata"));
     ASSERT_TRUE(crypt.encrypt(QByteArrayLiteral("records"), sealed));
-    EXPECT_EQ(QFile::permissions(sealed), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-            | QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(sealed),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     ASSERT_TRUE(crypt.decrypt(sealed, plain, false));
     EXPECT_EQ(readFile(plain), QByteArrayLiteral("records"));

@@ -14,7 +14,7 @@ const QString kPassword = QStringLiteral("pässwörd ✓ 密码");
 class VXCryptKeychainTest : public ::testing::Test
 {
 protected:
-    VXCrypt crypt{kAccount, kService, keychain, 1000};
+    VXCrypt crypt {kAccount, kService, keychain, 1000};
     FakeKeychain keychain;
 };
 
@@ -76,7 +76,8 @@ TEST_F(VXCryptKeychainTest, PasswordIsInKeychainMatchesExactlyAndOnlyReads)
     EXPECT_FALSE(crypt.passwordIsInKeychain(kPassword)) << "no item";
     ASSERT_TRUE(keychain.writePassword(kService, kAccount, kPassword));
     EXPECT_TRUE(crypt.passwordIsInKeychain(kPassword));
-    const QStringList others = {QString(), QStringLiteral("pässwörd"), kPassword + QLatin1Char(' '), kPassword.toUpper()};
+    const QStringList others = {
+        QString(), QStringLiteral("pässwörd"), kPassword + QLatin1Char(' '), kPassword.toUpper()};
     for (const QString &other : others)
         EXPECT_FALSE(crypt.passwordIsInKeychain(other)) << qPrintable(other);
     EXPECT_FALSE(crypt.hasDecryptKey()) << "a query must not install a key";

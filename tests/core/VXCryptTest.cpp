@@ -1,6 +1,7 @@
 // Sealing and opening in memory: the format, the key derivation, and every
 // way a sealed file can be wrong.
 #include "core/VXCrypt.h"
+
 #include "platform/fake/FakeKeychain.h"
 
 #include <QRandomGenerator>
@@ -27,7 +28,10 @@ QByteArray saltOf(const QByteArray &sealed)
 class VXCryptTest : public ::testing::Test
 {
 protected:
-    VXCrypt makeCrypt() { return VXCrypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain, kTestIterations); }
+    VXCrypt makeCrypt()
+    {
+        return VXCrypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain, kTestIterations);
+    }
 
     FakeKeychain keychain;
 };
@@ -36,8 +40,8 @@ TEST_F(VXCryptTest, RoundTripsEmptySmallAndLargeData)
 {
     QByteArray large(10 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
-    const QList<QByteArray> cases = {QByteArray(), QByteArrayLiteral("x"), QByteArray(16, 'a'),
-        QStringLiteral("Grüße, 世界").toUtf8(), large};
+    const QList<QByteArray> cases = {
+        QByteArray(), QByteArrayLiteral("x"), QByteArray(16, 'a'), QStringLiteral("Grüße, 世界").toUtf8(), large};
 
     VXCrypt crypt = makeCrypt();
     ASSERT_TRUE(crypt.setKeyFrom(QStringLiteral("secret"), true));

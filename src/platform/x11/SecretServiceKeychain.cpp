@@ -57,14 +57,13 @@ std::unique_ptr<QKeychain::Job> prepared(std::unique_ptr<QKeychain::Job> job, co
 
 SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeout)
     : m_timeout(timeout)
-{
-}
+{ }
 
 std::optional<QString> SecretServiceKeychain::readPassword(const QString &service, const QString &account)
 {
     QString password;
-    if (!runBlocking(prepared(std::make_unique<QKeychain::ReadPasswordJob>(service), account), m_timeout, "read",
-            &password))
+    if (!runBlocking(
+            prepared(std::make_unique<QKeychain::ReadPasswordJob>(service), account), m_timeout, "read", &password))
         return std::nullopt;
     return password;
 }
