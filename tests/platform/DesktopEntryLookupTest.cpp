@@ -1,0 +1,83 @@
+#include "TemporaryHome.h"
+#include "platform/x11/DesktopEntryLookup.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+namespace {
+
+TEST(DesktopEntryLookup, ParsesTheDesktopEntryGroup)
+{
+    const QByteArray contents = "# comment\n"
+                                "[Desktop Entry]\n"
+                                "Type=Application\n"
+                                "Name = Text\\sEditor\n"
+                                "Name[de]=Texteditor\n"
+                                "Name[de_CH]=Texteditor (CH)\n"
+                                "StartupWMClass=Gedit\n"
+                                "[Desktop Action new]\n"
+                                "Name=New Window\n";
+    struct Case
+    {
+        const char *locale;
+        const char *name;
+    };
+    for (const auto &[locale, name] : {Case{"C", "Text Editor"}, Case{"de_DE", "Texteditor"},
+                                       Case{"de_CH", "Texteditor (CH)"}}) {
+        const auto entry = DesktopEntryLookup::parse(contents, QString::fromLatin1(locale));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->name, QString::fromUtf8(name)) << locale;
+        EXPECT_EQ(entry->startupWMClass, QStringLiteral("Gedit"));
+        EXPECT_FALSE(entry->hidden);
+    }
+    EXPECT_FALSE(DesktopEntryLookup::parse("Name=Stray\n", QStringLiteral("C")));
+    EXPECT_FALSE(DesktopEntryLookup::parse(QByteArray("\0\xff\xfe", 3), QStringLiteral("C")));
+    EXPECT_TRUE(DesktopEntryLookup::parse("[Desktop Entry]\nName=X\nHidden=true\n", QStringLiteral("C"))->hidden);
+}
+
+class DesktopEntryLookupFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", m_home.filePath(QStringLiteral("system")).toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_DIRS", m_savedDataDirs); }
+
+    void write(const QString &relative, const QByteArray &contents)
+    {
+        const QString path = m_home.filePath(relative);
+        QDir().mkpath(path.section(u'/', 0, -2));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    test::TemporaryHome m_home;
+    QByteArray m_savedDataDirs;
+};
+
+TEST_F(DesktopEntryLookupFiles, MatchesByWindowClassThenFileName)
+{
+    write(QStringLiteral("system/applications/org.example.Viewer.desktop"),
+          "[Desktop Entry]\nName=Image Viewer\nStartupWMClass=Eog\n");
+    write(QStringLiteral("system/applications/firefox.desktop"), "[Desktop Entry]\nName=Firefox Web Browser\n");
+    write(QStringLiteral("system/applications/gone.desktop"), "[Desktop Entry]\nName=Gone\nHidden=true\n");
+    // The user's own entry wins over the system's.
+    write(QStringLiteral(".local/share/applications/firefox.desktop"), "[Desktop Entry]\nName=My Firefox\n");
+
+    DesktopEntryLookup lookup;
+    EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Eog"), QStringLiteral("eog")), QStringLiteral("Image Viewer"));
+    EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Firefox"), QStringLiteral("Navigator")),
+              QStringLiteral("My Firefox"));
+    EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Gone")), QString());
+    EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Unknown"), QStringLiteral("unknown")), QString());
+    EXPECT_EQ(lookup.nameForWindowClass(QString()), QString());
+}
+
+} // namespace

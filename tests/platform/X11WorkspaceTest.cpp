@@ -1,0 +1,105 @@
+#include "TemporaryHome.h"
+#include "X11TestClients.h"
+#include "platform/x11/X11Workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include "SignalRecorder.h"
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents, QFile::Permissions permissions = {})
+{
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+}
+
+TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
+{
+    TemporaryHome home;
+    writeFile(home.filePath(QStringLiteral(".local/share/applications/dialogs.desktop")),
+              "[Desktop Entry]\nType=Application\nName=Dialog Boxes\nStartupWMClass=Zenity\n");
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isAvailable());
+    SignalRecorder<ApplicationInfo> changed(&workspace, &Workspace::frontmostApplicationChanged);
+
+    Zenity dialog({QStringLiteral("--info"), QStringLiteral("--text=front")});
+    ASSERT_NE(dialog.window(), 0u);
+    const ApplicationInfo front = workspace.frontmostApplication();
+    EXPECT_EQ(front.bundleIdentifier, QStringLiteral("Zenity"));
+    EXPECT_EQ(front.localizedName, QStringLiteral("Dialog Boxes"));
+    EXPECT_EQ(front.window, dialog.window());
+    EXPECT_TRUE(front.executablePath.endsWith(QStringLiteral("/zenity"))) << qPrintable(front.executablePath);
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(changed.last(), front);
+
+    // Our own window comes to the front: not announced.
+    QWidget own;
+    own.resize(200, 100);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.winId())});
+    ASSERT_TRUE(waitUntil([&] { return own.isActiveWindow(); }));
+    changed.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(workspace.frontmostApplication().window, own.winId());
+
+    ASSERT_TRUE(workspace.activate(front));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == dialog.window(); }));
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(changed.last().window, dialog.window());
+
+    EXPECT_FALSE(workspace.activate(ApplicationInfo{}));
+    EXPECT_FALSE(workspace.activate(ApplicationInfo{QStringLiteral("Gone"), {}, {}, 0x7ffffff}));
+}
+
+TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
+{
+    TemporaryHome home;
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    const QString record = home.filePath(QStringLiteral("opened"));
+    // A stand-in xdg-open that records its arguments, one per line.
+    writeFile(bin + QStringLiteral("/xdg-open"),
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD.tmp\"\nmv \"$RECORD.tmp\" \"$RECORD\"\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + savedPath);
+    qputenv("RECORD", record.toUtf8());
+    X11Workspace workspace;
+
+    const QUrl url(QStringLiteral("https://example.com/a b?q=1;touch $HOME/pwned&x=`id`"));
+    EXPECT_TRUE(workspace.openUrl(url));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(record); }));
+    QFile opened(record);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), url.toString(QUrl::FullyEncoded).toUtf8() + '\n');
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(workspace.openUrl(QUrl()));
+
+    const QString launched = home.filePath(QStringLiteral("launched"));
+    writeFile(bin + QStringLiteral("/app"), "#!/bin/sh\ntouch \"$RECORD.app\"\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(workspace.launchApplication(bin + QStringLiteral("/app")));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral(".app")); }));
+    EXPECT_FALSE(workspace.launchApplication(home.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(workspace.launchApplication(QStringLiteral("app; touch pwned")));
+
+    qputenv("PATH", savedPath);
+    qunsetenv("RECORD");
+}
+
+} // namespace
