@@ -124,7 +124,9 @@ public:
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
     /// std::nullopt for anything but a map with a valid "displayItem" whose known
-    /// keys all hold values of their kind; never asserts on bad input.
+    /// keys all hold values of their kind. \a value must come from a decode that
+    /// reported no error (StoreFiles::decode()), as Qt's decoder leaves broken
+    /// maps behind on bad input.
     [[nodiscard]] static std::optional<ClipboardEntry> fromCbor(const QCborValue &value);
 
     friend bool operator==(const ClipboardEntry &, const ClipboardEntry &) = default;

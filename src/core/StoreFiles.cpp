@@ -46,18 +46,6 @@ bool writeWhole(const QByteArray &data, const QString &path)
     return true;
 }
 
-std::optional<QCborValue> parseWhole(const QByteArray &data)
-{
-    QCborStreamReader reader(data);
-    QCborValue value = QCborValue::fromCbor(reader);
-    if (reader.lastError() != QCborError::NoError)
-        return std::nullopt;
-    // One root value per file: trailing bytes mean the file is not what we wrote.
-    if (reader.currentOffset() != data.size())
-        return std::nullopt;
-    return value;
-}
-
 bool isSameFolder(const QString &a, const QString &b)
 {
     return !b.isEmpty() && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -132,6 +120,18 @@ QString StoreFiles::onDiskPath(const QString &path, bool encrypted)
     return encrypted ? path + EncryptedSuffix : path;
 }
 
+std::optional<QCborValue> StoreFiles::decode(const QByteArray &data)
+{
+    QCborStreamReader reader(data);
+    QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        return std::nullopt;
+    // One root value per file: trailing bytes mean the file is not what we wrote.
+    if (reader.currentOffset() != data.size())
+        return std::nullopt;
+    return value;
+}
+
 bool StoreFiles::archive(const QCborValue &value, const QString &path)
 {
     const Settings current = settings();
@@ -177,7 +177,7 @@ std::optional<QCborValue> StoreFiles::unarchive(const QString &path)
         }
         data = std::move(*opened);
     }
-    std::optional<QCborValue> value = parseWhole(data);
+    std::optional<QCborValue> value = decode(data);
     if (!value) {
         qCWarning(lcStore) << "not a store file:" << filePath;
         return std::nullopt;

@@ -60,6 +60,12 @@ public:
     /// is not exactly one well-formed CBOR value. Failures are logged.
     [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path);
 
+    /// Exactly one well-formed CBOR value in \a data, or std::nullopt. Every
+    /// reader of outside bytes goes through this: on bad input Qt's decoder
+    /// reports an error but still hands back a half-built value, whose maps can
+    /// crash on lookup.
+    [[nodiscard]] static std::optional<QCborValue> decode(const QByteArray &data);
+
     /// Records the modification time of \a path (its ".kdx" form when encrypted)
     /// when it is the current set's "metadata" or a "setsInfo" file.
     void updateLastReadTime(const QString &path);
