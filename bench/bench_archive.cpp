@@ -1,7 +1,6 @@
 // Store file throughput: a set's metadata of 1,000 text records, and one
 // 10 MB image items file, written and read through StoreFiles.
 #include "BenchReport.h"
-
 #include "core/ClipboardEntry.h"
 #include "core/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
@@ -25,8 +24,10 @@ QCborValue textRecords(int count)
 {
     QCborArray records;
     for (int i = 0; i < count; ++i) {
-        ClipboardEntry entry(QStringLiteral("Clipboard text number %1, a line of ordinary length to show in the grid").arg(i));
-        entry.setItemsPath(QStringLiteral("/home/user/.local/share/Quillbox/Converted/clipboards/Ab%1").arg(i, 4, 10, QLatin1Char('0')));
+        ClipboardEntry entry(
+            QStringLiteral("Clipboard text number %1, a line of ordinary length to show in the grid").arg(i));
+        entry.setItemsPath(QStringLiteral("/home/user/.local/share/Quillbox/Converted/clipboards/Ab%1")
+                               .arg(i, 4, 10, QLatin1Char('0')));
         entry.setToolTipImagePath(QString());
         entry.setNoSave(false);
         entry.setMatchType(4);
@@ -42,11 +43,11 @@ QCborValue imageItems(qsizetype bytes)
     QByteArray image(bytes, Qt::Uninitialized);
     QRandomGenerator random(7);
     random.fillRange(reinterpret_cast<quint32 *>(image.data()), bytes / 4);
-    return ClipboardItems(QList<ClipboardItem>{ClipboardItem{{PasteboardTypes::Png, image}}}).toCbor();
+    return ClipboardItems(QList<ClipboardItem> {ClipboardItem {{PasteboardTypes::Png, image}}}).toCbor();
 }
 
 void measure(const char *name, StoreFiles &files, const QCborValue &value, const QString &path,
-             const std::function<bool(const QCborValue &)> &consume)
+    const std::function<bool(const QCborValue &)> &consume)
 {
     const double megabytes = static_cast<double>(value.toCbor().size()) / (1024.0 * 1024.0);
     std::vector<double> writes, reads;
@@ -90,14 +91,14 @@ int main(int argc, char **argv)
 
     // Reading a set means decoding every record too, as the set manager will.
     measure("archive_metadata_1000_text_records", files, textRecords(1000), dir.filePath(QStringLiteral("metadata")),
-            [](const QCborValue &value) {
-                for (const QCborValue &record : value.toArray()) {
-                    if (!ClipboardEntry::fromCbor(record))
-                        return false;
-                }
-                return true;
-            });
+        [](const QCborValue &value) {
+            for (const QCborValue &record : value.toArray()) {
+                if (!ClipboardEntry::fromCbor(record))
+                    return false;
+            }
+            return true;
+        });
     measure("archive_items_10mb_image", files, imageItems(10 * 1024 * 1024), dir.filePath(QStringLiteral("Img123")),
-            [](const QCborValue &value) { return ClipboardItems::fromCbor(value).has_value(); });
+        [](const QCborValue &value) { return ClipboardItems::fromCbor(value).has_value(); });
     return 0;
 }

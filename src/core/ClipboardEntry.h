@@ -30,20 +30,20 @@ public:
 
     struct Keys
     {
-        static constexpr QLatin1StringView DisplayItem{"displayItem"};
-        static constexpr QLatin1StringView Items{"items"};
-        static constexpr QLatin1StringView ItemsPath{"itemsPath"};
-        static constexpr QLatin1StringView ToolTipImagePath{"toolTipImagePath"};
-        static constexpr QLatin1StringView ToolTipImageData{"toolTipImageData"};
-        static constexpr QLatin1StringView ToolTipImage{"toolTipImage"}; ///< exported files only
-        static constexpr QLatin1StringView NoSave{"noSave"};
-        static constexpr QLatin1StringView MatchType{"matchType"};
-        static constexpr QLatin1StringView TextRepresentation{"textRepresentation"};
-        static constexpr QLatin1StringView Label{"label"};
-        static constexpr QLatin1StringView Locked{"locked"};
-        static constexpr QLatin1StringView Selected{"selected"};
-        static constexpr QLatin1StringView DisplayOnlyAsUnformatted{"displayOnlyAsUnformatted"};
-        static constexpr QLatin1StringView ID{"ID"};
+        static constexpr QLatin1StringView DisplayItem {"displayItem"};
+        static constexpr QLatin1StringView Items {"items"};
+        static constexpr QLatin1StringView ItemsPath {"itemsPath"};
+        static constexpr QLatin1StringView ToolTipImagePath {"toolTipImagePath"};
+        static constexpr QLatin1StringView ToolTipImageData {"toolTipImageData"};
+        static constexpr QLatin1StringView ToolTipImage {"toolTipImage"}; ///< exported files only
+        static constexpr QLatin1StringView NoSave {"noSave"};
+        static constexpr QLatin1StringView MatchType {"matchType"};
+        static constexpr QLatin1StringView TextRepresentation {"textRepresentation"};
+        static constexpr QLatin1StringView Label {"label"};
+        static constexpr QLatin1StringView Locked {"locked"};
+        static constexpr QLatin1StringView Selected {"selected"};
+        static constexpr QLatin1StringView DisplayOnlyAsUnformatted {"displayOnlyAsUnformatted"};
+        static constexpr QLatin1StringView ID {"ID"};
     };
 
     /// A record showing an empty string and nothing else.

@@ -48,7 +48,8 @@ bool writeWhole(const QByteArray &data, const QString &path)
 
 bool isSameFolder(const QString &a, const QString &b)
 {
-    return !b.isEmpty() && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return !b.isEmpty() &&
+        QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ class DataCipher;
 class StoreFiles
 {
 public:
-    static constexpr QLatin1StringView EncryptedSuffix{".kdx"};
+    static constexpr QLatin1StringView EncryptedSuffix {".kdx"};
 
     explicit StoreFiles(const DataCipher *cipher = nullptr);
 

@@ -1,6 +1,6 @@
-#include "RecordFixtures.h"
-
 #include "core/ClipboardEntry.h"
+
+#include "RecordFixtures.h"
 #include "core/NextUniqueID.h"
 #include "core/StoreFiles.h"
 
@@ -31,9 +31,20 @@ TEST(ClipboardEntry, EveryKeySurvivesEncodingAndDecoding)
 
     // The key names are a file format shared with exported files.
     const QStringList expected = {
-        str("displayItem"), str("items"), str("itemsPath"), str("toolTipImagePath"), str("toolTipImageData"),
-        str("toolTipImage"), str("noSave"), str("matchType"), str("textRepresentation"), str("label"),
-        str("locked"), str("selected"), str("displayOnlyAsUnformatted"), str("ID"),
+        str("displayItem"),
+        str("items"),
+        str("itemsPath"),
+        str("toolTipImagePath"),
+        str("toolTipImageData"),
+        str("toolTipImage"),
+        str("noSave"),
+        str("matchType"),
+        str("textRepresentation"),
+        str("label"),
+        str("locked"),
+        str("selected"),
+        str("displayOnlyAsUnformatted"),
+        str("ID"),
     };
     QStringList written;
     for (const QCborValue &key : mapOf(entry).keys())
@@ -55,9 +66,9 @@ TEST(ClipboardEntry, DisplayItemKeepsItsKind)
     }
     // Same words in another style are a different clipboard.
     EXPECT_NE(AttributedString::fromHtml(str("a"), QByteArrayLiteral("<b>a</b>")),
-              AttributedString::fromHtml(str("a"), QByteArrayLiteral("<i>a</i>")));
+        AttributedString::fromHtml(str("a"), QByteArrayLiteral("<i>a</i>")));
     EXPECT_NE(ClipboardEntry::DisplayItem(str("a")),
-              ClipboardEntry::DisplayItem(AttributedString::fromRtf(str("a"), QByteArrayLiteral("{\\rtf1 a}"))));
+        ClipboardEntry::DisplayItem(AttributedString::fromRtf(str("a"), QByteArrayLiteral("{\\rtf1 a}"))));
 }
 
 TEST(ClipboardEntry, FlagsAndLabelAreStoredOnlyWhenSet)
@@ -90,13 +101,13 @@ TEST(ClipboardEntry, KeysFromANewerVersionAreKept)
 {
     QCborMap map = mapOf(ClipboardEntry(str("x")));
     map.insert(str("colour"), str("teal"));
-    map.insert(7, QCborArray{1, 2});
+    map.insert(7, QCborArray {1, 2});
 
     const auto decoded = ClipboardEntry::fromCbor(map);
     ASSERT_TRUE(decoded);
     const QCborMap written = mapOf(*decoded);
     EXPECT_EQ(written.value(str("colour")), QCborValue(str("teal")));
-    EXPECT_EQ(written.value(7), QCborValue(QCborArray{1, 2}));
+    EXPECT_EQ(written.value(7), QCborValue(QCborArray {1, 2}));
 }
 
 TEST(ClipboardEntry, WrongShapesReadAsNothing)
@@ -111,15 +122,15 @@ TEST(ClipboardEntry, WrongShapesReadAsNothing)
     noDisplay.remove(str("displayItem"));
 
     const QList<std::pair<const char *, QCborValue>> cases = {
-        {"not a map", QCborArray{1}},
+        {"not a map", QCborArray {1}},
         {"no displayItem", noDisplay},
         {"displayItem a number", with("displayItem", 3)},
         {"displayItem under a foreign tag", with("displayItem", QCborValue(QCborTag(99), str("x")))},
         {"attributed string missing its data",
-         with("displayItem", QCborValue(AttributedString::CborTag, QCborMap{{str("text"), str("x")}}))},
+            with("displayItem", QCborValue(AttributedString::CborTag, QCborMap {{str("text"), str("x")}}))},
         {"items not an array", with("items", str("x"))},
-        {"item not a map", with("items", QCborArray{1})},
-        {"item data not bytes", with("items", QCborArray{QCborMap{{str("public.png"), 5}}})},
+        {"item not a map", with("items", QCborArray {1})},
+        {"item data not bytes", with("items", QCborArray {QCborMap {{str("public.png"), 5}}})},
         {"label a number", with("label", 1)},
         {"locked a string", with("locked", str("yes"))},
         {"matchType a string", with("matchType", str("4"))},
@@ -145,9 +156,9 @@ TEST(ClipboardEntry, EveryTruncationOfARecordReadsAsNothing)
 
 TEST(ClipboardItems, FormIsDecidedByTheFirstElement)
 {
-    const QCborMap flavor = Flavor{1, str("public.png"), 0, QByteArrayLiteral("p")}.toCbor().toMap();
-    const QCborMap typeMap{{str("public.png"), QByteArrayLiteral("p")}};
-    const QCborMap itemIdOnly{{str("itemID"), QByteArrayLiteral("12345678")}};
+    const QCborMap flavor = Flavor {1, str("public.png"), 0, QByteArrayLiteral("p")}.toCbor().toMap();
+    const QCborMap typeMap {{str("public.png"), QByteArrayLiteral("p")}};
+    const QCborMap itemIdOnly {{str("itemID"), QByteArrayLiteral("12345678")}};
     const struct
     {
         const char *name;
@@ -165,9 +176,9 @@ TEST(ClipboardItems, FormIsDecidedByTheFirstElement)
         EXPECT_EQ(ClipboardItems::formOf(c.array), c.form) << c.name;
 
     // Each element must then have the shape of its form.
-    EXPECT_TRUE(ClipboardItems::fromCbor(QCborArray{flavor, flavor}));
-    EXPECT_FALSE(ClipboardItems::fromCbor(QCborArray{itemIdOnly}));
-    EXPECT_FALSE(ClipboardItems::fromCbor(QCborArray{typeMap, flavor}));
+    EXPECT_TRUE(ClipboardItems::fromCbor(QCborArray {flavor, flavor}));
+    EXPECT_FALSE(ClipboardItems::fromCbor(QCborArray {itemIdOnly}));
+    EXPECT_FALSE(ClipboardItems::fromCbor(QCborArray {typeMap, flavor}));
 }
 
 TEST(ClipboardItems, FlavorListRoundTripsAndGroupsByItem)
@@ -194,14 +205,14 @@ TEST(ClipboardItems, FlavorListRoundTripsAndGroupsByItem)
 
     const QList<ClipboardItem> view = decoded->asTypeMap();
     ASSERT_EQ(view.size(), 2);
-    EXPECT_EQ(view[0].types(), (QList<QString>{str("public.utf8-plain-text"), str("public.rtf")}));
+    EXPECT_EQ(view[0].types(), (QList<QString> {str("public.utf8-plain-text"), str("public.rtf")}));
     EXPECT_EQ(view[1].data(str("public.png")), QByteArrayLiteral("png"));
 }
 
 TEST(ClipboardItems, TypeMapKeepsTypeOrder)
 {
-    const ClipboardItems items(QList<ClipboardItem>{
-        ClipboardItem{{str("public.utf8-plain-text"), "z"}, {str("public.html"), "<p>z</p>"}, {str("a/b"), "?"}}});
+    const ClipboardItems items(QList<ClipboardItem> {
+        ClipboardItem {{str("public.utf8-plain-text"), "z"}, {str("public.html"), "<p>z</p>"}, {str("a/b"), "?"}}});
     const auto decoded = ClipboardItems::fromCbor(QCborValue::fromCbor(items.toCbor().toCbor()));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, items);

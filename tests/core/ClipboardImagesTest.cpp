@@ -1,7 +1,7 @@
+#include "core/ClipboardImages.h"
+
 #include "RecordFixtures.h"
 #include "TemporaryHome.h"
-
-#include "core/ClipboardImages.h"
 #include "core/StoreFiles.h"
 
 #include <QDir>
@@ -55,13 +55,11 @@ TEST(ClipboardImages, ReduceImageSizeFitsTheBounds)
         int maxHeight, maxWidth;
         QSize expected; // empty: the data comes back unchanged
     } cases[] = {
-        {{100, 50}, 80, 160, {}},            // below both bounds
-        {{159, 79}, 80, 160, {}},
-        {{160, 50}, 80, 160, {160, 50}},     // a side on its bound is redrawn, not scaled
-        {{100, 80}, 80, 160, {100, 80}},
-        {{1000, 500}, 80, 160, {160, 80}},
-        {{2000, 500}, 80, 160, {160, 40}},   // width decides
-        {{100, 400}, 80, 160, {20, 80}},     // height decides
+        {{100, 50}, 80, 160, {}}, // below both bounds
+        {{159, 79}, 80, 160, {}}, {{160, 50}, 80, 160, {160, 50}}, // a side on its bound is redrawn, not scaled
+        {{100, 80}, 80, 160, {100, 80}}, {{1000, 500}, 80, 160, {160, 80}},
+        {{2000, 500}, 80, 160, {160, 40}}, // width decides
+        {{100, 400}, 80, 160, {20, 80}}, // height decides
         {{600, 1200}, 600, 600, {300, 600}}, // the preview bounds
     };
     for (const auto &c : cases) {
@@ -103,17 +101,19 @@ TEST(ClipboardImages, ImageComesFromPngThenTiffInTheItems)
         QSize expected;
     } cases[] = {
         {"png in a later item wins over tiff",
-         recordWith({ClipboardItem{{PasteboardTypes::Tiff, tiff}}, ClipboardItem{{PasteboardTypes::Png, png}}}),
-         {3, 2}},
+            recordWith({ClipboardItem {{PasteboardTypes::Tiff, tiff}}, ClipboardItem {{PasteboardTypes::Png, png}}}),
+            {3, 2}},
         {"pdf is passed over for tiff",
-         recordWith({ClipboardItem{{PasteboardTypes::Pdf, pdf}, {PasteboardTypes::Tiff, tiff}}}), {5, 4}},
-        {"pdf only", recordWith({ClipboardItem{{PasteboardTypes::Pdf, pdf}}}), {}},
-        {"text only", recordWith({ClipboardItem{{PasteboardTypes::PlainText, "a"}}}), {}},
-        {"flavor list", [&] {
-             ClipboardEntry entry(str("x"));
-             entry.setItems(ClipboardItems(QList<Flavor>{{1, PasteboardTypes::Png, 0, png}}));
-             return entry;
-         }(), {3, 2}},
+            recordWith({ClipboardItem {{PasteboardTypes::Pdf, pdf}, {PasteboardTypes::Tiff, tiff}}}), {5, 4}},
+        {"pdf only", recordWith({ClipboardItem {{PasteboardTypes::Pdf, pdf}}}), {}},
+        {"text only", recordWith({ClipboardItem {{PasteboardTypes::PlainText, "a"}}}), {}},
+        {"flavor list",
+            [&] {
+                ClipboardEntry entry(str("x"));
+                entry.setItems(ClipboardItems(QList<Flavor> {{1, PasteboardTypes::Png, 0, png}}));
+                return entry;
+            }(),
+            {3, 2}},
         {"no items at all", ClipboardEntry(str("x")), {}},
     };
     for (auto c : cases) {
@@ -122,8 +122,9 @@ TEST(ClipboardImages, ImageComesFromPngThenTiffInTheItems)
     }
 
     // Items still in their file are loaded into the record on the way.
-    ASSERT_TRUE(files.archive(ClipboardItems(QList<ClipboardItem>{ClipboardItem{{PasteboardTypes::Png, png}}}).toCbor(),
-                              QDir(home.path()).filePath(str("ImgAbc"))));
+    ASSERT_TRUE(
+        files.archive(ClipboardItems(QList<ClipboardItem> {ClipboardItem {{PasteboardTypes::Png, png}}}).toCbor(),
+            QDir(home.path()).filePath(str("ImgAbc"))));
     ClipboardEntry stored(str("x"));
     stored.setItemsPath(str("ImgAbc"));
     EXPECT_EQ(ClipboardImages::imageFromItemsOfClipboard(stored, files).size(), QSize(3, 2));

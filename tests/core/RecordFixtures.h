@@ -31,10 +31,10 @@ inline QByteArray imageData(int width, int height, const char *format = "png")
 inline ClipboardEntry everyKeyRecord()
 {
     ClipboardEntry entry(AttributedString::fromRtf(str("Grüße"), QByteArrayLiteral("{\\rtf1 Gr\\u252?\\u223?e}")));
-    entry.setItems(ClipboardItems(QList<ClipboardItem>{
-        ClipboardItem{{PasteboardTypes::Rtf, QByteArrayLiteral("{\\rtf1 x}")},
-                      {PasteboardTypes::PlainText, QByteArrayLiteral("x")}},
-        ClipboardItem{{PasteboardTypes::Png, QByteArray("\x89PNG\0\1", 6)}},
+    entry.setItems(ClipboardItems(QList<ClipboardItem> {
+        ClipboardItem {{PasteboardTypes::Rtf, QByteArrayLiteral("{\\rtf1 x}")},
+            {PasteboardTypes::PlainText, QByteArrayLiteral("x")}},
+        ClipboardItem {{PasteboardTypes::Png, QByteArray("\x89PNG\0\1", 6)}},
     }));
     entry.setItemsPath(str("/elsewhere/clipboards/Ab3dEf"));
     entry.setToolTipImagePath(QString());
@@ -56,7 +56,9 @@ inline ClipboardEntry everyKeyRecord()
 class FakeCipher : public DataCipher
 {
 public:
-    explicit FakeCipher(char key = 'k') : m_key(key) { }
+    explicit FakeCipher(char key = 'k')
+        : m_key(key)
+    { }
 
     bool failEncrypt = false;
 

@@ -1,16 +1,16 @@
+#include "core/StoreFiles.h"
+
 #include "RecordFixtures.h"
 #include "TemporaryHome.h"
-
-#include "core/StoreFiles.h"
 
 #include <QCborArray>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quillbox {
 namespace {
@@ -51,7 +51,7 @@ protected:
 
     test::TemporaryHome home;
     test::FakeCipher cipher;
-    StoreFiles files{&cipher};
+    StoreFiles files {&cipher};
     QString setFolder;
     const QCborValue record = test::everyKeyRecord().toCbor();
 };
@@ -59,11 +59,11 @@ protected:
 TEST_F(StoreFilesTest, PlainArchiveIsPrivateAndReadsBack)
 {
     const QString path = inSet("metadata");
-    ASSERT_TRUE(files.archive(QCborArray{record}, path));
+    ASSERT_TRUE(files.archive(QCborArray {record}, path));
 
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_FALSE(QFile::exists(path + str(".kdx")));
-    EXPECT_EQ(files.unarchive(path), QCborValue(QCborArray{record}));
+    EXPECT_EQ(files.unarchive(path), QCborValue(QCborArray {record}));
     EXPECT_FALSE(files.unarchive(inSet("missing")));
 }
 
@@ -114,7 +114,7 @@ TEST_F(StoreFilesTest, DamagedFilesReadAsNothing)
         files.setEncrypted(encrypted);
         const QString path = inSet("metadata");
         const QString onDisk = encrypted ? path + str(".kdx") : path;
-        ASSERT_TRUE(files.archive(QCborArray{record, record}, path));
+        ASSERT_TRUE(files.archive(QCborArray {record, record}, path));
         const QByteArray valid = readFile(onDisk);
 
         for (qsizetype length = 0; length < valid.size(); ++length) {
@@ -145,14 +145,14 @@ TEST_F(StoreFilesTest, ReadTimesTrackOnlyTheCurrentMetadataAndSetsInfo)
 
     const QString otherSet = home.filePath(str("store/clipboardsWork"));
     ASSERT_TRUE(QDir().mkpath(otherSet));
-    ASSERT_TRUE(files.archive(QCborArray{}, otherSet + str("/metadata")));
+    ASSERT_TRUE(files.archive(QCborArray {}, otherSet + str("/metadata")));
     ASSERT_TRUE(files.archive(record, inSet("Xy12Zw")));
     EXPECT_EQ(files.lastReadTimeCurrentClipboards(), past);
     EXPECT_EQ(files.lastReadTimeSetsInfo(), past);
 
     files.setEncrypted(true);
-    ASSERT_TRUE(files.archive(QCborArray{}, inSet("metadata")));
-    ASSERT_TRUE(files.archive(QCborMap{}, home.filePath(str("store/setsInfo"))));
+    ASSERT_TRUE(files.archive(QCborArray {}, inSet("metadata")));
+    ASSERT_TRUE(files.archive(QCborMap {}, home.filePath(str("store/setsInfo"))));
     EXPECT_EQ(files.lastReadTimeCurrentClipboards(), QFileInfo(inSet("metadata.kdx")).lastModified().toUTC());
     EXPECT_EQ(files.lastReadTimeSetsInfo(), QFileInfo(home.filePath(str("store/setsInfo.kdx"))).lastModified().toUTC());
 
@@ -194,7 +194,7 @@ TEST_F(StoreFilesTest, ItemsComeBackFromTheCurrentSetByName)
     QFile::remove(inSet("It3msA"));
     EXPECT_TRUE(files.getItemsFromPathIfNeeded(entry));
 
-    ASSERT_TRUE(files.archive(QCborMap{}, inSet("NotArr")));
+    ASSERT_TRUE(files.archive(QCborMap {}, inSet("NotArr")));
     const struct
     {
         const char *name;
@@ -221,18 +221,18 @@ TEST_F(StoreFilesTest, DeletingRemovesItemsAndPreviewFilesOnly)
         const QString suffix = encrypted ? str(".kdx") : QString();
         QList<ClipboardEntry> clipboards;
         for (const char *name : {"Items1", "Items2"}) {
-            ASSERT_TRUE(files.archive(QCborArray{}, inSet(name)));
+            ASSERT_TRUE(files.archive(QCborArray {}, inSet(name)));
             clipboards.append(ClipboardEntry(str("x")));
             clipboards.last().setItemsPath(str("/old/place/") + str(name));
             clipboards.last().setToolTipImagePath(QString());
         }
         ASSERT_TRUE(files.archive(QByteArrayLiteral("png"), inSet("Previw")));
         clipboards.last().setToolTipImagePath(inSet("Previw"));
-        ASSERT_TRUE(files.archive(QCborArray{}, inSet("metadata")));
+        ASSERT_TRUE(files.archive(QCborArray {}, inSet("metadata")));
 
         files.deleteAllClipboardItems(clipboards);
 
-        EXPECT_EQ(QDir(setFolder).entryList(QDir::Files), QStringList{str("metadata") + suffix}) << encrypted;
+        EXPECT_EQ(QDir(setFolder).entryList(QDir::Files), QStringList {str("metadata") + suffix}) << encrypted;
         EXPECT_TRUE(clipboards.last().itemsPath());
         QFile::remove(inSet("metadata") + suffix);
     }
