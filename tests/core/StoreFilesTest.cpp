@@ -12,6 +12,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 namespace quillbox {
 namespace {
 
@@ -236,6 +239,40 @@ TEST_F(StoreFilesTest, DeletingRemovesItemsAndPreviewFilesOnly)
         EXPECT_TRUE(clipboards.last().itemsPath());
         QFile::remove(inSet("metadata") + suffix);
     }
+}
+
+TEST_F(StoreFilesTest, ReadsDuringABackgroundWriteSeeWholeFiles)
+{
+    // The set writer runs on a worker thread while the main thread reads the
+    // same file and the recorded times: a reader sees the old file or the new
+    // one, never part of either.
+    const QString path = inSet("metadata");
+    const QCborValue small = QCborArray {record};
+    const QCborValue large = QCborArray {record, record, record, record, record, record};
+    ASSERT_TRUE(files.archive(small, path));
+
+    std::atomic<bool> writing = true;
+    std::atomic<int> failedWrites = 0;
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i) {
+            if (!files.archive(i % 2 ? small : large, path))
+                ++failedWrites;
+        }
+        writing = false;
+    });
+    int reads = 0;
+    while (writing) {
+        const auto value = files.unarchive(path);
+        const bool whole = value && (*value == small || *value == large);
+        EXPECT_TRUE(whole);
+        if (!whole)
+            break; // the writer must still be joined
+        EXPECT_TRUE(files.lastReadTimeCurrentClipboards().isValid());
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_GT(reads, 0);
 }
 
 } // namespace
