@@ -198,9 +198,22 @@ void StoreFiles::updateLastReadTime(const QString &path)
     const Settings current = settings();
     if (isMetadata && !isSameFolder(info.absolutePath(), current.currentSetPath))
         return;
-    const QDateTime modified = QFileInfo(onDiskPath(path, current.encrypted)).lastModified().toUTC();
+    const std::optional<QDateTime> modified = modificationTime(onDiskPath(path, current.encrypted));
+    if (!modified)
+        return;
     std::lock_guard lock(m_mutex);
-    (isSetsInfo ? m_lastReadTimeSetsInfo : m_lastReadTimeCurrentClipboards) = modified;
+    (isSetsInfo ? m_lastReadTimeSetsInfo : m_lastReadTimeCurrentClipboards) = *modified;
+}
+
+std::optional<QDateTime> StoreFiles::modificationTime(const QString &path)
+{
+    // QFileInfo converts to local time, which takes the C library's time-zone
+    // lock on every call; the writer thread and the main thread both get here.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)

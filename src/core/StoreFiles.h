@@ -66,6 +66,11 @@ public:
     /// crash on lookup.
     [[nodiscard]] static std::optional<QCborValue> decode(const QByteArray &data);
 
+    /// The modification time of \a path in UTC, or std::nullopt when there is
+    /// no such file. Read straight from the file system, without any time-zone
+    /// lookup, so it is cheap and safe on any thread.
+    [[nodiscard]] static std::optional<QDateTime> modificationTime(const QString &path);
+
     /// Records the modification time of \a path (its ".kdx" form when encrypted)
     /// when it is the current set's "metadata" or a "setsInfo" file.
     void updateLastReadTime(const QString &path);

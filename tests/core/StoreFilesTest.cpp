@@ -156,8 +156,9 @@ TEST_F(StoreFilesTest, ReadTimesTrackOnlyTheCurrentMetadataAndSetsInfo)
     files.setEncrypted(true);
     ASSERT_TRUE(files.archive(QCborArray {}, inSet("metadata")));
     ASSERT_TRUE(files.archive(QCborMap {}, home.filePath(str("store/setsInfo"))));
-    EXPECT_EQ(files.lastReadTimeCurrentClipboards(), QFileInfo(inSet("metadata.kdx")).lastModified().toUTC());
-    EXPECT_EQ(files.lastReadTimeSetsInfo(), QFileInfo(home.filePath(str("store/setsInfo.kdx"))).lastModified().toUTC());
+    EXPECT_EQ(files.lastReadTimeCurrentClipboards(), QFileInfo(inSet("metadata.kdx")).lastModified());
+    EXPECT_EQ(files.lastReadTimeSetsInfo(), QFileInfo(home.filePath(str("store/setsInfo.kdx"))).lastModified());
+    EXPECT_FALSE(StoreFiles::modificationTime(inSet("metadata")));
 
     files.resetLastReadTimes();
     EXPECT_EQ(files.lastReadTimeSetsInfo(), past);
