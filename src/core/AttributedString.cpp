@@ -7,17 +7,16 @@
 namespace quillbox {
 
 namespace {
-constexpr QLatin1StringView TextKey{"text"};
-constexpr QLatin1StringView RichTypeKey{"richType"};
-constexpr QLatin1StringView RichDataKey{"richData"};
+constexpr QLatin1StringView TextKey {"text"};
+constexpr QLatin1StringView RichTypeKey {"richType"};
+constexpr QLatin1StringView RichDataKey {"richData"};
 } // namespace
 
 AttributedString::AttributedString(QString text, QString richType, QByteArray richData)
     : m_text(std::move(text))
     , m_richType(std::move(richType))
     , m_richData(std::move(richData))
-{
-}
+{ }
 
 AttributedString AttributedString::fromRtf(QString text, QByteArray rtf)
 {

@@ -11,9 +11,20 @@ using Keys = ClipboardEntry::Keys;
 bool isKnownKey(const QString &key)
 {
     static constexpr QLatin1StringView known[] = {
-        Keys::DisplayItem, Keys::Items, Keys::ItemsPath, Keys::ToolTipImagePath, Keys::ToolTipImageData,
-        Keys::ToolTipImage, Keys::NoSave, Keys::MatchType, Keys::TextRepresentation, Keys::Label,
-        Keys::Locked, Keys::Selected, Keys::DisplayOnlyAsUnformatted, Keys::ID,
+        Keys::DisplayItem,
+        Keys::Items,
+        Keys::ItemsPath,
+        Keys::ToolTipImagePath,
+        Keys::ToolTipImageData,
+        Keys::ToolTipImage,
+        Keys::NoSave,
+        Keys::MatchType,
+        Keys::TextRepresentation,
+        Keys::Label,
+        Keys::Locked,
+        Keys::Selected,
+        Keys::DisplayOnlyAsUnformatted,
+        Keys::ID,
     };
     for (QLatin1StringView name : known) {
         if (key == name)
@@ -91,8 +102,7 @@ bool readFlag(const QCborMap &map, QLatin1StringView key, bool &target)
 
 ClipboardEntry::ClipboardEntry(DisplayItem displayItem)
     : m_displayItem(std::move(displayItem))
-{
-}
+{ }
 
 QString ClipboardEntry::displayText() const
 {
@@ -160,23 +170,21 @@ std::optional<ClipboardEntry> ClipboardEntry::fromCbor(const QCborValue &value)
     }
 
     std::optional<QString> label;
-    const bool shapesOk = readString(map, Keys::ItemsPath, entry.m_itemsPath)
-        && readString(map, Keys::ToolTipImagePath, entry.m_toolTipImagePath)
-        && readBytes(map, Keys::ToolTipImageData, entry.m_toolTipImageData)
-        && readBytes(map, Keys::ToolTipImage, entry.m_toolTipImage)
-        && readBool(map, Keys::NoSave, entry.m_noSave)
-        && readString(map, Keys::TextRepresentation, entry.m_textRepresentation)
-        && readString(map, Keys::Label, label) && readFlag(map, Keys::Locked, entry.m_locked)
-        && readFlag(map, Keys::Selected, entry.m_selected)
-        && readFlag(map, Keys::DisplayOnlyAsUnformatted, entry.m_displayOnlyAsUnformatted);
+    const bool shapesOk = readString(map, Keys::ItemsPath, entry.m_itemsPath) &&
+        readString(map, Keys::ToolTipImagePath, entry.m_toolTipImagePath) &&
+        readBytes(map, Keys::ToolTipImageData, entry.m_toolTipImageData) &&
+        readBytes(map, Keys::ToolTipImage, entry.m_toolTipImage) && readBool(map, Keys::NoSave, entry.m_noSave) &&
+        readString(map, Keys::TextRepresentation, entry.m_textRepresentation) && readString(map, Keys::Label, label) &&
+        readFlag(map, Keys::Locked, entry.m_locked) && readFlag(map, Keys::Selected, entry.m_selected) &&
+        readFlag(map, Keys::DisplayOnlyAsUnformatted, entry.m_displayOnlyAsUnformatted);
     if (!shapesOk)
         return std::nullopt;
     entry.m_label = label.value_or(QString());
 
     const QCborValue matchType = map.value(Keys::MatchType);
     if (!matchType.isUndefined()) {
-        if (!matchType.isInteger() || matchType.toInteger() < std::numeric_limits<int>::min()
-            || matchType.toInteger() > std::numeric_limits<int>::max())
+        if (!matchType.isInteger() || matchType.toInteger() < std::numeric_limits<int>::min() ||
+            matchType.toInteger() > std::numeric_limits<int>::max())
             return std::nullopt;
         entry.m_matchType = static_cast<int>(matchType.toInteger());
     }

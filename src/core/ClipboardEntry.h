@@ -30,20 +30,20 @@ public:
 
     struct Keys
     {
-        static constexpr QLatin1StringView DisplayItem{"displayItem"};
-        static constexpr QLatin1StringView Items{"items"};
-        static constexpr QLatin1StringView ItemsPath{"itemsPath"};
-        static constexpr QLatin1StringView ToolTipImagePath{"toolTipImagePath"};
-        static constexpr QLatin1StringView ToolTipImageData{"toolTipImageData"};
-        static constexpr QLatin1StringView ToolTipImage{"toolTipImage"}; ///< exported files only
-        static constexpr QLatin1StringView NoSave{"noSave"};
-        static constexpr QLatin1StringView MatchType{"matchType"};
-        static constexpr QLatin1StringView TextRepresentation{"textRepresentation"};
-        static constexpr QLatin1StringView Label{"label"};
-        static constexpr QLatin1StringView Locked{"locked"};
-        static constexpr QLatin1StringView Selected{"selected"};
-        static constexpr QLatin1StringView DisplayOnlyAsUnformatted{"displayOnlyAsUnformatted"};
-        static constexpr QLatin1StringView ID{"ID"};
+        static constexpr QLatin1StringView DisplayItem {"displayItem"};
+        static constexpr QLatin1StringView Items {"items"};
+        static constexpr QLatin1StringView ItemsPath {"itemsPath"};
+        static constexpr QLatin1StringView ToolTipImagePath {"toolTipImagePath"};
+        static constexpr QLatin1StringView ToolTipImageData {"toolTipImageData"};
+        static constexpr QLatin1StringView ToolTipImage {"toolTipImage"}; ///< exported files only
+        static constexpr QLatin1StringView NoSave {"noSave"};
+        static constexpr QLatin1StringView MatchType {"matchType"};
+        static constexpr QLatin1StringView TextRepresentation {"textRepresentation"};
+        static constexpr QLatin1StringView Label {"label"};
+        static constexpr QLatin1StringView Locked {"locked"};
+        static constexpr QLatin1StringView Selected {"selected"};
+        static constexpr QLatin1StringView DisplayOnlyAsUnformatted {"displayOnlyAsUnformatted"};
+        static constexpr QLatin1StringView ID {"ID"};
     };
 
     /// A record showing an empty string and nothing else.
@@ -124,7 +124,9 @@ public:
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
     /// std::nullopt for anything but a map with a valid "displayItem" whose known
-    /// keys all hold values of their kind; never asserts on bad input.
+    /// keys all hold values of their kind. \a value must come from a decode that
+    /// reported no error (StoreFiles::decode()), as Qt's decoder leaves broken
+    /// maps behind on bad input.
     [[nodiscard]] static std::optional<ClipboardEntry> fromCbor(const QCborValue &value);
 
     friend bool operator==(const ClipboardEntry &, const ClipboardEntry &) = default;

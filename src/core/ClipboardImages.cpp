@@ -52,7 +52,8 @@ QByteArray reduceImageSize(const QByteArray &data, int maxHeight, int maxWidth)
 
     const QSizeF fitted = fittedSize(QSizeF(size), maxHeight, maxWidth);
     const QSize target(std::max(1, qRound(fitted.width())), std::max(1, qRound(fitted.height())));
-    const QImage reduced = target == size ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage reduced =
+        target == size ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     // Compression 1 is LZW for Qt's TIFF writer.
     QByteArray tiff = encode(reduced, "tiff", 1);

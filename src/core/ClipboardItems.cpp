@@ -35,14 +35,12 @@ std::optional<ClipboardItem> itemFromCbor(const QCborValue &value)
 ClipboardItems::ClipboardItems(QList<ClipboardItem> items)
     : m_form(Form::TypeMap)
     , m_items(std::move(items))
-{
-}
+{ }
 
 ClipboardItems::ClipboardItems(QList<Flavor> flavors)
     : m_form(Form::FlavorList)
     , m_flavors(std::move(flavors))
-{
-}
+{ }
 
 QList<ClipboardItem> ClipboardItems::asTypeMap() const
 {

@@ -22,7 +22,7 @@ class ClipboardItems
 {
 public:
     enum class Form {
-        TypeMap,    ///< one map per pasteboard item
+        TypeMap, ///< one map per pasteboard item
         FlavorList, ///< one Flavor per representation, grouped by itemID
     };
 

@@ -8,16 +8,14 @@ namespace quillbox {
 
 namespace {
 
-template<typename T>
-QByteArray nativeBytes(T value)
+template<typename T> QByteArray nativeBytes(T value)
 {
     QByteArray bytes(sizeof(T), Qt::Uninitialized);
     std::memcpy(bytes.data(), &value, sizeof(T));
     return bytes;
 }
 
-template<typename T>
-std::optional<T> fromNativeBytes(const QCborValue &value)
+template<typename T> std::optional<T> fromNativeBytes(const QCborValue &value)
 {
     if (!value.isByteArray())
         return std::nullopt;
@@ -52,7 +50,7 @@ std::optional<Flavor> Flavor::fromCbor(const QCborValue &value)
     const QCborValue data = map.value(QLatin1StringView("flavorData"));
     if (!id || !flags || !type.isString() || !data.isByteArray())
         return std::nullopt;
-    return Flavor{*id, type.toString(), *flags, data.toByteArray()};
+    return Flavor {*id, type.toString(), *flags, data.toByteArray()};
 }
 
 } // namespace quillbox

@@ -3,9 +3,9 @@
 #include "GcryptInit.h"
 
 #include <gcrypt.h>
+#include <string.h> // explicit_bzero
 
 #include <cstring>
-#include <string.h> // explicit_bzero
 #include <utility>
 
 namespace quillbox {
@@ -35,8 +35,7 @@ SecureBytes::~SecureBytes()
 SecureBytes::SecureBytes(SecureBytes &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
-{
-}
+{ }
 
 SecureBytes &SecureBytes::operator=(SecureBytes &&other) noexcept
 {

@@ -46,21 +46,10 @@ bool writeWhole(const QByteArray &data, const QString &path)
     return true;
 }
 
-std::optional<QCborValue> parseWhole(const QByteArray &data)
-{
-    QCborStreamReader reader(data);
-    QCborValue value = QCborValue::fromCbor(reader);
-    if (reader.lastError() != QCborError::NoError)
-        return std::nullopt;
-    // One root value per file: trailing bytes mean the file is not what we wrote.
-    if (reader.currentOffset() != data.size())
-        return std::nullopt;
-    return value;
-}
-
 bool isSameFolder(const QString &a, const QString &b)
 {
-    return !b.isEmpty() && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return !b.isEmpty() &&
+        QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 } // namespace
@@ -132,6 +121,18 @@ QString StoreFiles::onDiskPath(const QString &path, bool encrypted)
     return encrypted ? path + EncryptedSuffix : path;
 }
 
+std::optional<QCborValue> StoreFiles::decode(const QByteArray &data)
+{
+    QCborStreamReader reader(data);
+    QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        return std::nullopt;
+    // One root value per file: trailing bytes mean the file is not what we wrote.
+    if (reader.currentOffset() != data.size())
+        return std::nullopt;
+    return value;
+}
+
 bool StoreFiles::archive(const QCborValue &value, const QString &path)
 {
     const Settings current = settings();
@@ -177,7 +178,7 @@ std::optional<QCborValue> StoreFiles::unarchive(const QString &path)
         }
         data = std::move(*opened);
     }
-    std::optional<QCborValue> value = parseWhole(data);
+    std::optional<QCborValue> value = decode(data);
     if (!value) {
         qCWarning(lcStore) << "not a store file:" << filePath;
         return std::nullopt;
@@ -197,9 +198,22 @@ void StoreFiles::updateLastReadTime(const QString &path)
     const Settings current = settings();
     if (isMetadata && !isSameFolder(info.absolutePath(), current.currentSetPath))
         return;
-    const QDateTime modified = QFileInfo(onDiskPath(path, current.encrypted)).lastModified().toUTC();
+    const std::optional<QDateTime> modified = modificationTime(onDiskPath(path, current.encrypted));
+    if (!modified)
+        return;
     std::lock_guard lock(m_mutex);
-    (isSetsInfo ? m_lastReadTimeSetsInfo : m_lastReadTimeCurrentClipboards) = modified;
+    (isSetsInfo ? m_lastReadTimeSetsInfo : m_lastReadTimeCurrentClipboards) = *modified;
+}
+
+std::optional<QDateTime> StoreFiles::modificationTime(const QString &path)
+{
+    // QFileInfo converts to local time, which takes the C library's time-zone
+    // lock on every call; the writer thread and the main thread both get here.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)

@@ -29,7 +29,7 @@ class DataCipher;
 class StoreFiles
 {
 public:
-    static constexpr QLatin1StringView EncryptedSuffix{".kdx"};
+    static constexpr QLatin1StringView EncryptedSuffix {".kdx"};
 
     explicit StoreFiles(const DataCipher *cipher = nullptr);
 
@@ -59,6 +59,17 @@ public:
     /// when the file is missing, unreadable, cannot be opened by the cipher or
     /// is not exactly one well-formed CBOR value. Failures are logged.
     [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path);
+
+    /// Exactly one well-formed CBOR value in \a data, or std::nullopt. Every
+    /// reader of outside bytes goes through this: on bad input Qt's decoder
+    /// reports an error but still hands back a half-built value, whose maps can
+    /// crash on lookup.
+    [[nodiscard]] static std::optional<QCborValue> decode(const QByteArray &data);
+
+    /// The modification time of \a path in UTC, or std::nullopt when there is
+    /// no such file. Read straight from the file system, without any time-zone
+    /// lookup, so it is cheap and safe on any thread.
+    [[nodiscard]] static std::optional<QDateTime> modificationTime(const QString &path);
 
     /// Records the modification time of \a path (its ".kdx" form when encrypted)
     /// when it is the current set's "metadata" or a "setsInfo" file.

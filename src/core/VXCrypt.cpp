@@ -8,16 +8,16 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <gcrypt.h>
+#include <string.h> // explicit_bzero
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <string.h> // explicit_bzero
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -104,7 +104,7 @@ const DerivedKey *keyFor(KeyRing &ring, const KeyRing &sibling, const QByteArray
     key = shared ? shared->key.clone() : VXCrypt::deriveKey(ring.password.view(), salt, iterations);
     if (key.isNull())
         return nullptr;
-    ring.keys.push_back(DerivedKey{salt, iterations, std::move(key)});
+    ring.keys.push_back(DerivedKey {salt, iterations, std::move(key)});
     return &ring.keys.back();
 }
 
@@ -118,9 +118,9 @@ public:
             m_handle = nullptr;
             return;
         }
-        m_ok = gcry_cipher_setkey(m_handle, key.data(), static_cast<size_t>(key.size())) == 0
-            && gcry_cipher_setiv(m_handle, nonce.data(), static_cast<size_t>(nonce.size())) == 0
-            && gcry_cipher_authenticate(m_handle, header.data(), static_cast<size_t>(header.size())) == 0;
+        m_ok = gcry_cipher_setkey(m_handle, key.data(), static_cast<size_t>(key.size())) == 0 &&
+            gcry_cipher_setiv(m_handle, nonce.data(), static_cast<size_t>(nonce.size())) == 0 &&
+            gcry_cipher_authenticate(m_handle, header.data(), static_cast<size_t>(header.size())) == 0;
     }
     ~GcmCipher()
     {
@@ -141,8 +141,8 @@ private:
 bool writeAtomically(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
         qCWarning(lcCore) << "cannot write" << path << file.errorString();
         return false;
     }
@@ -190,9 +190,9 @@ SecureBytes VXCrypt::deriveKey(QByteArrayView password, QByteArrayView salt, qui
     SecureBytes key(kKeySize);
     if (key.isNull())
         return {};
-    const gcry_error_t error = gcry_kdf_derive(password.data(), static_cast<size_t>(password.size()), GCRY_KDF_PBKDF2,
-        GCRY_MD_SHA256, salt.data(), static_cast<size_t>(salt.size()), iterations, static_cast<size_t>(key.size()),
-        key.data());
+    const gcry_error_t error =
+        gcry_kdf_derive(password.data(), static_cast<size_t>(password.size()), GCRY_KDF_PBKDF2, GCRY_MD_SHA256,
+            salt.data(), static_cast<size_t>(salt.size()), iterations, static_cast<size_t>(key.size()), key.data());
     if (error != 0) {
         qCWarning(lcCore, "key derivation failed: %s", gcry_strerror(error));
         return {};
@@ -315,7 +315,8 @@ std::optional<QByteArray> VXCrypt::encrypt(const QByteArray &plaintext) const
     if (!cipher.isValid())
         return std::nullopt;
     const auto length = static_cast<size_t>(plaintext.size());
-    if (length > 0 && gcry_cipher_encrypt(cipher.handle(), out + kHeaderSize, length, plaintext.constData(), length) != 0)
+    if (length > 0 &&
+        gcry_cipher_encrypt(cipher.handle(), out + kHeaderSize, length, plaintext.constData(), length) != 0)
         return std::nullopt;
     if (gcry_cipher_gettag(cipher.handle(), out + kHeaderSize + plaintext.size(), kTagSize) != 0)
         return std::nullopt;
@@ -330,8 +331,8 @@ std::optional<QByteArray> VXCrypt::decrypt(const QByteArray &sealed) const
     }
     const QByteArrayView header(sealed.constData(), kHeaderSize);
     const auto iterations = qFromBigEndian<quint32>(header.data() + kIterationsAt);
-    if (header[kVersionAt] != kFormatVersion || header[kKdfAt] != kKdfPbkdf2Sha256 || iterations == 0
-        || iterations > kMaxIterations) {
+    if (header[kVersionAt] != kFormatVersion || header[kKdfAt] != kKdfPbkdf2Sha256 || iterations == 0 ||
+        iterations > kMaxIterations) {
         qCDebug(lcCore, "sealed file of an unknown version or with bad key-derivation parameters");
         return std::nullopt;
     }
@@ -339,7 +340,8 @@ std::optional<QByteArray> VXCrypt::decrypt(const QByteArray &sealed) const
     SecureBytes key;
     {
         const std::lock_guard lock(m_mutex);
-        const DerivedKey *derived = keyFor(*theKeyD, *theKeyE, header.sliced(kSaltAt, kSaltSize).toByteArray(), iterations);
+        const DerivedKey *derived =
+            keyFor(*theKeyD, *theKeyE, header.sliced(kSaltAt, kSaltSize).toByteArray(), iterations);
         if (!derived)
             return std::nullopt;
         key = derived->key.clone();
@@ -353,10 +355,9 @@ std::optional<QByteArray> VXCrypt::decrypt(const QByteArray &sealed) const
     const qsizetype length = sealed.size() - kHeaderSize - kTagSize;
     QByteArray plaintext(length, Qt::Uninitialized);
     const char *ciphertext = sealed.constData() + kHeaderSize;
-    if (length > 0
-        && gcry_cipher_decrypt(cipher.handle(), plaintext.data(), static_cast<size_t>(length), ciphertext,
-               static_cast<size_t>(length))
-            != 0)
+    if (length > 0 &&
+        gcry_cipher_decrypt(cipher.handle(), plaintext.data(), static_cast<size_t>(length), ciphertext,
+            static_cast<size_t>(length)) != 0)
         return std::nullopt;
     if (gcry_cipher_checktag(cipher.handle(), ciphertext + length, kTagSize) != 0) {
         // Never hand out, or leave lying in memory, bytes that did not authenticate.
