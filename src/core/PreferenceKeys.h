@@ -34,7 +34,8 @@ inline constexpr QLatin1StringView menuCount{"menuCount"};
 inline constexpr QLatin1StringView menuSize{"menuSize"};
 
 // Pasting and clipboard order.
-inline constexpr QLatin1StringView pasteTextClipboardsAsUnformattedByDefault{"pasteTextClipboardsAsUnformattedByDefault"};
+inline constexpr QLatin1StringView pasteTextClipboardsAsUnformattedByDefault{
+    "pasteTextClipboardsAsUnformattedByDefault"};
 inline constexpr QLatin1StringView typeTextClipboardsByDefault{"typeTextClipboardsByDefault"};
 inline constexpr QLatin1StringView goToURLClipboaardsByDefault{"goToURLClipboaardsByDefault"};
 inline constexpr QLatin1StringView typeSpeed{"typeSpeed"};

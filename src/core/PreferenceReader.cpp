@@ -32,7 +32,8 @@ int PreferenceReader::readIntegerPreference(const QString &key, int defaultValue
     if (!m_prefs.contains(key))
         return defaultValue;
     const qint64 value = m_prefs.integerForKey(key);
-    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void PreferenceReader::readPreferences(PreferenceValues &values)

@@ -1,0 +1,130 @@
+#include "core/FunctionShortcuts.h"
+
+#include "platform/KeyCodes.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillbox;
+
+namespace {
+
+constexpr quint64 Command = ModifierFlags::Command;
+constexpr quint64 Option = ModifierFlags::Option;
+constexpr quint64 Control = ModifierFlags::Control;
+constexpr quint64 Shift = ModifierFlags::Shift;
+constexpr quint64 CapsLock = ModifierFlags::AlphaShift;
+
+TEST(FunctionShortcuts, ChoosesTheFunctionForModifiersAndMatchType)
+{
+    // Besides the default table: Shift on three rows with overlapping types,
+    // and Control-Shift on "Lock", which accepts every clipboard.
+    FunctionShortcuts shared = FunctionShortcuts::defaults();
+    shared.setShortcut(PasteFunction::PasteAsUnformattedText, FunctionShortcuts::ShiftMask);
+    shared.setShortcut(PasteFunction::GoToUrl, FunctionShortcuts::ShiftMask);
+    shared.setShortcut(PasteFunction::CreateMultipleClipboards, FunctionShortcuts::ShiftMask);
+    shared.setShortcut(PasteFunction::Lock, FunctionShortcuts::ControlMask | FunctionShortcuts::ShiftMask);
+
+    struct Case
+    {
+        const char *what;
+        const FunctionShortcuts &table;
+        quint64 flags;
+        int matchType;
+        std::optional<QString> expected;
+    };
+    const FunctionShortcuts defaults = FunctionShortcuts::defaults();
+    const FunctionShortcuts empty;
+    const Case cases[] = {
+        {"no modifiers pastes", defaults, 0, 0, QStringLiteral("Paste")},
+        {"no modifiers pastes with an empty table", empty, 0, 5, QStringLiteral("Paste")},
+        {"Command on a number", defaults, Command, 1, QStringLiteral("Paste As Separate")},
+        {"Option on a number", defaults, Option, 1, QStringLiteral("Together")},
+        {"Command on an image", defaults, Command, 0, std::nullopt},
+        {"-1 to -1 is an empty range", defaults, Command, -1, std::nullopt},
+        {"Option on words", defaults, Option, 3, std::nullopt},
+        {"Command-Option on files", defaults, Command | Option, -2, QStringLiteral("Delete")},
+        {"the menu row is never chosen", defaults, Control, 0, std::nullopt},
+        {"unassigned combination", defaults, Shift, 1, std::nullopt},
+        {"latched Caps Lock alone still pastes", defaults, CapsLock, 4, QStringLiteral("Paste")},
+        {"Caps Lock does not hide Command", defaults, Command | CapsLock | ModifierFlags::NumericPad, 1,
+         QStringLiteral("Paste As Separate")},
+        {"low 16 bits are ignored", defaults, Command | 0x108, 1, QStringLiteral("Paste As Separate")},
+        {"lower row wins where both apply", shared, Shift, 8, QStringLiteral("Paste As Unformatted Text")},
+        {"later row keeps the types only it takes", shared, Shift, 6, QStringLiteral("Create Multiple Clipboards")},
+        {"no sharing row takes images", shared, Shift, 0, std::nullopt},
+        {"Lock acts on files", shared, Control | Shift, -2, QStringLiteral("Lock")},
+        {"Lock acts on URLs", shared, Control | Shift, 8, QStringLiteral("Lock")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.table.functionForKeyModifiers(c.flags, c.matchType), c.expected);
+    }
+}
+
+TEST(FunctionShortcuts, OpensMenuOnlyForItsExactCombination)
+{
+    const FunctionShortcuts defaults = FunctionShortcuts::defaults();
+    EXPECT_TRUE(defaults.opensMenu(Control));
+    EXPECT_TRUE(defaults.opensMenu(Control | CapsLock));
+    EXPECT_FALSE(defaults.opensMenu(Control | Shift));
+    EXPECT_FALSE(defaults.opensMenu(0));
+    EXPECT_FALSE(FunctionShortcuts().opensMenu(0));
+}
+
+TEST(FunctionShortcuts, BringsStoredListsToThirteenEntries)
+{
+    struct Case
+    {
+        const char *what;
+        QList<quint64> stored;
+        QList<quint64> expected;
+    };
+    const Case cases[] = {
+        {"seven entries predate the address row", {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 0, 5, 6, 7, 0, 0, 0, 0, 0}},
+        {"twelve entries", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}},
+        {"empty", {}, QList<quint64>(13, 0)},
+        {"thirteen kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"extra entries dropped", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FunctionShortcuts::fromStored(c.stored).toStored(), c.expected);
+    }
+    EXPECT_EQ(FunctionShortcuts::defaults().toStored(),
+              (QList<quint64>{0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
+}
+
+TEST(FunctionShortcuts, NamesModifiersForDisplay)
+{
+    struct Case
+    {
+        quint64 mask;
+        QString expected;
+    };
+    const Case cases[] = {
+        {FunctionShortcuts::ControlMask | FunctionShortcuts::ShiftMask, QStringLiteral("CTRL\u00a0SHIFT")},
+        {FunctionShortcuts::OptionMask | FunctionShortcuts::CommandMask, QStringLiteral("CMD\u00a0OPTION")},
+        {FunctionShortcuts::ShiftMask | FunctionShortcuts::ControlMask | FunctionShortcuts::OptionMask
+             | FunctionShortcuts::CommandMask,
+         QStringLiteral("CMD\u00a0OPTION\u00a0CTRL\u00a0SHIFT")},
+        {0, QString()},
+    };
+    for (const Case &c : cases) {
+        FunctionShortcuts table;
+        table.setShortcut(PasteFunction::Print, c.mask);
+        EXPECT_EQ(table.humanReadableModifiersForFunction(PasteFunction::Print), c.expected) << c.mask;
+    }
+}
+
+TEST(FunctionShortcuts, BuildsTheHelpLine)
+{
+    EXPECT_EQ(FunctionShortcuts::defaults().modifiersHelpString(),
+              QStringLiteral("\u00a0Menu:CTRL\u00a0 "
+                             "\u00a0Paste\u00a0Separate:CMD\u00a0 "
+                             "\u00a0Paste\u00a0Together:OPTION\u00a0 "
+                             "\u00a0Delete:CMD\u00a0OPTION\u00a0 "));
+    EXPECT_EQ(FunctionShortcuts().modifiersHelpString(), QString());
+}
+
+} // namespace
