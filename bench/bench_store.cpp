@@ -25,7 +25,7 @@ class NullClock final : public Clock
 public:
     [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     TimerId scheduleAfter(std::chrono::seconds, Callback) override { return 1; }
-    void cancel(TimerId) override {}
+    void cancel(TimerId) override { }
 };
 
 QByteArray pngOf(int w, int h)
