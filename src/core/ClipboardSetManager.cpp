@@ -122,8 +122,8 @@ void ClipboardSetManager::setLockedCount(int count)
 
 void ClipboardSetManager::recountLockedClipboards()
 {
-    setLockedCount(static_cast<int>(
-        std::count_if(m_clipboards.cbegin(), m_clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); })));
+    setLockedCount(static_cast<int>(std::count_if(
+        m_clipboards.cbegin(), m_clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); })));
 }
 
 void ClipboardSetManager::setNoteClipboardSetsCurrentName(const QString &name)
@@ -256,8 +256,8 @@ void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool
     ClipboardsSetsMakeCurrent(previous, true);
 }
 
-void ClipboardSetManager::moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder,
-    int index)
+void ClipboardSetManager::moveClipboard(
+    ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index)
 {
     record.setSelected(false);
     const bool encrypted = m_files.encrypted();
@@ -282,8 +282,9 @@ void ClipboardSetManager::moveClipboard(ClipboardEntry record, ClipboardList &ta
 
 void ClipboardSetManager::updateClipboardSets()
 {
-    SetMenus menus = m_setsInfo ? SetMenus::build(*m_setsInfo, m_clipboardSetsCurrentName, m_currentClipboardSetIsLocked)
-                                : SetMenus::build(SetsInfo::fresh(), SetsInfo::kMainSetName, false);
+    SetMenus menus = m_setsInfo
+        ? SetMenus::build(*m_setsInfo, m_clipboardSetsCurrentName, m_currentClipboardSetIsLocked)
+        : SetMenus::build(SetsInfo::fresh(), SetsInfo::kMainSetName, false);
     if (menus == m_setMenus)
         return;
     m_setMenus = std::move(menus);
@@ -598,9 +599,8 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
         if (lockedOnly)
             written.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
         writeClipboardsToDirectory(*files, written, folder);
-        return SaveQueue::Completion([this, folder, written = std::move(written)] {
-            applyWriteResults(folder, written);
-        });
+        return SaveQueue::Completion(
+            [this, folder, written = std::move(written)] { applyWriteResults(folder, written); });
     });
 }
 
@@ -738,7 +738,8 @@ void ClipboardSetManager::doSaveClipboardsOff()
         record.removeItemsPath();
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
             if (const std::optional<QString> path = m_files.fileInCurrentSet(*record.toolTipImagePath())) {
-                if (const std::optional<QCborValue> preview = m_files.unarchive(*path); preview && preview->isByteArray())
+                if (const std::optional<QCborValue> preview = m_files.unarchive(*path);
+                    preview && preview->isByteArray())
                     record.setToolTipImageData(preview->toByteArray());
             }
         }

@@ -30,8 +30,7 @@ struct SystemClock::Pending
 
 SystemClock::SystemClock(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 SystemClock::~SystemClock() = default;
 

@@ -100,8 +100,8 @@ TEST_F(SetManagerTest, LockingSelectedLocksAllAndClearsSelection)
     for (int i : {1, 2, 3})
         store.manager->clipboards()[i].setSelected(true);
     store.manager->changeLockStatusOfSelectClipboardsTo(true);
-    EXPECT_EQ(texts(store.manager->clipboards()), QStringList({QStringLiteral("U1"), QStringLiteral("U2"),
-                                                      QStringLiteral("U3"), QStringLiteral("U0")}));
+    EXPECT_EQ(texts(store.manager->clipboards()),
+        QStringList({QStringLiteral("U1"), QStringLiteral("U2"), QStringLiteral("U3"), QStringLiteral("U0")}));
     EXPECT_EQ(store.manager->lockedCount(), 3);
     EXPECT_EQ(store.manager->currentClipboardIndex(), 3);
     for (const ClipboardEntry &e : store.manager->clipboards())

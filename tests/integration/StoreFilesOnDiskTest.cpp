@@ -28,8 +28,8 @@ TEST_F(StoreOnDiskTest, TwoInstancesSeeEachOtherAndNeverReloadTheirOwnWrites)
     // Our own write is ours: a new record added since stays.
     first.capture(QStringLiteral("unsaved"));
     ASSERT_EQ(first.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::Opened);
-    EXPECT_EQ(texts(first.manager->clipboards()),
-        QStringList({QStringLiteral("unsaved"), QStringLiteral("from first")}));
+    EXPECT_EQ(
+        texts(first.manager->clipboards()), QStringList({QStringLiteral("unsaved"), QStringLiteral("from first")}));
 
     ASSERT_EQ(second.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::Opened);
     EXPECT_EQ(texts(second.manager->clipboards()), QStringList {QStringLiteral("from first")});
@@ -57,10 +57,11 @@ TEST_F(StoreOnDiskTest, WriteGoesToTheSetThatWasCurrentWhenScheduled)
     first.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Work"), false);
     first.manager->waitForSaves();
     EXPECT_TRUE(first.manager->clipboards().isEmpty());
-    EXPECT_EQ(texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))),
-        QStringList {QStringLiteral("for main")});
+    EXPECT_EQ(
+        texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))), QStringList {QStringLiteral("for main")});
     EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Work")).isEmpty());
-    EXPECT_EQ(first.manager->filePathForClipboardSet(QStringLiteral("Work")), first.manager->storeRoot() + QStringLiteral("/clipboardsWork"));
+    EXPECT_EQ(first.manager->filePathForClipboardSet(QStringLiteral("Work")),
+        first.manager->storeRoot() + QStringLiteral("/clipboardsWork"));
 }
 
 TEST_F(StoreOnDiskTest, WriterKeepsReferencedFilesAndDropsStrays)
@@ -87,8 +88,8 @@ TEST_F(StoreOnDiskTest, LockedOnlyWritesLockedRecords)
     first.capture(QStringLiteral("kept"));
     first.manager->lockClipboard(first.manager->clipboards()[0]);
     first.saveNow();
-    EXPECT_EQ(texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))),
-        QStringList {QStringLiteral("kept")});
+    EXPECT_EQ(
+        texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))), QStringList {QStringLiteral("kept")});
     EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files).size(), 2);
 }
 
@@ -96,7 +97,9 @@ TEST_F(StoreOnDiskTest, StoreIsPrivate)
 {
     first.capture(QStringLiteral("secret"));
     first.saveNow();
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(first.manager->storeRoot()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     for (const QString &name : QDir(mainFolder()).entryList(QDir::Files)) {
@@ -137,9 +140,8 @@ TEST_P(CorruptMetadataTest, ReadsAsEmptySet)
     EXPECT_TRUE(first.manager->clipboards().isEmpty());
 }
 
-const QByteArray kTruncated = QCborValue(QCborArray {QCborMap {{QStringLiteral("displayItem"), QStringLiteral("x")}}})
-                                  .toCbor()
-                                  .chopped(2);
+const QByteArray kTruncated =
+    QCborValue(QCborArray {QCborMap {{QStringLiteral("displayItem"), QStringLiteral("x")}}}).toCbor().chopped(2);
 
 INSTANTIATE_TEST_SUITE_P(Table, CorruptMetadataTest,
     ::testing::Values(CorruptCase {"Empty", QByteArray()}, CorruptCase {"Garbage", QByteArray("\xff\x00garbage", 9)},

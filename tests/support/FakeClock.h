@@ -5,7 +5,6 @@
 #include <QTimeZone>
 
 #include <limits>
-
 #include <map>
 
 namespace quillbox::test {
@@ -17,8 +16,7 @@ class FakeClock final : public Clock
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 5, 6), QTime(10, 0), Qt::UTC))
         : m_now(std::move(start))
-    {
-    }
+    { }
 
     [[nodiscard]] QDateTime now() const override { return m_now; }
 
@@ -39,8 +37,8 @@ public:
         for (;;) {
             auto next = m_timers.end();
             for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-                if (it->second.due.isValid() && it->second.due <= when
-                    && (next == m_timers.end() || it->second.due < next->second.due))
+                if (it->second.due.isValid() && it->second.due <= when &&
+                    (next == m_timers.end() || it->second.due < next->second.due))
                     next = it;
             }
             if (next == m_timers.end())
