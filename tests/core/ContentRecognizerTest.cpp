@@ -36,6 +36,7 @@ constexpr Case kCases[] = {
     {"(555)123", MatchType::PlainText},        // group after ")" needs a separator
     {"(555 123-4567", MatchType::MultipleWords}, // unbalanced parenthesis
     {"555\n1234", MatchType::MultipleItems},   // flags: "$" of a number is the text's end
+    {"(555) 123\n4567", MatchType::MultipleWords}, // flags: likewise for the parenthesised form
     {"\xEF\xBC\x95\xEF\xBC\x95\xEF\xBC\x95", MatchType::PlainText}, // full-width digits are not [0-9]
 
     // Hyphenated fields
@@ -46,6 +47,7 @@ constexpr Case kCases[] = {
     {"AB_12-CD", MatchType::PlainText},
     {"AB12-", MatchType::PlainText},
     {"\xC3\x84" "b-cd", MatchType::PlainText}, // only ASCII letters
+    {"AB-CD\nEF", MatchType::MultipleItems},    // flags: fields span the whole text
 
     // Addresses
     {"John Smith\n1 Main St\nSpringfield, IL 62701", MatchType::Address3Lines},
@@ -62,6 +64,7 @@ constexpr Case kCases[] = {
     {"J\xC3\xBCrgen M\xC3\xBCller\nBahnhofstra\xC3\x9F" "e 1\nZ\xC3\xBCrich, ZH 8001", MatchType::Address3Lines},
     {"Acme\nWarehouse\nSpringfield, IL 62701", MatchType::Address3Lines}, // order: also items
     {"John Smith\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
+    {"John Smith\nApt 2\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
     {"1 Main St\nSpringfield, IL 62701", MatchType::MultipleWords},          // two lines
     {"John Smith\n1 Main St\nSpringfield, IL", MatchType::MultipleWords},     // no postal code
 
@@ -74,6 +77,7 @@ constexpr Case kCases[] = {
     {"\xE6\x97\xA5\xE6\x9C\xAC\t\xE8\xAA\x9E", MatchType::MultipleItems},
     {"a\n", MatchType::PlainText},
     {"hello \tworld", MatchType::PlainText},
+    {"a\tb c", MatchType::MultipleItems}, // items need not reach the end of the line
 
     // URLs
     {" https://example.com/path/to/page", MatchType::Url},
@@ -86,6 +90,7 @@ constexpr Case kCases[] = {
     {"https://example.com/\xC3\xBC?q=\xE6\x97\xA5", MatchType::Url},
     {"https://a.example\nhttps://b.example", MatchType::MultipleItems}, // order: items first
     {"see https://example.com", MatchType::MultipleWords},
+    {"see below:\nhttps://example.com", MatchType::MultipleWords}, // flags: a URL starts the text
     {"ftp://example.com", MatchType::PlainText},
     {"HTTPS://EXAMPLE.COM", MatchType::PlainText}, // schemes are case-sensitive
     {"https://", MatchType::PlainText},
@@ -97,6 +102,7 @@ constexpr Case kCases[] = {
     {"a \nb", MatchType::MultipleWords}, // flags: words span line feeds
     {"word ", MatchType::PlainText},
     {" hello world", MatchType::PlainText},
+    {"a\t b c", MatchType::PlainText}, // words hold no tab
 
     // Nothing to recognise
     {"", MatchType::PlainText},
