@@ -212,9 +212,10 @@ protected:
     Harness harness;
     Pasteboard &board() { return harness.pasteboard(); }
 
-    Items readNow()
+    // Generous: a loaded test machine under a sanitizer moves 20 MB slowly.
+    Items readNow(std::chrono::milliseconds timeout = 30s)
     {
-        auto items = board().readItems();
+        auto items = board().readItems(timeout);
         EXPECT_TRUE(items.has_value());
         return items.value_or(Items{});
     }
