@@ -1,8 +1,13 @@
+#include "AppDelegate.h"
 #include "AppLog.h"
 #include "UnixSignalWatcher.h"
+#include "core/SystemClock.h"
+#include "platform/x11/X11Platform.h"
+#include "ui/MessageBoxStartupDialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -19,6 +24,18 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// Answers every start-up message at once, for runs without a user (tests
+// that start the real program, scripted set-ups).
+class AcceptingStartupDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &title, const QString &, std::function<void()> accepted) override
+    {
+        qCInfo(lcApp) << "accepting the start-up message" << title;
+        QTimer::singleShot(0, std::move(accepted));
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -29,6 +46,9 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Quillbox, a clipboard-history manager."));
     const auto helpOption = parser.addHelpOption();
     const auto versionOption = parser.addVersionOption();
+    const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
+        QStringLiteral("Accept the first-run and start-up messages without showing them."));
+    parser.addOption(noFirstRunDialogOption);
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
         return 2;

@@ -1,0 +1,391 @@
+#include "AppDelegate.h"
+
+#include "AppLog.h"
+#include "ui/StartupDialogs.h"
+#include "core/ClipboardCapture.h"
+#include "core/ClipboardMatchTypes.h"
+#include "core/ClipboardSetManager.h"
+#include "core/ContentRecognizer.h"
+#include "core/IgnoredClipboardLog.h"
+#include "core/PreferenceDefaults.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceReader.h"
+#include "core/VXCrypt.h"
+#include "core/VXPrefs.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyEvents.h"
+#include "platform/Pasteboard.h"
+#include "platform/PasteboardProvider.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quillbox {
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+const QString kProgram = QStringLiteral("Quillbox");
+
+
+// Copies a folder tree; errors are ignored, as for the rest of the take-over.
+void copyFolder(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    stopTimers();
+    // The capture refers to the set manager; it goes first.
+    m_capture.reset();
+}
+
+QString AppDelegate::firstRunMessage(bool legacyFound)
+{
+    QString message = QStringLiteral(
+        "Quillbox runs without an icon in the Dock.\n\nSince this is your first usage, the Preferences have been "
+        "displayed to allow you to configure them.\n\nQuillbox allows saved clipboards to be accessed using a grid "
+        "display brought forward by a hotkey, and optionally by a menu in the menu bar.  The preferences below apply "
+        "to both of these methods.  There are menus in the grid itself and under the menu bar that allow you to "
+        "change some of these preferences (for convenience), but also allow you to make configuration choices "
+        "specific to the grid or menu bar (such as grid size).\n\nOnce you close the Preferences window Quillbox will "
+        "start running.\n\nThe bottom left of the Preferences Basic tab tells you how to bring the Preferences back "
+        "again (based on your current Preference selections), and help is available via buttons in the Preferences.");
+    if (legacyFound) {
+        message += QStringLiteral(
+            "\n\nPreferences for the legacy application Ravelin were found, so they have been copied over into the "
+            "Quillbox Preferences.  Your Ravelin local cliboards (not in Dropbox) have also be copied into "
+            "Quillbox.\n\nIf you had any clipboards in your Dropbox, they will remain where they were in your "
+            "Dropbox, where they can still be used by Quillbox.");
+    }
+    return message;
+}
+
+QString AppDelegate::corruptPreferencesMessage()
+{
+    return QStringLiteral("Quillbox's internal file that saves your preferences has become corrupted, and was "
+                          "reconstructed.  Make sure the Preferences show what you desire.");
+}
+
+// --- Start-up --------------------------------------------------------------------
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // Being run from a particular folder does not apply here: there is no bundle.
+    initNotDependentOnPreferences();
+    m_firstRunPrompt.clear();
+    stopTimers();
+    m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+
+    const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
+    if (!QFileInfo::exists(prefsPath)) {
+        const bool legacyFound
+            = QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
+        m_firstRunPrompt = firstRunMessage(legacyFound);
+        if (legacyFound)
+            takeOverLegacyProduct();
+    }
+    m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+
+    if (!m_firstRunPrompt.isEmpty()) {
+        // Nothing runs until the user has seen the message; its OK stands
+        // for closing the preferences window.
+        m_dialogs.inform(QStringLiteral("Quillbox First Run"), m_firstRunPrompt, [this] { acceptFirstRun(); });
+        return;
+    }
+    const bool started = initBasedOnPreferences();
+    if (started) {
+        const quint64 held = m_platform.keyEvents.currentModifierFlags();
+        if ((held & (ModifierFlags::Control | ModifierFlags::Option)) != 0)
+            Q_EMIT preferencesRequested();
+    }
+    finishLaunching();
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_finishedLaunching = true;
+    connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
+}
+
+void AppDelegate::acceptFirstRun()
+{
+    // What closing the preferences window does on a first run: the window's
+    // defaults are stored, and switching saving on creates the store.
+    PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
+    m_prefs->synchronize();
+    if (m_prefs->boolForKey(QString(Keys::saveClipboards))) {
+        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+        if (!QFileInfo::exists(m_sets->setsInfoPath())
+            && !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix))
+            m_sets->doSaveClipboardsOn();
+    }
+    m_firstRunPrompt.clear();
+    initBasedOnPreferences();
+    finishLaunching();
+}
+
+void AppDelegate::takeOverLegacyProduct()
+{
+    const QString legacyPrefs = m_platform.paths.preferencesFile(QString(legacyApplicationId));
+    const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
+    QDir().mkpath(QFileInfo(prefsPath).absolutePath());
+    QFile::copy(legacyPrefs, prefsPath);
+    const QString legacyStore = m_platform.paths.dataHome + QStringLiteral("/Ravelin");
+    if (QFileInfo(legacyStore).isDir()) {
+        const QString ours = m_platform.paths.applicationSupport();
+        QDir(ours).removeRecursively();
+        copyFolder(legacyStore, ours);
+    }
+}
+
+void AppDelegate::removeLegacyLeftovers()
+{
+    const QString prefix = QString(legacyApplicationId) + QStringLiteral(".plist.");
+    QDir config(m_platform.paths.configHome);
+    for (const QString &name : config.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+        config.remove(name);
+    QDir legacyStore(m_platform.paths.dataHome + QStringLiteral("/Ravelin"));
+    for (const QString &name : legacyStore.entryList({QStringLiteral(".dat*")}, QDir::Files | QDir::Hidden))
+        legacyStore.remove(name);
+}
+
+void AppDelegate::initNotDependentOnPreferences()
+{
+    removeLegacyLeftovers();
+    if (!m_sets) {
+        m_sets = std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
+        m_recognizer = std::make_unique<ContentRecognizer>();
+        m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
+    }
+    if (m_capture) {
+        m_capture->setPasteboardChangeCount(0);
+        m_capture->setCurrentClipboardFromExclusionApplication(false);
+    }
+    connect(&m_platform.workspace, &Workspace::frontmostApplicationChanged, this, &AppDelegate::frontProcessChanged,
+        Qt::UniqueConnection);
+}
+
+bool AppDelegate::initBasedOnPreferences()
+{
+    stopTimers();
+    if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+        m_dialogs.inform(QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
+        Q_EMIT preferencesRequested();
+        return false;
+    }
+    PreferenceReader(*m_prefs).readPreferences(m_values);
+    if (!m_capture) {
+        m_capture = std::make_unique<ClipboardCapture>(m_platform.pasteboards.general(), m_platform.workspace, *m_sets,
+            m_values, *m_prefs, *m_recognizer, *m_ignoredLog);
+    }
+
+    m_dropbox = false;
+    m_badPassword = false;
+    if (m_values.saveClipboards) {
+        const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        if (!dropboxFolder.isEmpty()) {
+            if (!QFileInfo(dropboxFolder).isDir()) {
+                m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
+                Q_EMIT preferencesRequested();
+                return false;
+            }
+            m_sets->setStoreRoot(dropboxFolder);
+            m_dropbox = true;
+        } else {
+            m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+        }
+        m_files.setCipher(nullptr);
+        if (!QFileInfo::exists(m_sets->setsInfoPath())
+            && QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+            if (m_crypt->getPasswordFromKeychain() == 0) {
+                m_files.setCipher(m_crypt.get());
+            } else {
+                m_badPassword = true;
+                Q_EMIT preferencesRequested();
+                return false;
+            }
+        }
+    }
+    switch (m_sets->openStore()) {
+    case ClipboardSetManager::OpenResult::Opened:
+    case ClipboardSetManager::OpenResult::SavingOff:
+        break;
+    case ClipboardSetManager::OpenResult::BadPassword:
+        m_badPassword = true;
+        Q_EMIT preferencesRequested();
+        return false;
+    case ClipboardSetManager::OpenResult::StoreMissing:
+    case ClipboardSetManager::OpenResult::SetsInfoCorrupt:
+        // The set manager wrote the system-log line.
+        Q_EMIT preferencesRequested();
+        return false;
+    }
+
+    m_sets->groupLockedClipboards();
+    if (countLockedClipboardsAndRecomputeMatchTypes(*m_recognizer, m_sets->clipboards()).clipboardsChanged)
+        m_sets->markClipboardsChanged();
+    m_sets->recountLockedClipboards();
+    startTimers();
+    qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
+    return true;
+}
+
+void AppDelegate::acceptRebuiltPreferences()
+{
+    m_prefs->removeObjectForKey(QString(Keys::reconstructedAfterCorruption));
+    const bool localStore = QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+    if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
+        m_prefs->setBool(true, QString(Keys::saveClipboards));
+    m_prefs->synchronize();
+    initBasedOnPreferences();
+}
+
+// --- Running -----------------------------------------------------------------------
+
+void AppDelegate::startPollTimer()
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("checkClipboardsTimer"));
+    timer->setInterval(pollInterval);
+    connect(timer, &QTimer::timeout, this, &AppDelegate::checkClipboard);
+    timer->start();
+    m_checkClipboardsTimer = timer;
+}
+
+void AppDelegate::startTimers()
+{
+    startPollTimer();
+    auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("saveTimer"));
+    timer->setInterval(saveInterval);
+    connect(timer, &QTimer::timeout, this, &AppDelegate::save);
+    timer->start();
+    m_saveTimer = timer;
+    if (!m_pasteboardConnected) {
+        // The poll stays as the safety net; a change announced by the
+        // platform is taken at once.
+        connect(&m_platform.pasteboards.general(), &Pasteboard::changed, this, [this] {
+            if (isRunning())
+                checkClipboard();
+        });
+        m_pasteboardConnected = true;
+    }
+}
+
+void AppDelegate::stopTimers()
+{
+    delete m_checkClipboardsTimer.data();
+    delete m_saveTimer.data();
+}
+
+void AppDelegate::checkClipboard()
+{
+    if (m_capture)
+        m_capture->actuallyCheckClipboard();
+}
+
+void AppDelegate::systemDidWake()
+{
+    if (!isRunning())
+        return;
+    checkClipboard();
+    delete m_checkClipboardsTimer.data();
+    startPollTimer();
+}
+
+void AppDelegate::frontProcessChanged()
+{
+    const ApplicationInfo front = m_platform.workspace.frontmostApplication();
+    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName())
+        m_frontApplication = front;
+}
+
+void AppDelegate::writeRunTimePreferences()
+{
+    VXPrefs &p = *m_prefs;
+    const PreferenceValues &v = m_values;
+    const std::pair<QLatin1StringView, bool> booleans[] = {
+        {Keys::allowMeToPositionGrid, v.allowMeToPositionGrid},
+        {Keys::displayGridNearCursor, v.displayGridNearCursor},
+        {Keys::displayLargeHoverImages, v.gDisplayLargeHoverImages},
+        {Keys::doNotEliminateDuplicatesOnCreateMultiple, v.doNotEliminateDuplicatesOnCreateMultiple},
+        {Keys::moveSelected, v.moveSelected},
+        {Keys::groupLocked, v.groupLockedEnd},
+        {Keys::groupLockedStart, v.groupLockedStart},
+        {Keys::pasteTextClipboardsAsUnformattedByDefault, v.pasteTextClipboardsAsUnformattedByDefault},
+        {Keys::goToURLClipboaardsByDefault, v.goToURLClipboardsByDefault},
+        {Keys::typeTextClipboardsByDefault, v.typeTextClipboardsByDefault},
+        {Keys::displayTextClipboardsAsUnformatted, v.displayTextClipboardsAsUnformatted},
+        {Keys::useClassicGridDisplay, v.useClassicGridDisplay},
+        {Keys::gridShowHelp, v.gridShowHelp},
+        {Keys::pasteMultiple, v.pasteMultiple},
+        {Keys::gDragMode, v.gDragMode},
+        {Keys::deleteMode, v.deleteMode},
+        {Keys::useFewestRows, v.useFewestRows},
+        {Keys::useFewestColumns, v.useFewestColumns},
+        {Keys::pasteMultipleTab, v.pasteMultipleTab},
+    };
+    for (const auto &[key, value] : booleans)
+        p.setBool(value, QString(key));
+    p.setInteger(v.menuSize, QString(Keys::menuSize));
+    p.setInteger(v.gridSize, QString(Keys::gridSize));
+    p.setInteger(v.pasteMultipleShowTag, QString(Keys::pasteMultipleShow));
+}
+
+void AppDelegate::save()
+{
+    if (!m_prefs || !m_firstRunPrompt.isEmpty())
+        return;
+    writeRunTimePreferences();
+    m_sets->saveCurrentClipboardSet();
+    m_prefs->synchronize();
+}
+
+void AppDelegate::quit()
+{
+    applicationShouldTerminate();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::applicationShouldTerminate()
+{
+    stopTimers();
+    if (m_badPassword || !m_sets) {
+        qCInfo(lcApp) << "quitting without saving: the store could not be opened";
+        return;
+    }
+    if (m_sets->autoDeleteOption() > 0)
+        m_sets->fireAutoDeleteTimersForTermination();
+    save();
+    m_sets->waitForSaves();
+}
+
+} // namespace quillbox

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/Platform.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+namespace quillbox {
+
+class ClipboardCapture;
+class ClipboardSetManager;
+class Clock;
+class ContentRecognizer;
+class IgnoredClipboardLog;
+class StartupDialogs;
+class VXCrypt;
+class VXPrefs;
+
+/// The application controller: starts the program in its fixed order,
+/// composes the subsystems (store and sets, capture, preferences, cipher),
+/// runs the poll and save timers, and saves on the way out.
+///
+/// Nothing here names the window system: the platform comes in through the
+/// constructor, so tests run it on the fake platform.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+public:
+    /// The identifier the preferences file is named after.
+    static constexpr QLatin1StringView applicationId {"org.quillbox.Quillbox"};
+    /// The legacy product whose preferences and store a first run takes over.
+    static constexpr QLatin1StringView legacyApplicationId {"org.ravelin.Ravelin"};
+
+    static constexpr std::chrono::milliseconds pollInterval {250};
+    static constexpr std::chrono::seconds saveInterval {60};
+
+    AppDelegate(const Platform &platform, StartupDialogs &dialogs, Clock &clock, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The start-up sequence; runs once, from the event loop.
+    void applicationDidFinishLaunching();
+    void initNotDependentOnPreferences();
+    /// Reads the preferences and (re)starts everything that depends on them.
+    /// False when it stopped at a problem the preferences must resolve.
+    bool initBasedOnPreferences();
+
+    /// The session resumed: poll at once and restart the poll timer.
+    void systemDidWake();
+    void frontProcessChanged();
+    /// One poll tick.
+    void checkClipboard();
+    /// Stores the run-time preference values and saves the current set.
+    void save();
+    /// Saves, runs the final work and ends the event loop.
+    void quit();
+    /// The final work before exit: pending automatic deletions, a save and
+    /// a wait for the writer. Nothing is saved while the store's password is
+    /// missing.
+    void applicationShouldTerminate();
+
+    /// The first-run message, with the paragraph about the legacy product when
+    /// its preferences were taken over.
+    [[nodiscard]] static QString firstRunMessage(bool legacyFound);
+    [[nodiscard]] static QString corruptPreferencesMessage();
+
+    // State, for the rest of the program and for tests.
+    [[nodiscard]] const QString &firstRunPrompt() const { return m_firstRunPrompt; }
+    [[nodiscard]] bool finishedLaunching() const { return m_finishedLaunching; }
+    [[nodiscard]] bool badPassword() const { return m_badPassword; }
+    [[nodiscard]] bool isRunning() const { return m_checkClipboardsTimer != nullptr; }
+    [[nodiscard]] QTimer *checkClipboardsTimer() const { return m_checkClipboardsTimer; }
+    [[nodiscard]] QTimer *saveTimer() const { return m_saveTimer; }
+    [[nodiscard]] const ApplicationInfo &frontApplication() const { return m_frontApplication; }
+    [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
+    [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
+    [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
+    [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+
+Q_SIGNALS:
+    /// Start-up stopped at something only the preferences can resolve (or
+    /// the user asked for them at launch).
+    void preferencesRequested();
+
+private:
+    void finishLaunching();
+    void acceptFirstRun();
+    void acceptRebuiltPreferences();
+    void takeOverLegacyProduct();
+    void removeLegacyLeftovers();
+    void startTimers();
+    void stopTimers();
+    void startPollTimer();
+    void writeRunTimePreferences();
+
+    Platform m_platform;
+    StartupDialogs &m_dialogs;
+    Clock &m_clock;
+
+    PreferenceValues m_values;
+    std::unique_ptr<VXCrypt> m_crypt;
+    std::unique_ptr<VXPrefs> m_prefs;
+    StoreFiles m_files;
+    std::unique_ptr<ClipboardSetManager> m_sets;
+    std::unique_ptr<ContentRecognizer> m_recognizer;
+    std::unique_ptr<IgnoredClipboardLog> m_ignoredLog;
+    std::unique_ptr<ClipboardCapture> m_capture;
+
+    QPointer<QTimer> m_checkClipboardsTimer;
+    QPointer<QTimer> m_saveTimer;
+    QString m_firstRunPrompt;
+    ApplicationInfo m_frontApplication;
+    bool m_finishedLaunching = false;
+    bool m_badPassword = false;
+    bool m_dropbox = false;
+    bool m_pasteboardConnected = false;
+};
+
+} // namespace quillbox
