@@ -1,0 +1,260 @@
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "core/ClipboardCapture.h"
+#include "core/ClipboardSetManager.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/VXPrefs.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/StartupDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quillbox::test {
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+/// Keeps each message until the test answers it.
+class FakeStartupDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &title, const QString &message, std::function<void()> accepted) override
+    {
+        shown.append({title, message});
+        pending = std::move(accepted);
+    }
+    void accept()
+    {
+        ASSERT_TRUE(pending);
+        std::exchange(pending, {})();
+    }
+    QList<std::pair<QString, QString>> shown;
+    std::function<void()> pending;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class AppDelegateTest : public ::testing::Test
+{
+protected:
+    QString prefsPath() const { return home.paths().preferencesFile(QString(AppDelegate::applicationId)); }
+    QString storeRoot() const { return home.paths().applicationSupport() + QStringLiteral("/Converted"); }
+
+    void seedPreferences(bool saveClipboards, const QString &dropbox = {})
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        prefs.setBool(saveClipboards, QString(Keys::saveClipboards));
+        if (!dropbox.isEmpty())
+            prefs.setObject(dropbox, QString(Keys::dropboxClipboards));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    void seedStore()
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        manager.doSaveClipboardsOn();
+    }
+    /// The "Main" set as the store on disk holds it.
+    QStringList savedTexts()
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        QStringList out;
+        for (const ClipboardEntry &entry : manager.savedClipboardsForName(QStringLiteral("Main")))
+            out.append(entry.displayText());
+        return out;
+    }
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->applicationDidFinishLaunching();
+    }
+
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    FakeStartupDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
+{
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().first, QStringLiteral("Quillbox First Run"));
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(false));
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_FALSE(QFileInfo::exists(storeRoot()));
+
+    dialogs.accept();
+    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(QFileInfo::exists(prefsPath()));
+    EXPECT_TRUE(delegate->prefs()->boolForKey(QString(Keys::saveClipboards)));
+    EXPECT_TRUE(QFileInfo::exists(storeRoot() + QStringLiteral("/setsInfo")));
+    EXPECT_TRUE(delegate->finishedLaunching());
+}
+
+TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
+{
+    VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
+    legacy.setInteger(42, QString(Keys::saveCount));
+    ASSERT_TRUE(legacy.synchronize());
+    writeFile(home.paths().dataHome + QStringLiteral("/Ravelin/Converted/clipboards/metadata"), "legacy");
+    writeFile(home.paths().applicationSupport() + QStringLiteral("/stale"), "ours");
+    // Leftovers of the legacy product go, whatever happens next.
+    writeFile(home.paths().configHome + QLatin1Char('/') + QString(AppDelegate::legacyApplicationId)
+            + QStringLiteral(".plist.lock"),
+        "x");
+
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(true));
+    EXPECT_EQ(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
+    EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
+    EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));
+    EXPECT_TRUE(QDir(home.paths().configHome).entryList({QStringLiteral("*.plist.*")}).isEmpty());
+}
+
+TEST_F(AppDelegateTest, RebuiltPreferencesAreAnnouncedThenTheProgramStarts)
+{
+    writeFile(prefsPath(), "not a preferences file");
+    seedStore();
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::corruptPreferencesMessage());
+    EXPECT_FALSE(delegate->isRunning());
+
+    dialogs.accept();
+    EXPECT_FALSE(delegate->prefs()->contains(QString(Keys::reconstructedAfterCorruption)));
+    // A local store exists, so saving stays on.
+    EXPECT_TRUE(delegate->prefs()->boolForKey(QString(Keys::saveClipboards)));
+    EXPECT_TRUE(delegate->isRunning());
+}
+
+struct StoreProblem
+{
+    const char *name;
+    bool dropboxGone;
+    QString logLine;
+};
+
+class StoreProblemTest : public AppDelegateTest, public ::testing::WithParamInterface<StoreProblem>
+{
+};
+
+TEST_P(StoreProblemTest, IsLoggedAndStopsAtThePreferences)
+{
+    seedPreferences(true, GetParam().dropboxGone ? home.filePath(QStringLiteral("Dropbox/gone")) : QString());
+    delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+    QSignalSpy preferences(delegate.get(), &AppDelegate::preferencesRequested);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(fake.systemLog.contains(GetParam().logLine)) << qPrintable(fake.systemLog.lines().join(u'|'));
+    EXPECT_EQ(preferences.count(), 1);
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreProblemTest,
+    ::testing::Values(StoreProblem {"storeMissing", false, QStringLiteral("----> Clipboards Gone <----")},
+        StoreProblem {"dropboxFolderMissing", true, QStringLiteral("missing clipboards")}),
+    [](const ::testing::TestParamInfo<StoreProblem> &p) { return std::string(p.param.name); });
+
+TEST_F(AppDelegateTest, CorruptSetsInformationIsLogged)
+{
+    seedPreferences(true);
+    writeFile(storeRoot() + QStringLiteral("/setsInfo"), "\xff\xfe not cbor");
+    launch();
+    EXPECT_TRUE(fake.systemLog.contains(QStringLiteral("----> setsInfo corrupted <----")));
+    EXPECT_FALSE(delegate->isRunning());
+}
+
+TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    const QPointer<QTimer> before = delegate->checkClipboardsTimer();
+    fake.pasteboards.general().blockSignals(true); // only the wake may notice this copy
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied while asleep"));
+    fake.pasteboards.general().blockSignals(false);
+    fake.workspace.simulateWake();
+    EXPECT_EQ(delegate->setManager().clipboards().size(), 1);
+    const QList<QTimer *> pollTimers
+        = delegate->findChildren<QTimer *>(QStringLiteral("checkClipboardsTimer"), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(pollTimers.size(), 1);
+    EXPECT_TRUE(before.isNull()); // the old timer is gone, not restarted
+    EXPECT_TRUE(pollTimers.first()->isActive());
+    EXPECT_EQ(pollTimers.first()->interval(), 250);
+}
+
+TEST_F(AppDelegateTest, AnnouncedChangeIsCapturedWithoutWaitingForThePoll)
+{
+    seedPreferences(false);
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("right away"));
+    ASSERT_EQ(delegate->setManager().clipboards().size(), 1);
+    EXPECT_EQ(delegate->setManager().clipboards().first().displayText(), QStringLiteral("right away"));
+}
+
+TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("keep me"));
+    delegate->quit();
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)
+{
+    seedPreferences(true);
+    const QString sealed = storeRoot() + QStringLiteral("/setsInfo.kdx");
+    writeFile(sealed, "sealed bytes we cannot open");
+    launch();
+    const QByteArray prefsBefore = readBytes(prefsPath());
+    EXPECT_TRUE(delegate->badPassword());
+    EXPECT_FALSE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("not captured"));
+    delegate->quit();
+    EXPECT_EQ(readBytes(sealed), QByteArray("sealed bytes we cannot open"));
+    EXPECT_EQ(QDir(storeRoot()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("setsInfo.kdx")});
+    EXPECT_EQ(readBytes(prefsPath()), prefsBefore);
+}
+
+} // namespace
+} // namespace quillbox::test
