@@ -67,11 +67,25 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    X11Platform x11;
+    if (!x11.isConnected()) {
+        std::fprintf(stderr, "quillbox: cannot reach the X server; Quillbox needs an X11 session\n");
+        return 1;
+    }
+    SystemClock clock;
+    MessageBoxStartupDialogs messageBoxes;
+    AcceptingStartupDialogs accepting;
+    StartupDialogs &dialogs
+        = parser.isSet(noFirstRunDialogOption) ? static_cast<StartupDialogs &>(accepting) : messageBoxes;
+    AppDelegate delegate(x11.platform(), dialogs, clock);
+
+    // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(&signals, &UnixSignalWatcher::signalReceived, &app, [](int signalNumber) {
+    QObject::connect(&signals, &UnixSignalWatcher::signalReceived, &delegate, [&delegate](int signalNumber) {
         qCInfo(lcApp, "signal %d: quitting", signalNumber);
-        QCoreApplication::quit();
+        delegate.quit();
     });
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
     return QApplication::exec();
 }
