@@ -57,7 +57,7 @@ const std::array<HotKeyDefault, K::hotKeyCount> &hotKeyDefaults()
     static constexpr int command = static_cast<int>(M::Command);
     static constexpr int commandOption = static_cast<int>(M::Command + M::Option);
     static constexpr int commandOptionControl = static_cast<int>(M::Command + M::Option + M::Control);
-    static const std::array<HotKeyDefault, K::hotKeyCount> table{{
+    static const std::array<HotKeyDefault, K::hotKeyCount> table {{
         {H::Main, true, QLatin1StringView("/"), command},
         {H::P, true, QLatin1StringView("'"), command},
         {H::N, true, QLatin1StringView(";"), command},
