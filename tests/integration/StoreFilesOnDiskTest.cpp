@@ -1,0 +1,182 @@
+#include "StoreFixture.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+#include <sys/stat.h>
+
+namespace quillbox::test {
+namespace {
+
+class StoreOnDiskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { first.createAndOpen(); }
+    QString mainFolder() const { return first.manager->filePathForClipboardSet(QStringLiteral("Main")); }
+
+    TemporaryHome home;
+    StoreInstance first {home.paths()};
+};
+
+TEST_F(StoreOnDiskTest, TwoInstancesSeeEachOtherAndNeverReloadTheirOwnWrites)
+{
+    StoreInstance second {home.paths()};
+    ASSERT_EQ(second.manager->openStore(), ClipboardSetManager::OpenResult::Opened);
+
+    first.capture(QStringLiteral("from first"));
+    first.saveNow();
+    // Our own write is ours: a new record added since stays.
+    first.capture(QStringLiteral("unsaved"));
+    ASSERT_EQ(first.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::Opened);
+    EXPECT_EQ(
+        texts(first.manager->clipboards()), QStringList({QStringLiteral("unsaved"), QStringLiteral("from first")}));
+
+    ASSERT_EQ(second.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::Opened);
+    EXPECT_EQ(texts(second.manager->clipboards()), QStringList {QStringLiteral("from first")});
+    ASSERT_TRUE(second.manager->files().getItemsFromPathIfNeeded(second.manager->clipboards()[0]));
+
+    first.saveNow();
+    second.manager->checkForChangedSetsOrClipboards();
+    EXPECT_EQ(second.manager->clipboards().size(), 2);
+}
+
+TEST_F(StoreOnDiskTest, DeletedSetsInfoIsNotAChange)
+{
+    QFile::remove(first.manager->setsInfoPath());
+    EXPECT_EQ(first.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::Opened);
+    const SetsInfo *info = first.manager->setsInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->sets.size(), 1);
+}
+
+TEST_F(StoreOnDiskTest, WriteGoesToTheSetThatWasCurrentWhenScheduled)
+{
+    first.addSet(QStringLiteral("Work"));
+    first.capture(QStringLiteral("for main"));
+    first.manager->saveCurrentClipboardSet();
+    first.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Work"), false);
+    first.manager->waitForSaves();
+    EXPECT_TRUE(first.manager->clipboards().isEmpty());
+    EXPECT_EQ(
+        texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))), QStringList {QStringLiteral("for main")});
+    EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Work")).isEmpty());
+    EXPECT_EQ(first.manager->filePathForClipboardSet(QStringLiteral("Work")),
+        first.manager->storeRoot() + QStringLiteral("/clipboardsWork"));
+}
+
+TEST_F(StoreOnDiskTest, WriterKeepsReferencedFilesAndDropsStrays)
+{
+    first.capture(QStringLiteral("a"));
+    first.saveNow();
+    const QString kept = QFileInfo(*first.manager->clipboards().at(0).itemsPath()).fileName();
+    QFile stray(QDir(mainFolder()).filePath(QStringLiteral("stray")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    first.capture(QStringLiteral("b"));
+    first.saveNow();
+    QStringList files = QDir(mainFolder()).entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(kept));
+    EXPECT_FALSE(files.contains(QStringLiteral("stray")));
+    EXPECT_EQ(files.size(), 3); // metadata and two items files
+    EXPECT_FALSE(first.manager->clipboards().at(0).items()); // handed back: items now live on disk
+}
+
+TEST_F(StoreOnDiskTest, LockedOnlyWritesLockedRecords)
+{
+    first.preferences.lockedOnly = true;
+    first.capture(QStringLiteral("loose"));
+    first.capture(QStringLiteral("kept"));
+    first.manager->lockClipboard(first.manager->clipboards()[0]);
+    first.saveNow();
+    EXPECT_EQ(
+        texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))), QStringList {QStringLiteral("kept")});
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(StoreOnDiskTest, StoreIsPrivate)
+{
+    first.capture(QStringLiteral("secret"));
+    first.saveNow();
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(first.manager->storeRoot()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    for (const QString &name : QDir(mainFolder()).entryList(QDir::Files)) {
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(mainFolder()).filePath(name)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << qPrintable(name);
+    }
+}
+
+TEST_F(StoreOnDiskTest, SavingOffBringsEverythingIntoMemoryAndRemovesTheStore)
+{
+    first.capture(QStringLiteral("stays"));
+    first.saveNow();
+    first.manager->doSaveClipboardsOff();
+    EXPECT_FALSE(QFileInfo::exists(first.manager->storeRoot()));
+    ASSERT_EQ(first.manager->clipboards().size(), 1);
+    EXPECT_TRUE(first.manager->clipboards().at(0).items());
+    EXPECT_FALSE(first.manager->clipboards().at(0).itemsPath());
+}
+
+struct CorruptCase
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+class CorruptMetadataTest : public StoreOnDiskTest, public ::testing::WithParamInterface<CorruptCase>
+{
+};
+
+TEST_P(CorruptMetadataTest, ReadsAsEmptySet)
+{
+    QFile file(QDir(mainFolder()).filePath(QStringLiteral("metadata")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(GetParam().bytes);
+    file.close();
+    EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Main")).isEmpty());
+    first.manager->checkForChangedSetsOrClipboards();
+    EXPECT_TRUE(first.manager->clipboards().isEmpty());
+}
+
+const QByteArray kTruncated =
+    QCborValue(QCborArray {QCborMap {{QStringLiteral("displayItem"), QStringLiteral("x")}}}).toCbor().chopped(2);
+
+INSTANTIATE_TEST_SUITE_P(Table, CorruptMetadataTest,
+    ::testing::Values(CorruptCase {"Empty", QByteArray()}, CorruptCase {"Garbage", QByteArray("\xff\x00garbage", 9)},
+        CorruptCase {"Truncated", kTruncated},
+        CorruptCase {"MapNotList", QCborValue(QCborMap {{QStringLiteral("a"), 1}}).toCbor()},
+        CorruptCase {"ListOfNonsense", QCborValue(QCborArray {1, QStringLiteral("two")}).toCbor()}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(StoreOnDiskTest, CorruptSetsInfoIsReportedNotFatal)
+{
+    for (const QByteArray &bytes : {QByteArray("junk"), QCborValue(QCborArray {1}).toCbor(), QByteArray()}) {
+        StoreInstance fresh {home.paths()};
+        QFile file(fresh.manager->setsInfoPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(fresh.manager->openStore(), ClipboardSetManager::OpenResult::SetsInfoCorrupt);
+        EXPECT_TRUE(fresh.log.contains(QStringLiteral("----> setsInfo corrupted <----")));
+    }
+    // Changed under a running instance.
+    QFile file(first.manager->setsInfoPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("junk");
+    file.close();
+    EXPECT_EQ(first.manager->checkForChangedSetsOrClipboards(), ClipboardSetManager::OpenResult::SetsInfoCorrupt);
+    EXPECT_TRUE(first.log.contains(QStringLiteral("----> setsInfo corrupted after change<----")));
+}
+
+TEST_F(StoreOnDiskTest, MissingStoreIsReported)
+{
+    QDir(first.manager->storeRoot()).removeRecursively();
+    StoreInstance fresh {home.paths()};
+    EXPECT_EQ(fresh.manager->openStore(), ClipboardSetManager::OpenResult::StoreMissing);
+    EXPECT_TRUE(fresh.log.contains(QStringLiteral("----> Clipboards Gone <----")));
+}
+
+} // namespace
+} // namespace quillbox::test
