@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/MatchType.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace quillbox {
+
+/// One entry of the recognition table: a POSIX extended regular expression
+/// (compiled without sub-matches) and the type a match yields.
+struct RecognitionPattern
+{
+    const char *name;      ///< for log lines
+    const char *pattern;   ///< UTF-8 bytes, passed to regcomp as written
+    bool newlineSensitive; ///< adds REG_NEWLINE: "^"/"$" at every line, "." stops at a line feed
+    MatchType type;
+};
+
+/// Classifies clipboard text by the first of an ordered list of patterns that
+/// matches it (`smartPasteMatches`). Built once at start-up and then read-only;
+/// matching does not depend on the process locale.
+class ContentRecognizer
+{
+public:
+    /// Whether a caption is wanted for a record showing text or an image.
+    enum class DisplayKind { Text, Image };
+
+    /// The built-in table, in the order that decides between overlapping patterns.
+    [[nodiscard]] static std::span<const RecognitionPattern> smartPastePatterns();
+
+    /// Compiles smartPastePatterns().
+    ContentRecognizer();
+    /// Compiles \a patterns, in order. A pattern that does not compile is
+    /// logged and left out; the others still work.
+    explicit ContentRecognizer(std::span<const RecognitionPattern> patterns);
+    ~ContentRecognizer();
+    Q_DISABLE_COPY_MOVE(ContentRecognizer)
+
+    /// How many patterns compiled.
+    [[nodiscard]] qsizetype compiledPatternCount() const;
+
+    /// The type of the first pattern that matches anywhere in \a text,
+    /// MatchType::PlainText when none does. The text is matched as given (no
+    /// trimming) and, like a C string, up to its first NUL character.
+    [[nodiscard]] MatchType matchTypeForString(const QString &text) const;
+
+    /// The type capture stores for a plain-string clipboard: only a clipboard of
+    /// exactly one pasteboard item is matched; several items are plain text.
+    [[nodiscard]] MatchType matchTypeForCapturedString(const QString &text, qsizetype itemCount) const;
+
+    /// Whether a record stored with \a storedCode is classified again when its
+    /// set becomes current: text codes are, files and non-text never are.
+    [[nodiscard]] static bool isRecomputable(qint64 storedCode) { return storedCode > 0; }
+
+    /// The type a record stored with \a storedCode should now carry for its
+    /// plain text \a plainText, or std::nullopt when the stored code stands
+    /// (not recomputable, or unchanged).
+    [[nodiscard]] std::optional<MatchType> recomputedMatchType(qint64 storedCode, const QString &plainText) const;
+
+    /// The caveat the hover preview shows for a record of \a type whose
+    /// display item is \a display; empty for types without one.
+    [[nodiscard]] static QString recognitionCaveat(MatchType type, DisplayKind display);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace quillbox
