@@ -1,0 +1,41 @@
+#include "X11Pasteboard.h"
+
+#include "X11SelectionWorker.h"
+#include "X11TypeMap.h"
+
+namespace quillbox {
+
+X11Pasteboard::X11Pasteboard(const QByteArray &displayName, QObject *parent)
+    : Pasteboard(parent)
+{
+    // The callback runs on the worker thread; queueing it to this object
+    // delivers changed() on our thread and drops it if we are gone by then.
+    m_worker = std::make_unique<X11SelectionWorker>(
+        displayName, [this] { QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection); });
+}
+
+// The worker is stopped and joined before the QObject goes away, so no
+// callback can run against a half-destroyed object.
+X11Pasteboard::~X11Pasteboard() = default;
+
+bool X11Pasteboard::isConnected() const
+{
+    return m_worker->isConnected();
+}
+
+qint64 X11Pasteboard::changeCount() const
+{
+    return m_worker->changeCount();
+}
+
+std::optional<QList<PasteboardItem>> X11Pasteboard::readItems(std::chrono::milliseconds timeout)
+{
+    return m_worker->read(timeout);
+}
+
+bool X11Pasteboard::writeItems(const QList<PasteboardItem> &items)
+{
+    return m_worker->write(X11TypeMap::offersFor(items));
+}
+
+} // namespace quillbox

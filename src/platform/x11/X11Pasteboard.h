@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Pasteboard.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace quillbox {
+
+class X11SelectionWorker;
+
+/// The general pasteboard on X11: the CLIPBOARD selection.
+///
+/// All X traffic runs on a worker thread with a connection of its own (see
+/// X11SelectionWorker), so a hung clipboard owner costs a read its timeout
+/// and never blocks Qt's connection or the GUI thread's event loop.
+/// changeCount() counts selection-owner changes reported by XFixes,
+/// including our own writes; reading it makes no X request.
+///
+/// readItems() and writeItems() may be called from any thread; changed()
+/// is emitted on the thread this object lives in.
+class X11Pasteboard : public Pasteboard
+{
+    Q_OBJECT
+public:
+    /// Connects to \a displayName, or to $DISPLAY when empty.
+    explicit X11Pasteboard(const QByteArray &displayName = {}, QObject *parent = nullptr);
+    ~X11Pasteboard() override;
+    X11Pasteboard(const X11Pasteboard &) = delete;
+    X11Pasteboard &operator=(const X11Pasteboard &) = delete;
+
+    /// False when the X server could not be reached; every read then
+    /// answers std::nullopt and every write false.
+    [[nodiscard]] bool isConnected() const;
+
+    [[nodiscard]] qint64 changeCount() const override;
+    [[nodiscard]] std::optional<QList<PasteboardItem>>
+    readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    bool writeItems(const QList<PasteboardItem> &items) override;
+
+private:
+    std::unique_ptr<X11SelectionWorker> m_worker;
+};
+
+} // namespace quillbox

@@ -1,0 +1,3 @@
+#include "X11PasteboardLog.h"
+
+Q_LOGGING_CATEGORY(lcX11Pasteboard, "quillbox.x11.pasteboard", QtInfoMsg)

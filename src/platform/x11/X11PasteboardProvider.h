@@ -1,0 +1,34 @@
+#pragma once
+
+#include "X11Pasteboard.h"
+#include "platform/MemoryPasteboard.h"
+#include "platform/PasteboardProvider.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace quillbox {
+
+/// The X11 pasteboards: general() is the CLIPBOARD selection; named ones
+/// are private to this process and live in memory, as no other
+/// application may see them.
+class X11PasteboardProvider : public PasteboardProvider
+{
+public:
+    /// Connects to \a displayName, or to $DISPLAY when empty.
+    explicit X11PasteboardProvider(const QByteArray &displayName = {});
+    ~X11PasteboardProvider() override;
+    X11PasteboardProvider(const X11PasteboardProvider &) = delete;
+    X11PasteboardProvider &operator=(const X11PasteboardProvider &) = delete;
+
+    [[nodiscard]] X11Pasteboard &general() override { return *m_general; }
+    [[nodiscard]] Pasteboard &named(const QString &name) override;
+    void releaseNamed(const QString &name) override;
+
+private:
+    std::unique_ptr<X11Pasteboard> m_general;
+    QHash<QString, std::shared_ptr<MemoryPasteboard>> m_named;
+};
+
+} // namespace quillbox

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "X11TypeMap.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillbox {
+
+/// The CLIPBOARD selection on a private xcb connection, served by one
+/// worker thread that owns every X call after construction.
+///
+/// Why a thread of its own: a selection owner is another process and may
+/// be slow, hung or gone. Qt's connection belongs to the GUI thread, so
+/// asking through it would freeze the GUI until the owner answered. Here
+/// the worker waits, bounded by each read's deadline, while callers block
+/// only on a future that gives up at the same deadline.
+///
+/// The worker loop polls two descriptors: the X connection and an eventfd
+/// that callers use to hand it commands (read, write). A read runs as one
+/// command that pumps events until its conversions are done; the pump
+/// keeps serving our own selection meanwhile, so reading while we own the
+/// selection, or while another client reads from us, cannot deadlock.
+/// XFixes owner-change events bump an atomic counter, so changeCount()
+/// costs no X round trip.
+class X11SelectionWorker
+{
+public:
+    using ReadResult = std::optional<QList<PasteboardItem>>;
+    using ChangeCallback = std::function<void()>;
+
+    /// Connects to \a displayName (empty: $DISPLAY) and starts the worker;
+    /// isConnected() tells whether that worked. \a onChange runs on the
+    /// worker thread after each owner change has been counted.
+    X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange);
+    ~X11SelectionWorker();
+    X11SelectionWorker(const X11SelectionWorker &) = delete;
+    X11SelectionWorker &operator=(const X11SelectionWorker &) = delete;
+
+    [[nodiscard]] bool isConnected() const;
+    [[nodiscard]] qint64 changeCount() const;
+
+    /// Reads the selection, giving up at \a timeout (std::nullopt).
+    /// Callable from any thread.
+    [[nodiscard]] ReadResult read(std::chrono::milliseconds timeout);
+
+    /// Takes the selection and serves \a offers; an empty list gives the
+    /// selection up (no owner). Returns once the change is counted.
+    bool write(const QList<X11TypeMap::Offer> &offers);
+
+private:
+    class Connection;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace quillbox

@@ -1,0 +1,458 @@
+// One contract for every pasteboard backend: the fake, and the X11
+// CLIPBOARD driven by real other clients (xclip, and a raw xcb owner) on the
+// test's private X server.
+
+#include "TestSelectionOwner.h"
+
+#include "platform/PasteboardTypes.h"
+#include "platform/fake/FakePasteboardProvider.h"
+#include "platform/x11/X11Pasteboard.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+
+namespace quillbox {
+
+// Readable failures: types with sizes and a short prefix of the data.
+void PrintTo(const PasteboardItem &item, std::ostream *os)
+{
+    *os << "{";
+    for (const auto &[type, data] : item.representations())
+        *os << " " << type.toStdString() << ": " << data.size() << " bytes \"" << data.left(40).toStdString() << "\"";
+    *os << " }";
+}
+
+namespace {
+
+namespace T = PasteboardTypes;
+using Items = QList<PasteboardItem>;
+using namespace std::chrono_literals;
+
+bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit = 5s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+PasteboardItem fileItem(const QString &path)
+{
+    return PasteboardItem{{QString(T::FileUrl), QUrl::fromLocalFile(path).toEncoded()},
+                          {QString(T::FileNames), path.toUtf8()}};
+}
+
+QByteArray patternBytes(qsizetype size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return data;
+}
+
+// ---- harnesses --------------------------------------------------------------
+// Each one creates the pasteboard under test and copies "as another application".
+
+class FakeHarness
+{
+public:
+    static constexpr const char *Name = "Fake";
+
+    Pasteboard &pasteboard() { return m_provider.general(); }
+
+    void copy(const Items &items) { m_provider.general().simulateCopy(items); }
+    void copyFiles(const QStringList &paths)
+    {
+        Items items;
+        for (const QString &path : paths)
+            items.append(fileItem(path));
+        copy(items);
+    }
+    void copyWithMissingData(const PasteboardItem::Representation &present, const QString &missingType)
+    {
+        PasteboardItem item;
+        if (!present.first.isEmpty())
+            item.setData(present.first, present.second);
+        item.setData(missingType, QByteArray());
+        copy({item});
+    }
+    void clearAsOtherApp() { copy({}); }
+
+    /// What another application gets when it pastes \a type.
+    QByteArray pasteAsOtherApp(const QString &type)
+    {
+        const auto items = m_provider.general().readItems();
+        return items && !items->isEmpty() ? items->first().data(type) : QByteArray();
+    }
+
+private:
+    FakePasteboardProvider m_provider;
+};
+
+class X11Harness
+{
+public:
+    static constexpr const char *Name = "X11";
+
+    ~X11Harness() { m_owner.reset(); }
+
+    Pasteboard &pasteboard() { return m_pasteboard; }
+
+    static QString mimeOf(const QString &type)
+    {
+        if (type == T::PlainText)
+            return QStringLiteral("UTF8_STRING");
+        if (type == T::Html)
+            return QStringLiteral("text/html");
+        if (type == T::Png)
+            return QStringLiteral("image/png");
+        if (type == T::Pdf)
+            return QStringLiteral("application/pdf");
+        return type;
+    }
+
+    // One representation: a real xclip process. Several: the raw xcb owner,
+    // since xclip offers a single target.
+    void copy(const Items &items)
+    {
+        ASSERT_EQ(items.size(), 1);
+        const auto &representations = items.first().representations();
+        if (representations.size() == 1) {
+            xclipIn(mimeOf(representations.first().first), representations.first().second);
+            return;
+        }
+        QList<test::TestSelectionOwner::Target> targets;
+        for (const auto &[type, data] : representations)
+            targets.append({mimeOf(type).toUtf8(), data});
+        takeWith(std::move(targets));
+    }
+    void copyFiles(const QStringList &paths)
+    {
+        QByteArray list;
+        for (const QString &path : paths)
+            list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        xclipIn(QStringLiteral("text/uri-list"), list);
+    }
+    void copyWithMissingData(const PasteboardItem::Representation &present, const QString &missingType)
+    {
+        QList<test::TestSelectionOwner::Target> targets;
+        if (!present.first.isEmpty())
+            targets.append({mimeOf(present.first).toUtf8(), present.second});
+        targets.append({mimeOf(missingType).toUtf8(), std::nullopt});
+        takeWith(std::move(targets));
+    }
+    void clearAsOtherApp()
+    {
+        takeWith({});
+        // The owner's connection closes: the selection is left without owner.
+        const qint64 before = m_pasteboard.changeCount();
+        m_owner.reset();
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
+    }
+
+    QByteArray pasteAsOtherApp(const QString &type) { return xclipOut(mimeOf(type)); }
+    static QByteArray xclipOut(const QString &mime)
+    {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                     QStringLiteral("-t"), mime});
+        if (!xclip.waitForFinished(30000))
+            return {};
+        return xclip.readAllStandardOutput();
+    }
+
+private:
+    void xclipIn(const QString &mime, const QByteArray &data)
+    {
+        const qint64 before = m_pasteboard.changeCount();
+        QProcess xclip;
+        // The copy stays behind in the background until another owner takes over.
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+        xclip.setStandardErrorFile(QProcess::nullDevice());
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), mime, QStringLiteral("-i")});
+        ASSERT_TRUE(xclip.waitForStarted());
+        xclip.write(data);
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(30000));
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
+    }
+    void takeWith(QList<test::TestSelectionOwner::Target> targets)
+    {
+        const qint64 before = m_pasteboard.changeCount();
+        m_owner = std::make_unique<test::TestSelectionOwner>(std::move(targets));
+        ASSERT_TRUE(m_owner->takeOwnership());
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
+    }
+
+    X11Pasteboard m_pasteboard;
+    std::unique_ptr<test::TestSelectionOwner> m_owner;
+};
+
+template<typename Harness>
+class PasteboardContractTest : public ::testing::Test
+{
+protected:
+    Harness harness;
+    Pasteboard &board() { return harness.pasteboard(); }
+
+    // Generous: a loaded test machine under a sanitizer moves 20 MB slowly.
+    Items readNow(std::chrono::milliseconds timeout = 30s)
+    {
+        auto items = board().readItems(timeout);
+        EXPECT_TRUE(items.has_value());
+        return items.value_or(Items{});
+    }
+};
+
+struct HarnessName
+{
+    template<typename Harness>
+    static std::string GetName(int) { return Harness::Name; }
+};
+
+using Harnesses = ::testing::Types<FakeHarness, X11Harness>;
+TYPED_TEST_SUITE(PasteboardContractTest, Harnesses, HarnessName);
+
+const QString Text = QStringLiteral("Grüße, 東京 — naïve ✓ 😀");
+
+TYPED_TEST(PasteboardContractTest, ChangeCountMovesOnEveryCopyAndOwnWriteOnly)
+{
+    int signals = 0;
+    QObject::connect(&this->board(), &Pasteboard::changed, &this->board(), [&] { ++signals; });
+
+    const qint64 start = this->board().changeCount();
+    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("one")}}});
+    const qint64 afterFirst = this->board().changeCount();
+    EXPECT_GT(afterFirst, start);
+    // The same text again is still a new copy.
+    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("one")}}});
+    const qint64 afterSecond = this->board().changeCount();
+    EXPECT_GT(afterSecond, afterFirst);
+    EXPECT_TRUE(waitUntil([&] { return signals >= 2; }));
+
+    // Reading and waiting change nothing.
+    ASSERT_TRUE(this->board().readItems().has_value());
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(this->board().changeCount(), afterSecond);
+
+    // Our own write has moved the count by the time it returns.
+    ASSERT_TRUE(this->board().writeItems({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("ours")}}}));
+    const qint64 afterWrite = this->board().changeCount();
+    EXPECT_GT(afterWrite, afterSecond);
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(this->board().changeCount(), afterWrite);
+}
+
+TYPED_TEST(PasteboardContractTest, CopiesByAnotherAppReadBackExactly)
+{
+    QByteArray everyByte;
+    for (int i = 0; i < 256; ++i)
+        everyByte.append(static_cast<char>(i));
+    const PasteboardItem::Representation cases[] = {
+        {QString(T::PlainText), Text.toUtf8()},
+        {QString(T::Html), QByteArrayLiteral("<p>caf\xc3\xa9 <b>bold</b></p>")},
+        {QString(T::Png), QByteArray("\x89PNG\r\n\x1a\n", 8) + everyByte},
+        {QStringLiteral("application/x-quillbox-test"), QByteArrayLiteral("kept under its own name")},
+    };
+    for (const auto &representation : cases) {
+        SCOPED_TRACE(representation.first.toStdString());
+        this->harness.copy({PasteboardItem{representation}});
+        EXPECT_EQ(this->readNow(), Items{PasteboardItem{representation}});
+    }
+}
+
+TYPED_TEST(PasteboardContractTest, OneItemKeepsItsTypesInOrder)
+{
+    const PasteboardItem item{{QString(T::Html), QByteArrayLiteral("<i>x</i>")},
+                              {QString(T::PlainText), QByteArrayLiteral("x")},
+                              {QString(T::Png), QByteArrayLiteral("\x89PNG")}};
+    this->harness.copy({item});
+    EXPECT_EQ(this->readNow(), Items{item});
+}
+
+TYPED_TEST(PasteboardContractTest, LargePayloadArrivesWhole)
+{
+    const QByteArray big = patternBytes(20 * 1024 * 1024);
+    this->harness.copy({PasteboardItem{{QString(T::Png), big}}});
+    const Items items = this->readNow();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items.first().data(QString(T::Png)) == big);
+}
+
+TYPED_TEST(PasteboardContractTest, EmptyPasteboardReadsAsNoItems)
+{
+    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("before")}}});
+    this->harness.clearAsOtherApp();
+    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items{}));
+
+    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("before")}}});
+    const qint64 before = this->board().changeCount();
+    ASSERT_TRUE(this->board().writeItems({}));
+    EXPECT_GT(this->board().changeCount(), before);
+    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items{}));
+}
+
+TYPED_TEST(PasteboardContractTest, FileListOfThreeReadsAsThreeItems)
+{
+    const QStringList paths{QStringLiteral("/tmp/quillbox test/a b.txt"), QStringLiteral("/tmp/ç/图.png"),
+                            QStringLiteral("/home/user/notes")};
+    this->harness.copyFiles(paths);
+    EXPECT_EQ(this->readNow(), (Items{fileItem(paths[0]), fileItem(paths[1]), fileItem(paths[2])}));
+}
+
+TYPED_TEST(PasteboardContractTest, RepresentationsWithoutDataAreLeftOut)
+{
+    const PasteboardItem::Representation html{QString(T::Html), QByteArrayLiteral("<p>only this</p>")};
+    this->harness.copyWithMissingData(html, QString(T::PlainText));
+    EXPECT_EQ(this->readNow(), Items{PasteboardItem{html}});
+
+    // An item none of whose types yields data is no item at all.
+    this->harness.copyWithMissingData({}, QString(T::Png));
+    EXPECT_EQ(this->readNow(), Items{});
+}
+
+TYPED_TEST(PasteboardContractTest, OwnWritesAreSeenByOthersAndByUs)
+{
+    const PasteboardItem::Representation cases[] = {
+        {QString(T::PlainText), Text.toUtf8()},
+        {QString(T::Html), QByteArrayLiteral("<ul><li>\xe2\x9c\x93</li></ul>")},
+        {QString(T::Png), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {QString(T::Png), patternBytes(20 * 1024 * 1024)}, // beyond one X request
+    };
+    for (const auto &[type, data] : cases) {
+        SCOPED_TRACE(type.toStdString() + " of " + std::to_string(data.size()) + " bytes");
+        ASSERT_TRUE(this->board().writeItems({PasteboardItem{{type, data}}}));
+        EXPECT_TRUE(this->harness.pasteAsOtherApp(type) == data);
+        EXPECT_EQ(this->readNow(), (Items{PasteboardItem{{type, data}}}));
+    }
+
+    const Items files{fileItem(QStringLiteral("/tmp/one")), fileItem(QStringLiteral("/tmp/two words"))};
+    ASSERT_TRUE(this->board().writeItems(files));
+    EXPECT_EQ(this->readNow(), files);
+}
+
+// ---- X11 only ---------------------------------------------------------------
+
+class X11PasteboardTest : public ::testing::Test
+{
+protected:
+    void take(test::TestSelectionOwner &owner)
+    {
+        const qint64 before = board.changeCount();
+        ASSERT_TRUE(owner.takeOwnership());
+        ASSERT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
+    }
+
+    X11Pasteboard board;
+};
+
+TEST_F(X11PasteboardTest, SilentOwnerCostsOnlyTheTimeoutAndTheGuiKeepsRunning)
+{
+    ASSERT_TRUE(board.isConnected());
+    auto silent = std::make_unique<test::TestSelectionOwner>(QList<test::TestSelectionOwner::Target>{}, false);
+    take(*silent);
+
+    // Read from another thread while the GUI thread's event loop keeps ticking.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto pending = std::async(std::launch::async, [&] { return board.readItems(300ms); });
+    ASSERT_TRUE(waitUntil([&] { return pending.wait_for(0s) == std::future_status::ready; }, 5s));
+    EXPECT_EQ(pending.get(), std::nullopt);
+    EXPECT_LT(elapsed.elapsed(), 300 + 700);
+    EXPECT_GE(ticks, 10);
+
+    // On the calling thread the read is bounded the same way.
+    elapsed.restart();
+    EXPECT_EQ(board.readItems(200ms), std::nullopt);
+    EXPECT_LT(elapsed.elapsed(), 200 + 700);
+
+    // A new owner is read normally: the abandoned conversions leave nothing behind.
+    test::TestSelectionOwner next({{"UTF8_STRING", QByteArrayLiteral("fresh")}});
+    take(next);
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::PlainText), "fresh"}}}));
+}
+
+TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
+{
+    struct Case
+    {
+        const char *what;
+        QList<test::TestSelectionOwner::Target> targets;
+        QByteArray expected;
+        QList<QByteArray> requested;
+    };
+    const Case cases[] = {
+        {"UTF-8 beats Latin-1",
+         {{"STRING", QByteArray("caf\xe9", 4)}, {"UTF8_STRING", "caf\xc3\xa9"}, {"text/plain", "other"}},
+         "caf\xc3\xa9",
+         {"TARGETS", "UTF8_STRING"}},
+        {"Latin-1 alone is converted to UTF-8", {{"STRING", QByteArray("caf\xe9", 4)}}, "caf\xc3\xa9",
+         {"TARGETS", "STRING"}},
+        {"a refused best target falls back to the next",
+         {{"UTF8_STRING", std::nullopt}, {"text/plain;charset=utf-8", "fallback"}}, "fallback",
+         {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestSelectionOwner owner(c.targets);
+        take(owner);
+        EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::PlainText), c.expected}}}));
+        EXPECT_EQ(owner.requestedTargets(), c.requested);
+    }
+}
+
+TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
+{
+    const QString path = QStringLiteral("/tmp/a file");
+    const QString other = QStringLiteral("/tmp/b");
+    ASSERT_TRUE(board.writeItems({PasteboardItem{{QString(T::PlainText), "caf\xc3\xa9"}}, fileItem(path),
+                                  fileItem(other)}));
+    const QByteArray first = QUrl::fromLocalFile(path).toEncoded();
+    const QByteArray second = QUrl::fromLocalFile(other).toEncoded();
+    const std::pair<const char *, QByteArray> expected[] = {
+        {"UTF8_STRING", "caf\xc3\xa9"},
+        {"text/plain;charset=utf-8", "caf\xc3\xa9"},
+        {"STRING", QByteArray("caf\xe9", 4)},
+        {"text/uri-list", first + "\r\n" + second + "\r\n"},
+        {"x-special/gnome-copied-files", "copy\n" + first + "\n" + second},
+    };
+    for (const auto &[mime, data] : expected) {
+        SCOPED_TRACE(mime);
+        EXPECT_EQ(X11Harness::xclipOut(QString::fromLatin1(mime)), data);
+    }
+    const QByteArray targets = X11Harness::xclipOut(QStringLiteral("TARGETS"));
+    for (const char *name : {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "text/uri-list"})
+        EXPECT_TRUE(targets.contains(name)) << name << " missing from " << targets.constData();
+}
+
+TEST_F(X11PasteboardTest, AnotherOwnerReplacesOurData)
+{
+    ASSERT_TRUE(board.writeItems({PasteboardItem{{QString(T::PlainText), "ours"}}}));
+    test::TestSelectionOwner owner({{"text/html", QByteArrayLiteral("<p>theirs</p>")}});
+    take(owner);
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::Html), "<p>theirs</p>"}}}));
+}
+
+} // namespace
+} // namespace quillbox

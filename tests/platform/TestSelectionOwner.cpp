@@ -1,0 +1,166 @@
+#include "TestSelectionOwner.h"
+
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace quillbox::test {
+
+class TestSelectionOwner::Client
+{
+public:
+    Client(QList<Target> targets, bool answers)
+        : m_targets(std::move(targets))
+        , m_answers(answers)
+    {
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_conn))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_window = xcb_generate_id(m_conn);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_clipboard = intern("CLIPBOARD");
+        m_targetsAtom = intern("TARGETS");
+        for (const Target &target : m_targets)
+            m_atoms.push_back(intern(target.name));
+        m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Client()
+    {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
+            m_thread.join();
+            ::close(m_wakeFd);
+        }
+        xcb_disconnect(m_conn);
+    }
+
+    bool takeOwnership()
+    {
+        if (xcb_connection_has_error(m_conn))
+            return false;
+        xcb_set_selection_owner(m_conn, m_window, m_clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        return true;
+    }
+
+    QList<QByteArray> requested() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requested;
+    }
+
+private:
+    xcb_atom_t intern(const QByteArray &name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_conn, xcb_intern_atom(m_conn, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    void run()
+    {
+        while (!m_stop) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
+                if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                    serve(reinterpret_cast<xcb_selection_request_event_t *>(event));
+                std::free(event);
+            }
+            xcb_flush(m_conn);
+            pollfd fds[2] = {{xcb_get_file_descriptor(m_conn), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            ::poll(fds, 2, -1);
+        }
+    }
+
+    void serve(const xcb_selection_request_event_t *request)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requested.append(nameOf(request->target));
+        }
+        if (!m_answers)
+            return;
+        bool served = false;
+        if (request->target == m_targetsAtom) {
+            std::vector<xcb_atom_t> list{m_targetsAtom};
+            list.insert(list.end(), m_atoms.begin(), m_atoms.end());
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM,
+                                32, static_cast<uint32_t>(list.size()), list.data());
+            served = true;
+        }
+        for (size_t i = 0; i < m_atoms.size() && !served; ++i) {
+            const Target &target = m_targets[qsizetype(i)];
+            if (m_atoms[i] != request->target || !target.data)
+                continue;
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_atoms[i], 8,
+                                static_cast<uint32_t>(target.data->size()), target.data->constData());
+            served = true;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        notify.property = served ? request->property : xcb_atom_t(XCB_NONE);
+        xcb_send_event(m_conn, 0, request->requestor, 0, reinterpret_cast<const char *>(&notify));
+        xcb_flush(m_conn);
+    }
+
+    QByteArray nameOf(xcb_atom_t atom)
+    {
+        xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, atom), nullptr);
+        QByteArray name;
+        if (reply)
+            name = QByteArray(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+        std::free(reply);
+        return name;
+    }
+
+    QList<Target> m_targets;
+    bool m_answers;
+    xcb_connection_t *m_conn = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_targetsAtom = XCB_NONE;
+    std::vector<xcb_atom_t> m_atoms;
+    int m_wakeFd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    QList<QByteArray> m_requested;
+};
+
+TestSelectionOwner::TestSelectionOwner(QList<Target> targets, bool answers)
+    : m_client(std::make_unique<Client>(std::move(targets), answers))
+{
+}
+
+TestSelectionOwner::~TestSelectionOwner() = default;
+
+bool TestSelectionOwner::takeOwnership()
+{
+    return m_client->takeOwnership();
+}
+
+QList<QByteArray> TestSelectionOwner::requestedTargets() const
+{
+    return m_client->requested();
+}
+
+} // namespace quillbox::test

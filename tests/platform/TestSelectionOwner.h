@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace quillbox::test {
+
+/// Another X client that owns CLIPBOARD, written with raw xcb so that tests
+/// control exactly what the owner offers and how it answers: it lists
+/// \a targets in TARGETS, serves those with data, refuses those without,
+/// and, when \a answers is false, never answers any request at all.
+class TestSelectionOwner
+{
+public:
+    struct Target
+    {
+        QByteArray name;
+        std::optional<QByteArray> data; // std::nullopt: listed, but the conversion is refused
+    };
+
+    explicit TestSelectionOwner(QList<Target> targets, bool answers = true);
+    ~TestSelectionOwner();
+    TestSelectionOwner(const TestSelectionOwner &) = delete;
+    TestSelectionOwner &operator=(const TestSelectionOwner &) = delete;
+
+    /// Takes CLIPBOARD ownership; false when there is no X server.
+    bool takeOwnership();
+    /// The targets other clients asked for, in order.
+    [[nodiscard]] QList<QByteArray> requestedTargets() const;
+
+private:
+    class Client;
+    std::unique_ptr<Client> m_client;
+};
+
+} // namespace quillbox::test
