@@ -62,6 +62,21 @@ std::optional<double> readMedian(X11Pasteboard &board, const QString &mime, cons
     return bench::median(samples);
 }
 
+// Median milliseconds of reading the same small copy again and again: the
+// cost of our own round trips once the owner is warm.
+std::optional<double> warmMedian(X11Pasteboard &board, int rounds)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!board.readItems(30s))
+            return std::nullopt;
+        samples.push_back(bench::elapsedMs(timer));
+    }
+    return bench::median(samples);
+}
+
 QByteArray payload(qsizetype size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -82,13 +97,15 @@ int main(int argc, char **argv)
     }
     const QString text = QStringLiteral("UTF8_STRING");
     const auto small = readMedian(board, text, QByteArrayLiteral("a small copied text, naïve ✓"), 41);
+    const auto warm = warmMedian(board, 101);
     const auto fiveMb = readMedian(board, text, payload(5 * 1024 * 1024), 5);
     const auto tenMb = readMedian(board, QStringLiteral("image/png"), payload(10 * 1024 * 1024), 5);
-    if (!small || !fiveMb || !tenMb) {
+    if (!small || !warm || !fiveMb || !tenMb) {
         std::fprintf(stderr, "bench_pasteboard: a read failed\n");
         return 1;
     }
     bench::report("pasteboard_read_small_text_median", *small, "ms");
+    bench::report("pasteboard_read_small_text_repeat_median", *warm, "ms");
     bench::report("pasteboard_read_5mb_text_median", *fiveMb, "ms");
     bench::report("pasteboard_read_10mb_png_median", *tenMb, "ms");
     return 0;

@@ -15,8 +15,8 @@ QString activeWindowOf(qint64 pid)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--pid"), QString::number(pid)});
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(pid)});
     xdotool.waitForFinished(10000);
     const QString window = QString::fromUtf8(xdotool.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

@@ -10,7 +10,7 @@ cmake --build "$build" -j"$(nproc)" >/dev/null
 source "$root/scripts/display.sh"
 quillbox_ensure_display
 for program in "$build"/bench/bench_*; do
-  [[ -x "$program" ]] || continue
+  [[ -f "$program" && -x "$program" ]] || continue
   name=$(basename "$program")
   [[ -z "${1:-}" || "$name" == *"$1"* ]] || continue
   echo "# $name"

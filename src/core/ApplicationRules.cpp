@@ -114,8 +114,8 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
         values.debugInfo += QStringLiteral("\n\nCFBundleIdentifier:%1; CFBundleName:%2; CFBundleExecutable:%3; "
                                            "CFBundleDisplayName:%4")
                                 .arg(orNull(identifier), orNull(bundle ? bundle->bundleName : QString()),
-                                     orNull(bundle ? bundle->executableName : QString()),
-                                     orNull(bundle ? bundle->displayName : QString()));
+                                    orNull(bundle ? bundle->executableName : QString()),
+                                    orNull(bundle ? bundle->displayName : QString()));
 
         if (!identifier.isEmpty()) {
             switch (integerOf(entry.value(kIgnore))) {

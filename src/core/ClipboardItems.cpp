@@ -88,7 +88,7 @@ std::optional<ClipboardItems> ClipboardItems::fromCbor(const QCborValue &value)
     if (formOf(array) == Form::FlavorList) {
         QList<Flavor> flavors;
         flavors.reserve(array.size());
-        for (const QCborValue &element : array) {
+        for (const auto &element : array) {
             auto flavor = Flavor::fromCbor(element);
             if (!flavor)
                 return std::nullopt;
@@ -98,7 +98,7 @@ std::optional<ClipboardItems> ClipboardItems::fromCbor(const QCborValue &value)
     }
     QList<ClipboardItem> items;
     items.reserve(array.size());
-    for (const QCborValue &element : array) {
+    for (const auto &element : array) {
         auto item = itemFromCbor(element);
         if (!item)
             return std::nullopt;

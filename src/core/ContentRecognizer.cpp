@@ -20,9 +20,8 @@ constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
     {"phoneNumber1", "^[0-9]+([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number},
     {"phoneNumber2", "^\\([0-9]+\\)([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number},
     {"mutipleFields", "^(([0-9]|[a-z]|[A-Z])+-){1,4}([0-9]|[a-z]|[A-Z])+$", false, MatchType::MultipleFields},
-    {"address4Lines",
-     "^.+" QB_LINE_END ".+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*" QB_LINE_END "?$", true,
-     MatchType::Address4Lines},
+    {"address4Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*" QB_LINE_END "?$",
+     true, MatchType::Address4Lines},
     {"address3Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*(" QB_LINE_END ")?$", true,
      MatchType::Address3Lines},
     {"multipleItems", "^[^\t\r\n ]+([\t\r\n]+[^\t\r\n ]+)+", true, MatchType::MultipleItems},
@@ -43,10 +42,7 @@ constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
 class ScopedThreadLocale
 {
 public:
-    explicit ScopedThreadLocale(locale_t locale)
-        : m_previous(locale ? uselocale(locale) : locale_t{})
-    {
-    }
+    explicit ScopedThreadLocale(locale_t locale) : m_previous(locale ? uselocale(locale) : locale_t{}) {}
     ~ScopedThreadLocale()
     {
         if (m_previous)
@@ -86,13 +82,9 @@ std::span<const RecognitionPattern> ContentRecognizer::smartPastePatterns()
     return kSmartPastePatterns;
 }
 
-ContentRecognizer::ContentRecognizer()
-    : ContentRecognizer(smartPastePatterns())
-{
-}
+ContentRecognizer::ContentRecognizer() : ContentRecognizer(smartPastePatterns()) {}
 
-ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> patterns)
-    : d(std::make_unique<Private>())
+ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> patterns) : d(std::make_unique<Private>())
 {
     if (!d->byteLocale)
         qCWarning(lcCore) << "recognition: no C locale object; matching in the process locale";
@@ -165,8 +157,7 @@ QString ContentRecognizer::recognitionCaveat(MatchType type, DisplayKind display
         return QStringLiteral(
             "<< RECOGNIZED as multiple fields that can optionally be pasted individually or together >>");
     case MatchType::MultipleWords:
-        return QStringLiteral(
-            "<< RECOGNIZED as multiple words that can optionally be pasted as individual words >>");
+        return QStringLiteral("<< RECOGNIZED as multiple words that can optionally be pasted as individual words >>");
     case MatchType::Address3Lines:
         return QStringLiteral(
             "<< RECOGNIZED as a 3-line addess that can optionally be pasted into address form fields >>");

@@ -22,13 +22,11 @@ class Scanner
 public:
     explicit Scanner(QStringView text)
         : m_text(text)
-    {
-    }
+    { }
 
     [[nodiscard]] bool atEnd() const { return m_position >= m_text.size(); }
 
-    template<typename Predicate>
-    QStringView scanWhile(Predicate inRun)
+    template<typename Predicate> QStringView scanWhile(Predicate inRun)
     {
         const qsizetype start = m_position;
         while (!atEnd()) {
@@ -40,17 +38,12 @@ public:
         return m_text.sliced(start, m_position - start);
     }
 
-    template<typename Predicate>
-    QStringView scanUpTo(Predicate stop)
+    template<typename Predicate> QStringView scanUpTo(Predicate stop)
     {
         return scanWhile([&](char32_t c) { return !stop(c); });
     }
 
-    template<typename Predicate>
-    void skip(Predicate inRun)
-    {
-        scanWhile(inRun);
-    }
+    template<typename Predicate> void skip(Predicate inRun) { scanWhile(inRun); }
 
 private:
     [[nodiscard]] char32_t codePointAt(qsizetype i, qsizetype *length) const
@@ -196,7 +189,7 @@ PasteSteps addressPaste(const QString &text, bool fourLines)
 {
     Scanner scanner(text);
     const auto nextLine = [&scanner] {
-        const QString line = scanner.scanUpTo(isLineEnd).toString();
+        QString line = scanner.scanUpTo(isLineEnd).toString();
         scanner.skip(isLineEnd);
         return line;
     };
@@ -230,7 +223,7 @@ std::optional<PasteSteps> splitPasteForFunction(const QString &functionName, int
         case WordsType:
             return pasteFieldsOfCharacterSet(FieldCharacterSet::NonSpace, text, false);
         default:
-            return PasteSteps{};
+            return PasteSteps {};
         }
     }
     if (functionName.endsWith(FunctionNames::Together)) {
@@ -240,7 +233,7 @@ std::optional<PasteSteps> splitPasteForFunction(const QString &functionName, int
         case FieldsType:
             return pasteFieldsOfCharacterSet(FieldCharacterSet::Alphanumerics, text, true);
         default:
-            return PasteSteps{};
+            return PasteSteps {};
         }
     }
     if (functionName.endsWith(FunctionNames::Address))

@@ -43,7 +43,7 @@ namespace quillbox::FieldSplitter {
 /// type 6). An empty list means the name is a split paste that does not fit
 /// this clipboard, so nothing is pasted; std::nullopt means the name is not a
 /// split paste at all.
-[[nodiscard]] std::optional<PasteSteps> splitPasteForFunction(const QString &functionName, int matchType,
-                                                              const QString &text);
+[[nodiscard]] std::optional<PasteSteps> splitPasteForFunction(
+    const QString &functionName, int matchType, const QString &text);
 
 } // namespace quillbox::FieldSplitter

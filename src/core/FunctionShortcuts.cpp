@@ -1,7 +1,6 @@
 #include "FunctionShortcuts.h"
 
 #include "FunctionNames.h"
-
 #include "platform/KeyCodes.h"
 
 namespace quillbox {
@@ -14,7 +13,7 @@ constexpr quint64 KeyModifiers =
 // Lists stored before the address row existed had seven entries.
 constexpr qsizetype ListBeforeAddressRow = 7;
 
-constexpr QChar NoBreakSpace{0x00a0};
+constexpr QChar NoBreakSpace {0x00a0};
 
 std::size_t rowOf(PasteFunction function)
 {
@@ -114,8 +113,8 @@ QString FunctionShortcuts::modifiersHelpString() const
         const QString modifiers = humanReadableModifiersForFunction(function);
         if (modifiers.isEmpty())
             continue;
-        help += NoBreakSpace + PasteFunctions::helpFunction(function) + QLatin1Char(':') + modifiers + NoBreakSpace
-            + QLatin1Char(' ');
+        help += NoBreakSpace + PasteFunctions::helpFunction(function) + QLatin1Char(':') + modifiers + NoBreakSpace +
+            QLatin1Char(' ');
     }
     return help;
 }

@@ -71,7 +71,7 @@ public:
     friend bool operator==(const FunctionShortcuts &, const FunctionShortcuts &) = default;
 
 private:
-    std::array<quint64, PasteFunctions::Count> m_shortcuts{};
+    std::array<quint64, PasteFunctions::Count> m_shortcuts {};
 };
 
 } // namespace quillbox

@@ -28,11 +28,11 @@ struct Row
     MatchTypeRange secondTypes;
 };
 
-constexpr MatchTypeRange None{-1, -1};
-constexpr MatchTypeRange Every{-2, 8};
+constexpr MatchTypeRange None {-1, -1};
+constexpr MatchTypeRange Every {-2, 8};
 
 // Help names separate their words with U+00A0.
-constexpr std::array<Row, Count> Rows{{
+constexpr std::array<Row, Count> Rows {{
     {FunctionNames::Menu, u"Menu", {0, 0}, {0, 0}},
     {FunctionNames::PasteAsUnformattedText, u"Paste\u00a0Unformatted", {1, 4}, {8, 8}},
     {FunctionNames::PasteAsSeparate, u"Paste\u00a0Separate", {1, 3}, None},
@@ -49,7 +49,7 @@ constexpr std::array<Row, Count> Rows{{
 }};
 
 constexpr std::array<PasteFunction, Count> AllFunctions = [] {
-    std::array<PasteFunction, Count> functions{};
+    std::array<PasteFunction, Count> functions {};
     for (int i = 0; i < Count; ++i)
         functions[static_cast<std::size_t>(i)] = static_cast<PasteFunction>(i);
     return functions;

@@ -1,5 +1,6 @@
 #include "PreferenceDefaults.h"
 
+#include "FunctionShortcuts.h"
 #include "VXPrefs.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
@@ -57,7 +58,7 @@ const std::array<HotKeyDefault, K::hotKeyCount> &hotKeyDefaults()
     static constexpr int command = static_cast<int>(M::Command);
     static constexpr int commandOption = static_cast<int>(M::Command + M::Option);
     static constexpr int commandOptionControl = static_cast<int>(M::Command + M::Option + M::Control);
-    static const std::array<HotKeyDefault, K::hotKeyCount> table{{
+    static const std::array<HotKeyDefault, K::hotKeyCount> table {{
         {H::Main, true, QLatin1StringView("/"), command},
         {H::P, true, QLatin1StringView("'"), command},
         {H::N, true, QLatin1StringView(";"), command},
@@ -88,11 +89,15 @@ QList<qint64> defaultShortcuts()
 
 QList<qint64> upgradeShortcuts(QList<qint64> shortcuts)
 {
-    if (shortcuts.size() == 7)
-        shortcuts.insert(4, 0);
-    while (shortcuts.size() < shortcutCount)
-        shortcuts.append(0);
-    return shortcuts;
+    // One upgrade rule for the whole program: the table's own.
+    QList<quint64> stored;
+    stored.reserve(shortcuts.size());
+    for (const qint64 mask : shortcuts)
+        stored.append(static_cast<quint64>(mask));
+    QList<qint64> upgraded;
+    for (const quint64 mask : FunctionShortcuts::fromStored(stored).toStored())
+        upgraded.append(static_cast<qint64>(mask));
+    return upgraded;
 }
 
 int keyCodeForKey(const KeyEvents &keyEvents, const QString &key)

@@ -19,8 +19,7 @@ namespace K = PreferenceKeys;
 PreferenceReader::PreferenceReader(VXPrefs &prefs, ApplicationBundleReader readBundle)
     : m_prefs(prefs)
     , m_readBundle(std::move(readBundle))
-{
-}
+{ }
 
 bool PreferenceReader::readBooleanPreference(const QString &key, bool defaultValue) const
 {
@@ -104,7 +103,7 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     const QCborValue shortcuts = m_prefs.objectForKey(K::shortcuts);
     if (shortcuts.isArray()) {
         const QCborArray stored = shortcuts.toArray();
-        for (const QCborValue &entry : stored)
+        for (const auto &entry : stored)
             values.gShortcuts.append(entry.isInteger() ? entry.toInteger() : qint64(entry.toDouble()));
         values.gShortcuts = PreferenceDefaults::upgradeShortcuts(values.gShortcuts);
     }

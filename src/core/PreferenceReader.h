@@ -19,8 +19,8 @@ class PreferenceReader
 public:
     /// \a readBundle looks up the applications of the application rules;
     /// by default they are desktop entries.
-    explicit PreferenceReader(VXPrefs &prefs,
-                              ApplicationBundleReader readBundle = &ApplicationBundle::fromDesktopEntry);
+    explicit PreferenceReader(
+        VXPrefs &prefs, ApplicationBundleReader readBundle = &ApplicationBundle::fromDesktopEntry);
 
     /// The stored value's boolean value, or \a defaultValue when absent.
     [[nodiscard]] bool readBooleanPreference(const QString &key, bool defaultValue) const;

@@ -105,13 +105,13 @@ struct PreferenceValues
     QList<qint64> gShortcuts;
 
     // Application rules, derived from "exclusionApplicationArray".
-    QStringList exclusionArray;                       ///< identifiers whose clipboards are not saved
-    QStringList ignoreArray;                          ///< identifiers whose clipboards are not captured
-    QStringList alwaysArray;                          ///< identifiers captured even with transient types
-    QStringList pasteUnformattedArray;                ///< application names that get plain text
-    QStringList pasteFormattedArray;                  ///< application names that keep formatting
+    QStringList exclusionArray; ///< identifiers whose clipboards are not saved
+    QStringList ignoreArray; ///< identifiers whose clipboards are not captured
+    QStringList alwaysArray; ///< identifiers captured even with transient types
+    QStringList pasteUnformattedArray; ///< application names that get plain text
+    QStringList pasteFormattedArray; ///< application names that keep formatting
     QHash<QString, QString> applicationSetDictionary; ///< identifier -> set name
-    QString debugInfo;                                ///< one block per rule, for the debugging report
+    QString debugInfo; ///< one block per rule, for the debugging report
 
     bool searchFoundClipboardShowTextAsIs = false;
 

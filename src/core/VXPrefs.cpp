@@ -10,8 +10,8 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace quillbox {
 
@@ -134,8 +134,8 @@ bool VXPrefs::boolForKey(const QString &key) const
         return value.toBool();
     if (value.isString()) {
         const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0
-            || text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1StringView("yes"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1StringView("true"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return doubleOf(value) != 0.0;

@@ -36,12 +36,12 @@ public:
     /// source contributes nothing.
     using ImportSource = std::function<QCborMap()>;
 
-    static constexpr QLatin1StringView defaultApplicationId{"org.quillbox.Quillbox"};
+    static constexpr QLatin1StringView defaultApplicationId {"org.quillbox.Quillbox"};
 
     /// Loads the preferences file of \a applicationId from \a paths and runs
     /// the one-time import. Never fails; the file is not written here.
-    explicit VXPrefs(const Paths &paths, const ImportSource &importSource = {},
-                     const QString &applicationId = defaultApplicationId);
+    explicit VXPrefs(
+        const Paths &paths, const ImportSource &importSource = {}, const QString &applicationId = defaultApplicationId);
 
     /// Absolute path of the preferences file, fixed at creation.
     [[nodiscard]] const QString &prefsPath() const { return m_prefsPath; }

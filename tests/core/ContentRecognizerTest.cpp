@@ -29,15 +29,15 @@ constexpr Case kCases[] = {
     {"123 456 x89", MatchType::Number},
     {"42", MatchType::Number},
     {"555-1234 x12", MatchType::Number},
-    {"555 1234", MatchType::Number},           // order: also words
-    {"12-34", MatchType::Number},              // order: also fields
-    {"555--1234", MatchType::PlainText},       // one separator between groups
-    {"555-1234 ", MatchType::PlainText},       // trailing blank
-    {"(555)123", MatchType::PlainText},        // group after ")" needs a separator
-    {"(555 123-4567", MatchType::MultipleWords}, // unbalanced parenthesis
-    {"555\n1234", MatchType::MultipleItems},   // flags: "$" of a number is the text's end
-    {"(555) 123\n4567", MatchType::MultipleWords}, // flags: likewise for the parenthesised form
-    {"\xEF\xBC\x95\xEF\xBC\x95\xEF\xBC\x95", MatchType::PlainText}, // full-width digits are not [0-9]
+    {"555 1234", MatchType::Number},                                // order: also words
+    {"12-34", MatchType::Number},                                   // order: also fields
+    {"555--1234", MatchType::PlainText},                            // one separator between groups
+    {"555-1234 ", MatchType::PlainText},                            // trailing blank
+    {"(555)123", MatchType::PlainText},                             // group after ")" needs a separator
+    {"(555 123-4567", MatchType::MultipleWords},                    // unbalanced parenthesis
+    {"555\n1234", MatchType::MultipleItems},                        // flags: "$" of a number is the text's end
+    {"(555) 123\n4567", MatchType::MultipleWords},                  // flags: likewise for the parenthesised form
+    {"\uFF15\uFF15\uFF15", MatchType::PlainText},                   // full-width digits are not [0-9]
 
     // Hyphenated fields
     {"AB12-CD34-EF56", MatchType::MultipleFields},
@@ -46,12 +46,12 @@ constexpr Case kCases[] = {
     {"A-B-C-D-E-F", MatchType::PlainText},
     {"AB_12-CD", MatchType::PlainText},
     {"AB12-", MatchType::PlainText},
-    {"\xC3\x84" "b-cd", MatchType::PlainText}, // only ASCII letters
-    {"AB-CD\nEF", MatchType::MultipleItems},    // flags: fields span the whole text
+    {"\u00C4b-cd", MatchType::PlainText},     // only ASCII letters
+    {"AB-CD\nEF", MatchType::MultipleItems}, // flags: fields span the whole text
 
     // Addresses
     {"John Smith\n1 Main St\nSpringfield, IL 62701", MatchType::Address3Lines},
-    {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701", MatchType::Address4Lines}, // order: also 3 lines
+    {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701", MatchType::Address4Lines},  // order: also 3 lines
     {"John Smith\n1 Main St\nSpringfield, IL 62701\nThanks", MatchType::Address3Lines}, // flags: "$" at a line end
     {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701\nThanks", MatchType::Address4Lines},
     {"Hello,\n\nJohn Smith\n1 Main St\nSpringfield, IL 62701", MatchType::Address3Lines}, // flags: "^" at a line start
@@ -61,12 +61,12 @@ constexpr Case kCases[] = {
     {"John Smith\r\n1 Main St\r\nSpringfield, IL 62701", MatchType::Address3Lines},
     {"John Smith\r1 Main St\rSpringfield, IL 62701", MatchType::Address3Lines},
     {"John Smith\u20281 Main St\u2028Springfield, IL 62701", MatchType::Address3Lines},
-    {"J\xC3\xBCrgen M\xC3\xBCller\nBahnhofstra\xC3\x9F" "e 1\nZ\xC3\xBCrich, ZH 8001", MatchType::Address3Lines},
-    {"Acme\nWarehouse\nSpringfield, IL 62701", MatchType::Address3Lines}, // order: also items
-    {"John Smith\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
+    {"J\u00FCrgen M\u00FCller\nBahnhofstra\u00DFe 1\nZ\u00FCrich, ZH 8001", MatchType::Address3Lines},
+    {"Acme\nWarehouse\nSpringfield, IL 62701", MatchType::Address3Lines},             // order: also items
+    {"John Smith\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords},        // no comma
     {"John Smith\nApt 2\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
-    {"1 Main St\nSpringfield, IL 62701", MatchType::MultipleWords},          // two lines
-    {"John Smith\n1 Main St\nSpringfield, IL", MatchType::MultipleWords},     // no postal code
+    {"1 Main St\nSpringfield, IL 62701", MatchType::MultipleWords},                   // two lines
+    {"John Smith\n1 Main St\nSpringfield, IL", MatchType::MultipleWords},             // no postal code
 
     // Items separated by tabs and line breaks
     {"hello\tworld", MatchType::MultipleItems},
@@ -74,7 +74,7 @@ constexpr Case kCases[] = {
     {"a\r\nb", MatchType::MultipleItems},
     {"a\t\tb\nc", MatchType::MultipleItems},
     {"a b\nc\td", MatchType::MultipleItems}, // flags: items may start on a later line
-    {"\xE6\x97\xA5\xE6\x9C\xAC\t\xE8\xAA\x9E", MatchType::MultipleItems},
+    {"\u65E5\u672C\t\u8A9E", MatchType::MultipleItems},
     {"a\n", MatchType::PlainText},
     {"hello \tworld", MatchType::PlainText},
     {"a\tb c", MatchType::MultipleItems}, // items need not reach the end of the line
@@ -87,7 +87,7 @@ constexpr Case kCases[] = {
     {"rtsp://camera.local/stream", MatchType::Url},
     {"https://example.com\n", MatchType::Url},
     {"https://example.com/a b", MatchType::Url}, // order: also words
-    {"https://example.com/\xC3\xBC?q=\xE6\x97\xA5", MatchType::Url},
+    {"https://example.com/\u00FC?q=\u65E5", MatchType::Url},
     {"https://a.example\nhttps://b.example", MatchType::MultipleItems}, // order: items first
     {"see https://example.com", MatchType::MultipleWords},
     {"see below:\nhttps://example.com", MatchType::MultipleWords}, // flags: a URL starts the text
@@ -98,7 +98,7 @@ constexpr Case kCases[] = {
     // Words
     {"hello big world", MatchType::MultipleWords},
     {"hello   world", MatchType::MultipleWords},
-    {"h\xC3\xA9llo w\xC3\xB6rld", MatchType::MultipleWords},
+    {"h\u00E9llo w\u00F6rld", MatchType::MultipleWords},
     {"a \nb", MatchType::MultipleWords}, // flags: words span line feeds
     {"word ", MatchType::PlainText},
     {" hello world", MatchType::PlainText},
@@ -152,9 +152,9 @@ TEST(ContentRecognizerTest, CaveatDependsOnCodeAndDisplayKind)
         EXPECT_EQ(!ContentRecognizer::recognitionCaveat(type, Kind::Text).isEmpty(), textHasCaveat) << code;
         EXPECT_EQ(!ContentRecognizer::recognitionCaveat(type, Kind::Image).isEmpty(), imageHasCaveat) << code;
     }
-    EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::Address4Lines, Kind::Text),
-              QStringLiteral(
-                  "<< RECOGNIZED as a 4-line addess that can optionally be pasted into address form fields >>"));
+    EXPECT_EQ(
+        ContentRecognizer::recognitionCaveat(MatchType::Address4Lines, Kind::Text),
+        QStringLiteral("<< RECOGNIZED as a 4-line addess that can optionally be pasted into address form fields >>"));
     EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::FinderItems, Kind::Image),
               QStringLiteral("<< Clipboard contains Finder item(s) >>"));
 }

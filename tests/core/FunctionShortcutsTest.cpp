@@ -47,7 +47,7 @@ TEST(FunctionShortcuts, ChoosesTheFunctionForModifiersAndMatchType)
         {"unassigned combination", defaults, Shift, 1, std::nullopt},
         {"latched Caps Lock alone still pastes", defaults, CapsLock, 4, QStringLiteral("Paste")},
         {"Caps Lock does not hide Command", defaults, Command | CapsLock | ModifierFlags::NumericPad, 1,
-         QStringLiteral("Paste As Separate")},
+            QStringLiteral("Paste As Separate")},
         {"low 16 bits are ignored", defaults, Command | 0x108, 1, QStringLiteral("Paste As Separate")},
         {"lower row wins where both apply", shared, Shift, 8, QStringLiteral("Paste As Unformatted Text")},
         {"later row keeps the types only it takes", shared, Shift, 6, QStringLiteral("Create Multiple Clipboards")},
@@ -85,14 +85,14 @@ TEST(FunctionShortcuts, BringsStoredListsToThirteenEntries)
         {"empty", {}, QList<quint64>(13, 0)},
         {"thirteen kept", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"extra entries dropped", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FunctionShortcuts::fromStored(c.stored).toStored(), c.expected);
     }
     EXPECT_EQ(FunctionShortcuts::defaults().toStored(),
-              (QList<quint64>{0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
+        (QList<quint64> {0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
 }
 
 TEST(FunctionShortcuts, NamesModifiersForDisplay)
@@ -105,9 +105,9 @@ TEST(FunctionShortcuts, NamesModifiersForDisplay)
     const Case cases[] = {
         {FunctionShortcuts::ControlMask | FunctionShortcuts::ShiftMask, QStringLiteral("CTRL\u00a0SHIFT")},
         {FunctionShortcuts::OptionMask | FunctionShortcuts::CommandMask, QStringLiteral("CMD\u00a0OPTION")},
-        {FunctionShortcuts::ShiftMask | FunctionShortcuts::ControlMask | FunctionShortcuts::OptionMask
-             | FunctionShortcuts::CommandMask,
-         QStringLiteral("CMD\u00a0OPTION\u00a0CTRL\u00a0SHIFT")},
+        {FunctionShortcuts::ShiftMask | FunctionShortcuts::ControlMask | FunctionShortcuts::OptionMask |
+                FunctionShortcuts::CommandMask,
+            QStringLiteral("CMD\u00a0OPTION\u00a0CTRL\u00a0SHIFT")},
         {0, QString()},
     };
     for (const Case &c : cases) {
@@ -120,10 +120,10 @@ TEST(FunctionShortcuts, NamesModifiersForDisplay)
 TEST(FunctionShortcuts, BuildsTheHelpLine)
 {
     EXPECT_EQ(FunctionShortcuts::defaults().modifiersHelpString(),
-              QStringLiteral("\u00a0Menu:CTRL\u00a0 "
-                             "\u00a0Paste\u00a0Separate:CMD\u00a0 "
-                             "\u00a0Paste\u00a0Together:OPTION\u00a0 "
-                             "\u00a0Delete:CMD\u00a0OPTION\u00a0 "));
+        QStringLiteral("\u00a0Menu:CTRL\u00a0 "
+                       "\u00a0Paste\u00a0Separate:CMD\u00a0 "
+                       "\u00a0Paste\u00a0Together:OPTION\u00a0 "
+                       "\u00a0Delete:CMD\u00a0OPTION\u00a0 "));
     EXPECT_EQ(FunctionShortcuts().modifiersHelpString(), QString());
 }
 

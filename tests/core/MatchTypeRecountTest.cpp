@@ -33,13 +33,13 @@ TEST(MatchTypeRecountTest, CountsLocksAndRecomputesOnlyTextCodes)
 {
     const ContentRecognizer recognizer;
     QList<Record> records{
-        {true, 4, QStringLiteral("555-1234")},             // several items at capture: may gain a code
-        {false, 3, QStringLiteral("a\tb")},                // stale code
-        {true, 8, QStringLiteral("https://example.com")},  // unchanged
-        {false, 0, QStringLiteral("555-1234")},            // not text: kept
-        {true, -2, QStringLiteral("a b")},                 // files: kept
-        {false, -1, QStringLiteral("a b")},                // image and text: kept
-        {false, 42, QStringLiteral("hello")},              // unknown code from a damaged file
+        {true, 4, QStringLiteral("555-1234")},            // several items at capture: may gain a code
+        {false, 3, QStringLiteral("a\tb")},               // stale code
+        {true, 8, QStringLiteral("https://example.com")}, // unchanged
+        {false, 0, QStringLiteral("555-1234")},           // not text: kept
+        {true, -2, QStringLiteral("a b")},                // files: kept
+        {false, -1, QStringLiteral("a b")},               // image and text: kept
+        {false, 42, QStringLiteral("hello")},             // unknown code from a damaged file
     };
     RecordAccess access;
 

@@ -16,13 +16,20 @@ TEST(PasteFunction, AppliesToItsMatchTypes)
     };
     using F = PasteFunction;
     const Case cases[] = {
-        {F::PasteAsUnformattedText, 4, true},   {F::PasteAsUnformattedText, 8, true},
-        {F::PasteAsUnformattedText, 5, false},  {F::PasteAsSeparate, 3, true},
-        {F::PasteAsSeparate, -1, false},        {F::Together, 3, false},
-        {F::PasteAsAddress, 6, true},           {F::CreateMultipleClipboards, 7, true},
-        {F::CreateMultipleClipboards, 4, false}, {F::Lock, -2, true},
-        {F::Print, -1, true},                   {F::Delete, 9, false},
-        {F::TypeAsUnformattedText, 0, false},   {F::Menu, 0, true},
+        {F::PasteAsUnformattedText, 4, true},
+        {F::PasteAsUnformattedText, 8, true},
+        {F::PasteAsUnformattedText, 5, false},
+        {F::PasteAsSeparate, 3, true},
+        {F::PasteAsSeparate, -1, false},
+        {F::Together, 3, false},
+        {F::PasteAsAddress, 6, true},
+        {F::CreateMultipleClipboards, 7, true},
+        {F::CreateMultipleClipboards, 4, false},
+        {F::Lock, -2, true},
+        {F::Print, -1, true},
+        {F::Delete, 9, false},
+        {F::TypeAsUnformattedText, 0, false},
+        {F::Menu, 0, true},
         {F::Menu, -1, false},
     };
     for (const Case &c : cases) {

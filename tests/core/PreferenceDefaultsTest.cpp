@@ -1,9 +1,9 @@
 #include "core/PreferenceDefaults.h"
+
+#include "TemporaryHome.h"
 #include "core/PreferenceKeys.h"
 #include "core/VXPrefs.h"
 #include "platform/fake/FakeKeyEvents.h"
-
-#include "TemporaryHome.h"
 
 #include <QCborArray>
 #include <QFile>
@@ -39,8 +39,16 @@ TEST(PreferenceDefaultsTest, KeyCodeForKeyUsesTheLayoutsNames)
 {
     const FakeKeyEvents keys; // a US layout
     const std::pair<const char *, int> cases[] = {
-        {"/", 44}, {"'", 39}, {";", 41}, {"`", 50}, {"\\", 42},
-        {"g", 5},  {"s", 1},  {"a", 0},  {"G", -1}, {"\xc3\xa9", -1},
+        {"/", 44},
+        {"'", 39},
+        {";", 41},
+        {"`", 50},
+        {"\\", 42},
+        {"g", 5},
+        {"s", 1},
+        {"a", 0},
+        {"G", -1},
+        {"\xc3\xa9", -1},
     };
     for (const auto &[key, code] : cases) {
         SCOPED_TRACE(key);
@@ -65,8 +73,8 @@ TEST_F(StoreDefaultPreferencesTest, FirstRunStoresWhatTheWindowShows)
 
     // Switches the window shows on are stored; those it shows off stay absent.
     for (const char *key :
-         {"saveClipboards", "confirmDeleteAll", "confirmDeleteUnlocked", "menuBarIcon", "useBlackIcon", "moveSelected",
-          "groupLocked", "ignoreFormatting", "hotKeyEnable", "pHotKeyEnable", "nHotKeyEnable"}) {
+        {"saveClipboards", "confirmDeleteAll", "confirmDeleteUnlocked", "menuBarIcon", "useBlackIcon", "moveSelected",
+            "groupLocked", "ignoreFormatting", "hotKeyEnable", "pHotKeyEnable", "nHotKeyEnable"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(written.objectForKey(QString::fromLatin1(key)).isTrue());
     }
@@ -83,9 +91,15 @@ TEST_F(StoreDefaultPreferencesTest, FirstRunStoresWhatTheWindowShows)
     EXPECT_EQ(written.integerForKey(K::largerThanSize), 2048);
 
     const std::tuple<K::HotKey, int, int> hotKeys[] = {
-        {K::HotKey::Main, 44, 256}, {K::HotKey::P, 39, 256},  {K::HotKey::N, 41, 256},
-        {K::HotKey::C, 39, 2304},   {K::HotKey::D, 50, 2304}, {K::HotKey::U, 42, 256},
-        {K::HotKey::T, 5, 6400},    {K::HotKey::S, 1, 6400},  {K::HotKey::F, 44, 2304},
+        {K::HotKey::Main, 44, 256},
+        {K::HotKey::P, 39, 256},
+        {K::HotKey::N, 41, 256},
+        {K::HotKey::C, 39, 2304},
+        {K::HotKey::D, 50, 2304},
+        {K::HotKey::U, 42, 256},
+        {K::HotKey::T, 5, 6400},
+        {K::HotKey::S, 1, 6400},
+        {K::HotKey::F, 44, 2304},
     };
     for (const auto &[hotKey, code, flags] : hotKeys) {
         SCOPED_TRACE(K::hotKeyCodeKey(hotKey).latin1());
@@ -94,7 +108,7 @@ TEST_F(StoreDefaultPreferencesTest, FirstRunStoresWhatTheWindowShows)
     }
 
     EXPECT_EQ(written.objectForKey(K::shortcuts).toArray(),
-              (QCborArray{0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
+        (QCborArray {0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
 
     // Nothing is left to fill in, so a second pass neither stores nor writes.
     QFile::remove(prefs.prefsPath());
@@ -137,14 +151,14 @@ TEST_F(StoreDefaultPreferencesTest, StoredSettingsAreKept)
     prefs.setObject(QStringLiteral("25"), K::saveCount);
     prefs.setBool(false, K::saveClipboards);
     prefs.setBool(false, K::ignoreFormatting);
-    prefs.setObject(QCborArray{1, 2, 3}, K::shortcuts);
+    prefs.setObject(QCborArray {1, 2, 3}, K::shortcuts);
     D::storeDefaultPreferences(prefs, keys);
 
     EXPECT_EQ(prefs.objectForKey(K::saveCount).toString(), QStringLiteral("25"));
     EXPECT_EQ(prefs.integerForKey(K::menuCount), 25); // follows the stored save count
     EXPECT_TRUE(prefs.objectForKey(K::saveClipboards).isFalse());
     EXPECT_FALSE(prefs.contains(K::eliminateDuplicates));
-    EXPECT_EQ(prefs.objectForKey(K::shortcuts).toArray(), (QCborArray{1, 2, 3}));
+    EXPECT_EQ(prefs.objectForKey(K::shortcuts).toArray(), (QCborArray {1, 2, 3}));
 }
 
 TEST(PreferenceDefaultsTableTest, EveryWindowKeyAppearsOnce)

@@ -1,10 +1,10 @@
-#include "core/ApplicationRules.h"
-#include "core/PreferenceKeys.h"
 #include "core/PreferenceReader.h"
-#include "core/PreferenceValues.h"
-#include "core/VXPrefs.h"
 
 #include "TemporaryHome.h"
+#include "core/ApplicationRules.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceValues.h"
+#include "core/VXPrefs.h"
 
 #include <QCborArray>
 #include <QDir>
@@ -25,12 +25,12 @@ using test::TemporaryHome;
 std::optional<ApplicationBundle> fakeBundle(const QString &path)
 {
     if (path == QStringLiteral("/apps/editor.desktop"))
-        return ApplicationBundle{QStringLiteral("Editor"), QStringLiteral("Text Editor"), QStringLiteral("editor"),
-                                 QStringLiteral("Editor")};
+        return ApplicationBundle {QStringLiteral("Editor"), QStringLiteral("Text Editor"), QStringLiteral("editor"),
+            QStringLiteral("Editor")};
     if (path == QStringLiteral("/apps/term.desktop"))
-        return ApplicationBundle{QStringLiteral("Term"), QStringLiteral("Terminal"), QStringLiteral("term"), {}};
+        return ApplicationBundle {QStringLiteral("Term"), QStringLiteral("Terminal"), QStringLiteral("term"), {}};
     if (path == QStringLiteral("/apps/vault.desktop"))
-        return ApplicationBundle{QStringLiteral("Vault"), QStringLiteral("Vault"), QStringLiteral("vault"), {}};
+        return ApplicationBundle {QStringLiteral("Vault"), QStringLiteral("Vault"), QStringLiteral("vault"), {}};
     return std::nullopt;
 }
 
@@ -119,68 +119,70 @@ TEST_F(PreferenceReaderTest, StoredValuesAndRepairs)
     };
     const Case cases[] = {
         {"pasteMultipleShow 10 is repaired", [](VXPrefs &p) { p.setInteger(10, K::pasteMultipleShow); },
-         [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 6); }, true},
+            [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 6); }, true},
         {"pasteMultipleShow 9 is kept", [](VXPrefs &p) { p.setInteger(9, K::pasteMultipleShow); },
-         [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 9); }, false},
+            [](const PreferenceValues &v) { EXPECT_EQ(v.pasteMultipleShowTag, 9); }, false},
         {"gridSize 0 reads 3",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setInteger(0, K::gridSize);
-         },
-         [](const PreferenceValues &v) { EXPECT_EQ(v.gridSize, 3); }, false},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setInteger(0, K::gridSize);
+            },
+            [](const PreferenceValues &v) { EXPECT_EQ(v.gridSize, 3); }, false},
         {"counts stored as text",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setObject(QStringLiteral("25"), K::saveCount);
-             p.setObject(QStringLiteral("100"), K::largerThanSize);
-         },
-         [](const PreferenceValues &v) {
-             EXPECT_EQ(v.saveCount, 25);
-             EXPECT_EQ(v.menuCount, 25);
-             EXPECT_EQ(v.largerThanSize, 102400);
-         },
-         false},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setObject(QStringLiteral("25"), K::saveCount);
+                p.setObject(QStringLiteral("100"), K::largerThanSize);
+            },
+            [](const PreferenceValues &v) {
+                EXPECT_EQ(v.saveCount, 25);
+                EXPECT_EQ(v.menuCount, 25);
+                EXPECT_EQ(v.largerThanSize, 102400);
+            },
+            false},
         {"a size beyond 32 bits is clamped, not wrapped",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setInteger(qint64(1) << 32, K::largerThanSize);
-         },
-         [](const PreferenceValues &v) { EXPECT_EQ(v.largerThanSize, qint64(std::numeric_limits<int>::max()) * 1024); },
-         false},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setInteger(qint64(1) << 32, K::largerThanSize);
+            },
+            [](const PreferenceValues &v) {
+                EXPECT_EQ(v.largerThanSize, qint64(std::numeric_limits<int>::max()) * 1024);
+            },
+            false},
         {"stored false beats a true default; odd spelling is read",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setInteger(0, K::groupLocked);
-             p.setBool(false, K::hotKeyEnableKey(K::HotKey::Main));
-             p.setBool(true, K::goToURLClipboaardsByDefault);
-             p.setBool(true, K::displayLargeHoverImages);
-             p.setInteger(2304, K::hotKeyModifierFlagsKey(K::HotKey::C));
-             p.setObject(QStringLiteral("39"), K::hotKeyCodeKey(K::HotKey::C));
-             p.setDouble(62.5, K::typeSpeed);
-         },
-         [](const PreferenceValues &v) {
-             EXPECT_FALSE(v.groupLockedEnd);
-             EXPECT_FALSE(v.hotKeyEnable);
-             EXPECT_TRUE(v.goToURLClipboardsByDefault);
-             EXPECT_TRUE(v.gDisplayLargeHoverImages);
-             EXPECT_EQ(v.cHotKeyModifierFlags, 2304);
-             EXPECT_EQ(v.cHotKeyCode, 39);
-             EXPECT_EQ(v.theTypeSpeed, 62.5);
-         },
-         false},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setInteger(0, K::groupLocked);
+                p.setBool(false, K::hotKeyEnableKey(K::HotKey::Main));
+                p.setBool(true, K::goToURLClipboaardsByDefault);
+                p.setBool(true, K::displayLargeHoverImages);
+                p.setInteger(2304, K::hotKeyModifierFlagsKey(K::HotKey::C));
+                p.setObject(QStringLiteral("39"), K::hotKeyCodeKey(K::HotKey::C));
+                p.setDouble(62.5, K::typeSpeed);
+            },
+            [](const PreferenceValues &v) {
+                EXPECT_FALSE(v.groupLockedEnd);
+                EXPECT_FALSE(v.hotKeyEnable);
+                EXPECT_TRUE(v.goToURLClipboardsByDefault);
+                EXPECT_TRUE(v.gDisplayLargeHoverImages);
+                EXPECT_EQ(v.cHotKeyModifierFlags, 2304);
+                EXPECT_EQ(v.cHotKeyCode, 39);
+                EXPECT_EQ(v.theTypeSpeed, 62.5);
+            },
+            false},
         {"gridFrame dropped when the user does not position the grid",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setObject(QStringLiteral("{{1, 2}, {3, 4}}"), K::gridFrame);
-         },
-         [](const PreferenceValues &v) { EXPECT_TRUE(v.gridFrame.isEmpty()); }, true},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setObject(QStringLiteral("{{1, 2}, {3, 4}}"), K::gridFrame);
+            },
+            [](const PreferenceValues &v) { EXPECT_TRUE(v.gridFrame.isEmpty()); }, true},
         {"gridFrame kept when the user positions the grid",
-         [](VXPrefs &p) {
-             p.setInteger(7, K::pasteMultipleShow);
-             p.setBool(true, K::allowMeToPositionGrid);
-             p.setObject(QStringLiteral("{{1, 2}, {3, 4}}"), K::gridFrame);
-         },
-         [](const PreferenceValues &v) { EXPECT_EQ(v.gridFrame, QStringLiteral("{{1, 2}, {3, 4}}")); }, false},
+            [](VXPrefs &p) {
+                p.setInteger(7, K::pasteMultipleShow);
+                p.setBool(true, K::allowMeToPositionGrid);
+                p.setObject(QStringLiteral("{{1, 2}, {3, 4}}"), K::gridFrame);
+            },
+            [](const PreferenceValues &v) { EXPECT_EQ(v.gridFrame, QStringLiteral("{{1, 2}, {3, 4}}")); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,15 +209,12 @@ TEST_F(PreferenceReaderTest, ShortcutsAreUpgradedToThirteenEntries)
         QList<qint64> expected;
     };
     const Case cases[] = {
-        {"seven entries gain a function at index 4",
-         {0x41000, 1, 0x100100, 0x80800, 5, 6, 7},
-         {0x41000, 1, 0x100100, 0x80800, 0, 5, 6, 7, 0, 0, 0, 0, 0}},
-        {"twelve entries gain one at the end",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}},
-        {"thirteen entries stay",
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"seven entries gain a function at index 4", {0x41000, 1, 0x100100, 0x80800, 5, 6, 7},
+            {0x41000, 1, 0x100100, 0x80800, 0, 5, 6, 7, 0, 0, 0, 0, 0}},
+        {"twelve entries gain one at the end", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}},
+        {"thirteen entries stay", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
         {"an empty table becomes zeros", {}, QList<qint64>(13, 0)},
     };
     for (const Case &c : cases) {
@@ -255,26 +254,26 @@ TEST_F(PreferenceReaderTest, ApplicationRulesBecomeLookUpLists)
     olderDoNotSave.insert(QStringLiteral("appPath"), QStringLiteral("/apps/vault.desktop"));
 
     VXPrefs prefs(home.paths());
-    prefs.setObject(QCborArray{rule(QStringLiteral("/apps/editor.desktop"), ApplicationRules::Ignore,
+    prefs.setObject(QCborArray {rule(QStringLiteral("/apps/editor.desktop"), ApplicationRules::Ignore,
                                     ApplicationRules::Unformatted, QStringLiteral("Code")),
-                               older, olderDoNotSave,
-                               rule(QStringLiteral("/apps/gone.desktop"), ApplicationRules::Always,
-                                    ApplicationRules::Formatted, QStringLiteral("Lost")),
-                               QCborValue(QStringLiteral("not a rule"))},
-                    K::exclusionApplicationArray);
+                        older, olderDoNotSave,
+                        rule(QStringLiteral("/apps/gone.desktop"), ApplicationRules::Always,
+                            ApplicationRules::Formatted, QStringLiteral("Lost")),
+                        QCborValue(QStringLiteral("not a rule"))},
+        K::exclusionApplicationArray);
 
     const PreferenceValues values = read(prefs);
 
-    EXPECT_EQ(values.exclusionArray, QStringList{QStringLiteral("Vault")});
-    EXPECT_EQ(values.ignoreArray, QStringList{QStringLiteral("Editor")});
+    EXPECT_EQ(values.exclusionArray, QStringList {QStringLiteral("Vault")});
+    EXPECT_EQ(values.ignoreArray, QStringList {QStringLiteral("Editor")});
     EXPECT_TRUE(values.alwaysArray.isEmpty()); // its application is gone
     // Walked from the last rule to the first; names are added once each.
     EXPECT_EQ(values.pasteUnformattedArray,
-              (QStringList{QStringLiteral("term"), QStringLiteral("Terminal"), QStringLiteral("editor"),
-                           QStringLiteral("Text Editor"), QStringLiteral("Editor")}));
-    EXPECT_EQ(values.pasteFormattedArray, QStringList{QStringLiteral("gone")});
+        (QStringList {QStringLiteral("term"), QStringLiteral("Terminal"), QStringLiteral("editor"),
+            QStringLiteral("Text Editor"), QStringLiteral("Editor")}));
+    EXPECT_EQ(values.pasteFormattedArray, QStringList {QStringLiteral("gone")});
     EXPECT_EQ(values.applicationSetDictionary,
-              (QHash<QString, QString>{{QStringLiteral("Editor"), QStringLiteral("Code")}}));
+        (QHash<QString, QString> {{QStringLiteral("Editor"), QStringLiteral("Code")}}));
     EXPECT_TRUE(values.debugInfo.startsWith(QStringLiteral(
         "\n\nCFBundleIdentifier:(null); CFBundleName:(null); CFBundleExecutable:(null); CFBundleDisplayName:(null)")));
     EXPECT_TRUE(values.debugInfo.endsWith(QStringLiteral("\n\nCFBundleIdentifier:Editor; CFBundleName:Text Editor; "
@@ -290,8 +289,9 @@ TEST_F(PreferenceReaderTest, ApplicationRulesBecomeLookUpLists)
     EXPECT_EQ(stored.at(1).toMap(), converted);
     EXPECT_EQ(stored.at(2).toMap().value(QStringLiteral("ignore")).toInteger(), ApplicationRules::DoNotSave);
     EXPECT_EQ(stored.at(2).toMap().value(QStringLiteral("paste")).toInteger(), ApplicationRules::PasteNotSpecified);
-    EXPECT_EQ(stored.at(0), QCborValue(rule(QStringLiteral("/apps/editor.desktop"), ApplicationRules::Ignore,
-                                            ApplicationRules::Unformatted, QStringLiteral("Code"))));
+    EXPECT_EQ(stored.at(0),
+        QCborValue(rule(QStringLiteral("/apps/editor.desktop"), ApplicationRules::Ignore, ApplicationRules::Unformatted,
+            QStringLiteral("Code"))));
 }
 
 TEST_F(PreferenceReaderTest, RulesNameDesktopEntries)
@@ -321,13 +321,14 @@ TEST_F(PreferenceReaderTest, RulesNameDesktopEntries)
 
     // The default reader of the start-up reader is the desktop entry one.
     VXPrefs prefs(home.paths());
-    prefs.setObject(QCborArray{rule(path, ApplicationRules::DoNotSave, ApplicationRules::Unformatted)},
-                    K::exclusionApplicationArray);
+    prefs.setObject(QCborArray {rule(path, ApplicationRules::DoNotSave, ApplicationRules::Unformatted)},
+        K::exclusionApplicationArray);
     PreferenceValues values;
     PreferenceReader(prefs).readPreferences(values);
-    EXPECT_EQ(values.exclusionArray, QStringList{QStringLiteral("WriterPro")});
-    EXPECT_EQ(values.pasteUnformattedArray, (QStringList{QStringLiteral("org.example.Writer"),
-                                                         QStringLiteral("Writer Pro"), QStringLiteral("writer app")}));
+    EXPECT_EQ(values.exclusionArray, QStringList {QStringLiteral("WriterPro")});
+    EXPECT_EQ(values.pasteUnformattedArray,
+        (QStringList {
+            QStringLiteral("org.example.Writer"), QStringLiteral("Writer Pro"), QStringLiteral("writer app")}));
 }
 
 } // namespace

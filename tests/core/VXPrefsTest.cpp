@@ -1,7 +1,7 @@
-#include "core/PreferenceKeys.h"
 #include "core/VXPrefs.h"
 
 #include "TemporaryHome.h"
+#include "core/PreferenceKeys.h"
 
 #include <QCborArray>
 #include <QDir>
@@ -45,7 +45,7 @@ protected:
         map.insert(K::convertedFromPlist, true);
         map.insert(K::saveCount, 42);
         map.insert(K::gridFrame, QStringLiteral("{{10, 20}, {300, 200}}"));
-        map.insert(K::shortcuts, QCborArray{0x41000, 0, 0x100100});
+        map.insert(K::shortcuts, QCborArray {0x41000, 0, 0x100100});
         return QCborValue(map).toCbor();
     }
 
@@ -112,7 +112,7 @@ TEST_F(VXPrefsTest, UnreadableFileStartsEmptyAndIsKeptAside)
     const std::pair<const char *, QByteArray> cases[] = {
         {"random bytes", random},
         {"empty file", QByteArray()},
-        {"array root", QCborValue(QCborArray{1, 2}).toCbor()},
+        {"array root", QCborValue(QCborArray {1, 2}).toCbor()},
         {"integer root", QCborValue(5).toCbor()},
         {"map with integer keys", QCborValue(integerKeys).toCbor()},
         {"trailing bytes", trailing},
@@ -179,7 +179,7 @@ TEST_F(VXPrefsTest, TypedGettersReadAcrossTypes)
         {"digits with blanks", QCborValue(QStringLiteral(" 25 ")), true, 25, 25.0},
         {"not a number", QCborValue(QStringLiteral("12a")), false, 0, 0.0},
         {"text", QCborValue(QStringLiteral("Main")), false, 0, 0.0},
-        {"array", QCborValue(QCborArray{1}), false, 0, 0.0},
+        {"array", QCborValue(QCborArray {1}), false, 0, 0.0},
     };
     VXPrefs prefs(home.paths());
     const QString key = QStringLiteral("value");
@@ -202,11 +202,11 @@ TEST_F(VXPrefsTest, NullRemovesAndStoredValuesAreCopies)
     EXPECT_TRUE(prefs.objectForKey(K::saveCount).isUndefined());
     EXPECT_EQ(prefs.integerForKey(K::saveCount), 0);
 
-    QCborArray table{1, 2, 3};
+    QCborArray table {1, 2, 3};
     prefs.setObject(table, K::shortcuts);
     table[0] = 99;
     table.append(4);
-    EXPECT_EQ(prefs.objectForKey(K::shortcuts).toArray(), (QCborArray{1, 2, 3}));
+    EXPECT_EQ(prefs.objectForKey(K::shortcuts).toArray(), (QCborArray {1, 2, 3}));
 
     prefs.removeObjectForKey(K::shortcuts);
     EXPECT_FALSE(prefs.contains(K::shortcuts));
@@ -224,7 +224,7 @@ TEST_F(VXPrefsTest, SynchronizedValuesReadBackInANewStore)
         prefs.setDouble(62.5, K::typeSpeed);
         prefs.setFloat(1.5f, QStringLiteral("aFloat"));
         prefs.setObject(QStringLiteral("25"), K::menuCount);
-        prefs.setObject(QCborArray{rule}, K::exclusionApplicationArray);
+        prefs.setObject(QCborArray {rule}, K::exclusionApplicationArray);
         ASSERT_TRUE(prefs.synchronize());
         // Writing again replaces the file in place.
         prefs.setInteger(50, K::saveCount);
@@ -238,7 +238,7 @@ TEST_F(VXPrefsTest, SynchronizedValuesReadBackInANewStore)
     EXPECT_EQ(reread.floatForKey(QStringLiteral("aFloat")), 1.5f);
     EXPECT_EQ(reread.objectForKey(K::menuCount).toString(), QStringLiteral("25"));
     EXPECT_EQ(reread.integerForKey(K::saveCount), 50);
-    EXPECT_EQ(reread.objectForKey(K::exclusionApplicationArray).toArray(), QCborArray{rule});
+    EXPECT_EQ(reread.objectForKey(K::exclusionApplicationArray).toArray(), QCborArray {rule});
     EXPECT_FALSE(reread.contains(K::reconstructedAfterCorruption));
     EXPECT_FALSE(reread.description().isEmpty());
 }
@@ -248,16 +248,16 @@ TEST_F(VXPrefsTest, FileIsPrivateAndNoTemporaryFileIsLeft)
     // A file created readable by everyone (by an older version, or by hand)
     // is private after the next write.
     writeFile(validFile());
-    QFile::setPermissions(prefsFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                           | QFileDevice::ReadOther);
+    QFile::setPermissions(prefsFile(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     VXPrefs prefs(home.paths());
     prefs.setInteger(3, K::gridSize);
     ASSERT_TRUE(prefs.synchronize());
     EXPECT_EQ(QFileInfo(prefsFile()).permissions(),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     const QStringList entries =
         QDir(QFileInfo(prefsFile()).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    EXPECT_EQ(entries, QStringList{QFileInfo(prefsFile()).fileName()});
+    EXPECT_EQ(entries, QStringList {QFileInfo(prefsFile()).fileName()});
 }
 
 TEST_F(VXPrefsTest, FailedWriteReportsFalseAndKeepsMemory)

@@ -1,5 +1,6 @@
-#include "TemporaryHome.h"
 #include "platform/x11/DesktopEntryLookup.h"
+
+#include "TemporaryHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +27,8 @@ TEST(DesktopEntryLookup, ParsesTheDesktopEntryGroup)
         const char *locale;
         const char *name;
     };
-    for (const auto &[locale, name] : {Case{"C", "Text Editor"}, Case{"de_DE", "Texteditor"},
-                                       Case{"de_CH", "Texteditor (CH)"}}) {
+    for (const auto &[locale, name] :
+        {Case {"C", "Text Editor"}, Case {"de_DE", "Texteditor"}, Case {"de_CH", "Texteditor (CH)"}}) {
         const auto entry = DesktopEntryLookup::parse(contents, QString::fromLatin1(locale));
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->name, QString::fromUtf8(name)) << locale;
@@ -65,7 +66,7 @@ protected:
 TEST_F(DesktopEntryLookupFiles, MatchesByWindowClassThenFileName)
 {
     write(QStringLiteral("system/applications/org.example.Viewer.desktop"),
-          "[Desktop Entry]\nName=Image Viewer\nStartupWMClass=Eog\n");
+        "[Desktop Entry]\nName=Image Viewer\nStartupWMClass=Eog\n");
     write(QStringLiteral("system/applications/firefox.desktop"), "[Desktop Entry]\nName=Firefox Web Browser\n");
     write(QStringLiteral("system/applications/gone.desktop"), "[Desktop Entry]\nName=Gone\nHidden=true\n");
     // The user's own entry wins over the system's.
@@ -74,7 +75,7 @@ TEST_F(DesktopEntryLookupFiles, MatchesByWindowClassThenFileName)
     DesktopEntryLookup lookup;
     EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Eog"), QStringLiteral("eog")), QStringLiteral("Image Viewer"));
     EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Firefox"), QStringLiteral("Navigator")),
-              QStringLiteral("My Firefox"));
+        QStringLiteral("My Firefox"));
     EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Gone")), QString());
     EXPECT_EQ(lookup.nameForWindowClass(QStringLiteral("Unknown"), QStringLiteral("unknown")), QString());
     EXPECT_EQ(lookup.nameForWindowClass(QString()), QString());

@@ -6,12 +6,10 @@
 namespace quillbox::test {
 
 /// Records the argument of every emission of a one-argument signal.
-template<typename T>
-class SignalRecorder : public QList<T>
+template<typename T> class SignalRecorder : public QList<T>
 {
 public:
-    template<typename Sender, typename Signal>
-    SignalRecorder(Sender *sender, Signal signal)
+    template<typename Sender, typename Signal> SignalRecorder(Sender *sender, Signal signal)
     {
         m_connection = QObject::connect(sender, signal, [this](const T &value) { this->append(value); });
     }

@@ -1,8 +1,8 @@
-#include "X11TestClients.h"
-#include "platform/KeyCodes.h"
 #include "platform/x11/X11HotKeys.h"
 
 #include "SignalRecorder.h"
+#include "X11TestClients.h"
+#include "platform/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 // X.h's None would swallow KeyCodes::None.
 #undef None
 #include <X11/keysym.h>
-
 
 using namespace quillbox;
 using namespace quillbox::test;

@@ -1,5 +1,6 @@
-#include "platform/KeyCodes.h"
 #include "platform/x11/X11KeyCodeMap.h"
+
+#include "platform/KeyCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 // X.h's None would swallow KeyCodes::None.
 #undef None
 #include <X11/keysym.h>
-
 
 using namespace quillbox;
 
@@ -21,13 +21,34 @@ struct KeyCase
 
 // Spot checks across the table's kinds of keys: the codes stored preferences use.
 constexpr KeyCase kKeys[] = {
-    {0, XK_a},         {1, XK_s},      {6, XK_z},     {KeyCodes::C, XK_c},       {KeyCodes::V, XK_v},
-    {16, XK_y},        {17, XK_t},     {18, XK_1},    {22, XK_6},                {23, XK_5},
-    {29, XK_0},        {44, XK_slash}, {50, XK_grave}, {KeyCodes::Return, XK_Return},
-    {KeyCodes::Tab, XK_Tab}, {KeyCodes::Space, XK_space}, {KeyCodes::Delete, XK_BackSpace},
-    {KeyCodes::Escape, XK_Escape}, {117, XK_Delete}, {122, XK_F1}, {120, XK_F2}, {111, XK_F12},
-    {82, XK_KP_0},     {76, XK_KP_Enter}, {KeyCodes::LeftArrow, XK_Left}, {KeyCodes::RightArrow, XK_Right},
-    {KeyCodes::DownArrow, XK_Down}, {KeyCodes::UpArrow, XK_Up},
+    {0, XK_a},
+    {1, XK_s},
+    {6, XK_z},
+    {KeyCodes::C, XK_c},
+    {KeyCodes::V, XK_v},
+    {16, XK_y},
+    {17, XK_t},
+    {18, XK_1},
+    {22, XK_6},
+    {23, XK_5},
+    {29, XK_0},
+    {44, XK_slash},
+    {50, XK_grave},
+    {KeyCodes::Return, XK_Return},
+    {KeyCodes::Tab, XK_Tab},
+    {KeyCodes::Space, XK_space},
+    {KeyCodes::Delete, XK_BackSpace},
+    {KeyCodes::Escape, XK_Escape},
+    {117, XK_Delete},
+    {122, XK_F1},
+    {120, XK_F2},
+    {111, XK_F12},
+    {82, XK_KP_0},
+    {76, XK_KP_Enter},
+    {KeyCodes::LeftArrow, XK_Left},
+    {KeyCodes::RightArrow, XK_Right},
+    {KeyCodes::DownArrow, XK_Down},
+    {KeyCodes::UpArrow, XK_Up},
 };
 
 TEST(X11KeyCodeMap, KeyCodesAndKeysymsTranslateBothWays)
@@ -65,8 +86,14 @@ TEST(X11KeyCodeMap, CharactersAndKeysyms)
         quint32 keysym;
     };
     constexpr Case cases[] = {
-        {U'a', XK_a}, {U'V', XK_V}, {U' ', XK_space}, {U'é', XK_eacute}, {U'ñ', XK_ntilde},
-        {U'€', XK_EuroSign}, {U'日', 0x10065e5}, {U'😀', 0x101f600},
+        {U'a', XK_a},
+        {U'V', XK_V},
+        {U' ', XK_space},
+        {U'é', XK_eacute},
+        {U'ñ', XK_ntilde},
+        {U'€', XK_EuroSign},
+        {U'日', 0x10065e5},
+        {U'😀', 0x101f600},
     };
     for (const auto &[character, keysym] : cases) {
         SCOPED_TRACE(static_cast<uint>(character));
@@ -113,7 +140,7 @@ TEST(X11KeyCodeMap, HotKeyModifiers)
     EXPECT_EQ(X11KeyCodeMap::modifierMaskForHotKeyModifiers(Option), Mod1Mask);
     EXPECT_EQ(X11KeyCodeMap::modifierMaskForHotKeyModifiers(Control), Mod4Mask);
     EXPECT_EQ(X11KeyCodeMap::modifierMaskForHotKeyModifiers(Command | Shift | Option | Control),
-              ControlMask | ShiftMask | Mod1Mask | Mod4Mask);
+        ControlMask | ShiftMask | Mod1Mask | Mod4Mask);
     // Other Carbon bits (such as Caps Lock, 1024) grab nothing extra.
     EXPECT_EQ(X11KeyCodeMap::modifierMaskForHotKeyModifiers(1024), 0);
 }

@@ -1,6 +1,7 @@
+#include "platform/x11/X11KeyEvents.h"
+
 #include "X11TestClients.h"
 #include "platform/KeyCodes.h"
-#include "platform/x11/X11KeyEvents.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -29,14 +30,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift && event->key() != Qt::Key_Alt
-            && event->key() != Qt::Key_Meta && event->key() != Qt::Key_Super_L)
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift && event->key() != Qt::Key_Alt &&
+            event->key() != Qt::Key_Meta && event->key() != Qt::Key_Super_L)
             presses.append({event->key(), event->modifiers()});
     }
 };
 
-template<typename Widget>
-bool showActive(Widget &widget)
+template<typename Widget> bool showActive(Widget &widget)
 {
     widget.resize(300, 200);
     widget.show();
@@ -121,9 +121,8 @@ TEST(X11KeyEvents, ReportsHeldModifiersAndCapsLockButNotNumLock)
         quint64 flags;
     };
     const Case held[] = {{QStringLiteral("shift"), ModifierFlags::Shift},
-                         {QStringLiteral("ctrl"), ModifierFlags::Command},
-                         {QStringLiteral("alt"), ModifierFlags::Option},
-                         {QStringLiteral("super"), ModifierFlags::Control}};
+        {QStringLiteral("ctrl"), ModifierFlags::Command}, {QStringLiteral("alt"), ModifierFlags::Option},
+        {QStringLiteral("super"), ModifierFlags::Control}};
     for (const auto &[key, flags] : held) {
         xdotool({QStringLiteral("keydown"), key});
         EXPECT_EQ(events.currentModifierFlags(), flags) << qPrintable(key);

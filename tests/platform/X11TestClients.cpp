@@ -47,7 +47,7 @@ QByteArray keyboardMapping()
     QByteArray result;
     if (reply) {
         result = QByteArray(reinterpret_cast<const char *>(xcb_get_keyboard_mapping_keysyms(reply)),
-                            xcb_get_keyboard_mapping_keysyms_length(reply) * 4);
+            xcb_get_keyboard_mapping_keysyms_length(reply) * 4);
         free(reply);
     }
     xcb_disconnect(connection);
@@ -105,8 +105,8 @@ bool OtherClient::grab(quint32 keysym, quint16 modifiers)
     const xcb_keycode_t code = codes ? codes[0] : 0;
     free(codes);
     xcb_key_symbols_free(symbols);
-    const auto cookie = xcb_grab_key_checked(m_connection, 1, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC,
-                                             XCB_GRAB_MODE_ASYNC);
+    const auto cookie =
+        xcb_grab_key_checked(m_connection, 1, m_root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
     free(error);
     return error == nullptr;

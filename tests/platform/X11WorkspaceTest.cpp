@@ -1,11 +1,12 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "SignalRecorder.h"
 #include "TemporaryHome.h"
 #include "X11TestClients.h"
-#include "platform/x11/X11Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include "SignalRecorder.h"
 #include <QWidget>
 #include <QWindow>
 
@@ -31,7 +32,7 @@ TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
 {
     TemporaryHome home;
     writeFile(home.filePath(QStringLiteral(".local/share/applications/dialogs.desktop")),
-              "[Desktop Entry]\nType=Application\nName=Dialog Boxes\nStartupWMClass=Zenity\n");
+        "[Desktop Entry]\nType=Application\nName=Dialog Boxes\nStartupWMClass=Zenity\n");
     X11Workspace workspace;
     ASSERT_TRUE(workspace.isAvailable());
     SignalRecorder<ApplicationInfo> changed(&workspace, &Workspace::frontmostApplicationChanged);
@@ -63,8 +64,8 @@ TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
     ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     EXPECT_EQ(changed.last().window, dialog.window());
 
-    EXPECT_FALSE(workspace.activate(ApplicationInfo{}));
-    EXPECT_FALSE(workspace.activate(ApplicationInfo{QStringLiteral("Gone"), {}, {}, 0x7ffffff}));
+    EXPECT_FALSE(workspace.activate(ApplicationInfo {}));
+    EXPECT_FALSE(workspace.activate(ApplicationInfo {QStringLiteral("Gone"), {}, {}, 0x7ffffff}));
 }
 
 TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
@@ -74,8 +75,9 @@ TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
     const QString record = home.filePath(QStringLiteral("opened"));
     // A stand-in xdg-open that records its arguments, one per line.
     writeFile(bin + QStringLiteral("/xdg-open"),
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD.tmp\"\nmv \"$RECORD.tmp\" \"$RECORD\"\n",
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$RECORD.tmp\"\nmv \"$RECORD.tmp\" "
+        "\"$RECORD\"\n",
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8() + ':' + savedPath);
     qputenv("RECORD", record.toUtf8());
@@ -92,7 +94,7 @@ TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
 
     const QString launched = home.filePath(QStringLiteral("launched"));
     writeFile(bin + QStringLiteral("/app"), "#!/bin/sh\ntouch \"$RECORD.app\"\n",
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(workspace.launchApplication(bin + QStringLiteral("/app")));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(record + QStringLiteral(".app")); }));
     EXPECT_FALSE(workspace.launchApplication(home.filePath(QStringLiteral("missing"))));

@@ -22,11 +22,21 @@ QString unescape(QStringView value)
             continue;
         }
         switch (value[++i].unicode()) {
-        case u's': result.append(u' '); break;
-        case u'n': result.append(u'\n'); break;
-        case u't': result.append(u'\t'); break;
-        case u'r': result.append(u'\r'); break;
-        default: result.append(value[i]); break;
+        case u's':
+            result.append(u' ');
+            break;
+        case u'n':
+            result.append(u'\n');
+            break;
+        case u't':
+            result.append(u'\t');
+            break;
+        case u'r':
+            result.append(u'\r');
+            break;
+        default:
+            result.append(value[i]);
+            break;
         }
     }
     return result;
@@ -98,7 +108,7 @@ QStringList DesktopEntryLookup::applicationDirectories()
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    QStringList result{dataHome + QStringLiteral("/applications")};
+    QStringList result {dataHome + QStringLiteral("/applications")};
     for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts))
         result.append(dir + QStringLiteral("/applications"));
     return result;
@@ -122,15 +132,15 @@ QString DesktopEntryLookup::nameForWindowClass(const QString &windowClass, const
             const auto entry = readEntry(info.filePath(), locale);
             if (!entry || entry->hidden || entry->name.isEmpty())
                 continue;
-            if (!entry->startupWMClass.isEmpty()
-                && (entry->startupWMClass == windowClass || entry->startupWMClass == instance)) {
+            if (!entry->startupWMClass.isEmpty() &&
+                (entry->startupWMClass == windowClass || entry->startupWMClass == instance)) {
                 found = entry->name;
                 break;
             }
             const QString id = info.completeBaseName();
-            if (byFileName.isEmpty()
-                && (id.compare(windowClass, Qt::CaseInsensitive) == 0
-                    || (!instance.isEmpty() && id.compare(instance, Qt::CaseInsensitive) == 0)))
+            if (byFileName.isEmpty() &&
+                (id.compare(windowClass, Qt::CaseInsensitive) == 0 ||
+                    (!instance.isEmpty() && id.compare(instance, Qt::CaseInsensitive) == 0)))
                 byFileName = entry->name;
         }
         if (!found.isEmpty())

@@ -19,8 +19,7 @@ struct FreeDeleter
 {
     void operator()(void *p) const { free(p); }
 };
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 struct KeySymbolsDeleter
 {
@@ -29,8 +28,8 @@ struct KeySymbolsDeleter
 using KeySymbols = std::unique_ptr<xcb_key_symbols_t, KeySymbolsDeleter>;
 
 // The modifier bits a hotkey can carry; lock and button state is ignored.
-constexpr quint16 kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2
-                                  | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+constexpr quint16 kModifierBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2 |
+    XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
 } // namespace
 
@@ -96,10 +95,10 @@ bool X11HotKeys::registerHotKey(int id, int keyCode, quint32 modifiers)
     }
 
     const quint16 numLock = numLockMask();
-    Registration registration{keyCode, modifiers, *keycodes,
-                              X11KeyCodeMap::modifierMaskForHotKeyModifiers(modifiers), numLock, {}};
+    Registration registration {
+        keyCode, modifiers, *keycodes, X11KeyCodeMap::modifierMaskForHotKeyModifiers(modifiers), numLock, {}};
     for (const quint16 lock : {quint16(0), quint16(XCB_MOD_MASK_LOCK), numLock, quint16(XCB_MOD_MASK_LOCK | numLock)}) {
-        const Grab grab{registration.keycode, static_cast<quint16>(registration.mask | lock)};
+        const Grab grab {registration.keycode, static_cast<quint16>(registration.mask | lock)};
         if (!registration.grabs.contains(grab))
             registration.grabs.append(grab);
     }
@@ -108,9 +107,9 @@ bool X11HotKeys::registerHotKey(int id, int keyCode, quint32 modifiers)
     QList<Grab> taken;
     bool refused = false;
     for (const Grab &grab : std::as_const(registration.grabs)) {
-        const auto cookie = xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers, grab.keycode,
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
+        const auto cookie = xcb_grab_key_checked(
+            m_connection, 1, m_root, grab.modifiers, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        if (XcbReply<xcb_generic_error_t> error {xcb_request_check(m_connection, cookie)}) {
             qCWarning(lcX11) << "hotkey" << id << "is held by another client (X error" << error->error_code << ")";
             refused = true;
             break;
@@ -179,7 +178,8 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
         if (it->keycode == press->detail && it->mask == held) {
             const int id = it.key();
             // Handlers may open dialogs; let them run outside the event filter.
-            QMetaObject::invokeMethod(this, [this, id] { Q_EMIT hotKeyPressed(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { Q_EMIT hotKeyPressed(id); }, Qt::QueuedConnection);
             return true;
         }
     }

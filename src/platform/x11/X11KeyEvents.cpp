@@ -47,7 +47,7 @@ public:
         : m_display(display)
     {
         m_xkb = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-        XkbStateRec state{};
+        XkbStateRec state {};
         if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
             m_group = state.group;
         if (XModifierKeymap *modmap = XGetModifierMapping(display)) {
@@ -99,7 +99,7 @@ public:
                     continue;
                 const auto modifiers = levelModifiers(code, group, level);
                 if (modifiers && (!best || level < bestLevel)) {
-                    best = KeyLocation{static_cast<xcb_keycode_t>(keycode), *modifiers};
+                    best = KeyLocation {static_cast<xcb_keycode_t>(keycode), *modifiers};
                     bestLevel = level;
                 }
             }
@@ -180,8 +180,7 @@ class PressedKeys
 public:
     explicit PressedKeys(const XTestInput &events)
         : m_events(events)
-    {
-    }
+    { }
     ~PressedKeys() { releaseAll(); }
     PressedKeys(const PressedKeys &) = delete;
     PressedKeys &operator=(const PressedKeys &) = delete;
@@ -311,7 +310,7 @@ public:
     explicit CapsLockReleased(Display *display)
         : m_display(display)
     {
-        XkbStateRec state{};
+        XkbStateRec state {};
         if (XkbGetState(display, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask))
             m_wasLocked = XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
     }
@@ -351,7 +350,7 @@ X11KeyEvents::X11KeyEvents(const QByteArray &displayName)
     }
     d->connection = XGetXCBConnection(d->display);
     d->root = xcb_setup_roots_iterator(xcb_get_setup(d->connection)).data->root;
-    d->input = XTestInput{d->connection, d->root};
+    d->input = XTestInput {d->connection, d->root};
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(d->connection, &xcb_test_id);
     d->hasXTest = xtest && xtest->present;
     if (!d->hasXTest)
@@ -405,8 +404,8 @@ bool X11KeyEvents::postKeyStroke(int keyCode, quint64 flags)
     bool ok = false;
     {
         PressedKeys pressed(d->input);
-        ok = pressed.pressModifiers(keyboard, X11KeyCodeMap::modifierMaskForFlags(flags) | location->modifiers)
-             && pressed.press(location->keycode) && pressed.releaseAll();
+        ok = pressed.pressModifiers(keyboard, X11KeyCodeMap::modifierMaskForFlags(flags) | location->modifiers) &&
+            pressed.press(location->keycode) && pressed.releaseAll();
     }
     XSync(d->display, False);
     return ok;
@@ -445,8 +444,8 @@ bool X11KeyEvents::typeText(const QString &text)
                 continue; // other control characters have no key
             PressedKeys pressed(d->input);
             if (const auto location = keyboard.find(keysym)) {
-                ok = pressed.pressModifiers(keyboard, location->modifiers) && pressed.press(location->keycode)
-                     && pressed.releaseAll();
+                ok = pressed.pressModifiers(keyboard, location->modifiers) && pressed.press(location->keycode) &&
+                    pressed.releaseAll();
             } else if (const auto keycode = spares.lend(keysym)) {
                 ok = pressed.press(*keycode) && pressed.releaseAll();
             } else {
@@ -502,8 +501,8 @@ bool X11KeyEvents::warpPointer(QPoint globalPosition)
 {
     if (!canPostEvents())
         return false;
-    const bool ok = d->input.fake(XCB_MOTION_NOTIFY, 0, static_cast<qint16>(globalPosition.x()),
-                            static_cast<qint16>(globalPosition.y()));
+    const bool ok = d->input.fake(
+        XCB_MOTION_NOTIFY, 0, static_cast<qint16>(globalPosition.x()), static_cast<qint16>(globalPosition.y()));
     XSync(d->display, False);
     return ok;
 }

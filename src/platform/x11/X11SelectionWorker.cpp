@@ -181,6 +181,7 @@ private:
     int m_nextTransferProperty = 0;
     bool m_timeSeen = false;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
+    xcb_window_t m_owner = XCB_NONE; // the selection's owner, as XFixes last told
     bool m_owning = false;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
     QList<OwnedOffer> m_offers;
@@ -305,6 +306,9 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName)
     const qsizetype maxRequestBytes = qsizetype(xcb_get_maximum_request_length(conn)) * 4;
     m_incrThreshold = std::max<qsizetype>(maxRequestBytes - 1024, 4096);
     m_incrChunk = std::min<qsizetype>(m_incrThreshold, MaxIncrChunk);
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, m_atoms.clipboard), nullptr));
+    m_owner = owner ? owner->owner : xcb_window_t(XCB_NONE);
     xcb_flush(conn);
 
     m_conn = conn;
@@ -423,6 +427,9 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
     if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
         if (notify->selection == m_atoms.clipboard) {
+            // A destroyed owner window or a closed owner client leaves no owner.
+            m_owner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner
+                                                                                       : xcb_window_t(XCB_NONE);
             m_changeCount.fetch_add(1, std::memory_order_relaxed);
             if (m_onChange)
                 m_onChange();
@@ -497,15 +504,15 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
 {
     if (isBroken())
         return std::nullopt;
-    Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, m_atoms.clipboard), nullptr));
-    if (!owner)
-        return std::nullopt;
-    if (owner->owner == XCB_NONE)
+    // XFixes keeps us told who owns the selection: catch up on its events
+    // instead of asking the server. Should the owner change in between, the
+    // conversions below still get a correct answer from the server.
+    dispatchPending();
+    if (m_owner == XCB_NONE)
         return QList<PasteboardItem>{};
     // Our own data needs no trip through the server (and a read must not
     // wait on a conversion that this very thread has to serve).
-    if (owner->owner == m_window && m_owning)
+    if (m_owner == m_window && m_owning)
         return readOwnOffers();
 
     const Fetched targets = fetch(m_atoms.targets, deadline);

@@ -22,18 +22,17 @@ struct FreeDeleter
 {
     void operator()(void *p) const { free(p); }
 };
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // _NET_ACTIVE_WINDOW's source indication for pagers and other tools acting
 // for the user: window managers grant it without focus-stealing checks.
 constexpr quint32 kSourceIndicationPager = 2;
 
-XcbReply<xcb_get_property_reply_t> readProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name,
-                                            xcb_atom_t type, quint32 maxWords = 1024)
+XcbReply<xcb_get_property_reply_t> readProperty(
+    xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 maxWords = 1024)
 {
-    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, type, 0, maxWords), nullptr));
+    return XcbReply<xcb_get_property_reply_t>(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, maxWords), nullptr));
 }
 
 std::optional<quint32> cardinal(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
@@ -58,8 +57,8 @@ X11Workspace::X11Workspace(QObject *parent)
         m_netActiveWindow = atom("_NET_ACTIVE_WINDOW");
         // Qt selects events on the root window too; add ours to its mask,
         // since setting the mask replaces what this connection asked for.
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
         const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection);
@@ -68,10 +67,10 @@ X11Workspace::X11Workspace(QObject *parent)
     }
 
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()
-        || !bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"),
-                        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-                        SLOT(prepareForSleep(bool)))) {
+    if (!bus.isConnected() ||
+        !bus.connect(QString(), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+            SLOT(prepareForSleep(bool)))) {
         qCInfo(lcX11) << "no logind on the system bus: wake from sleep goes unnoticed";
     }
 }
@@ -104,7 +103,7 @@ quint32 X11Workspace::windowPid(quint32 window) const
 ApplicationInfo X11Workspace::frontmostApplication() const
 {
     const quint32 window = activeWindow();
-    return window ? applicationForWindow(window) : ApplicationInfo{};
+    return window ? applicationForWindow(window) : ApplicationInfo {};
 }
 
 ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
@@ -115,10 +114,10 @@ ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
     info.window = window;
     // WM_CLASS is "instance\0class\0".
     if (const auto reply = readProperty(m_connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING); reply) {
-        const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                               xcb_get_property_value_length(reply.get()));
+        const QByteArray value(
+            static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
         const QList<QByteArray> parts = value.split('\0');
-        const QString instance = parts.size() > 0 ? QString::fromLocal8Bit(parts[0]) : QString();
+        const QString instance = !parts.isEmpty() ? QString::fromLocal8Bit(parts[0]) : QString();
         info.bundleIdentifier = parts.size() > 1 ? QString::fromLocal8Bit(parts[1]) : QString();
         info.localizedName = m_desktopEntries.nameForWindowClass(info.bundleIdentifier, instance);
         if (info.localizedName.isEmpty())
@@ -154,7 +153,7 @@ bool X11Workspace::activate(const ApplicationInfo &application)
         return false;
     }
     if (windowManagerSupportsActivation()) {
-        xcb_client_message_event_t event{};
+        xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = window;
@@ -163,8 +162,8 @@ bool X11Workspace::activate(const ApplicationInfo &application)
         event.data.data32[1] = XCB_CURRENT_TIME;
         event.data.data32[2] = activeWindow();
         xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event));
         xcb_flush(m_connection);
         return true;
     }
@@ -172,7 +171,7 @@ bool X11Workspace::activate(const ApplicationInfo &application)
     xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
     const auto cookie =
         xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-    if (XcbReply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)}) {
+    if (XcbReply<xcb_generic_error_t> error {xcb_request_check(m_connection, cookie)}) {
         qCInfo(lcX11) << "cannot focus window" << Qt::hex << window << "(X error" << error->error_code << ")";
         return false;
     }
