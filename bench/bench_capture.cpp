@@ -1,0 +1,218 @@
+// Capture costs on a real X server: from a copy by another application
+// (xclip) to the record in the current set, the CPU an idle poll loop
+// burns, and the time to capture a large text and a large picture. Capture
+// runs in-process on the X11 pasteboard, driven by its changed() signal with
+// the 0.25-second poll behind it, as the program runs it.
+// Needs $DISPLAY (bench/run.sh provides one).
+
+#include "BenchReport.h"
+
+#include "core/ClipboardCapture.h"
+#include "core/ClipboardSetManager.h"
+#include "core/ContentRecognizer.h"
+#include "core/IgnoredClipboardLog.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/SystemClock.h"
+#include "core/VXPrefs.h"
+#include "platform/Paths.h"
+#include "platform/fake/FakeSystemLog.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/x11/X11Pasteboard.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace quillbox;
+
+namespace {
+
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+/// The capture machinery on a throw-away store, as the program wires it.
+struct Rig
+{
+    explicit Rig(const QString &home)
+        : paths {home, home + QStringLiteral("/data"), home + QStringLiteral("/config"), home + QStringLiteral("/docs"), {}}
+        , prefs(paths)
+        , log(paths.applicationSupport(), clock)
+    {
+        values.saveClipboards = true;
+        values.saveCount = 99;
+        sets = std::make_unique<ClipboardSetManager>(paths, files, values, systemLog, clock);
+        sets->doSaveClipboardsOn();
+        sets->openStore();
+        capture = std::make_unique<ClipboardCapture>(pasteboard, workspace, *sets, values, prefs, recognizer, log);
+        QObject::connect(&pasteboard, &Pasteboard::changed, [this] { tick(); });
+        poll.setInterval(250);
+        QObject::connect(&poll, &QTimer::timeout, [this] { tick(); });
+        poll.start();
+    }
+    void tick()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype before = sets->clipboards().size();
+        const double cpuBefore = cpuMs();
+        capture->actuallyCheckClipboard();
+        if (sets->clipboards().size() != before) {
+            lastTickMs = bench::elapsedMs(timer);
+            lastTickCpuMs = cpuMs() - cpuBefore;
+        }
+    }
+
+    Paths paths;
+    SystemClock clock;
+    FakeSystemLog systemLog;
+    FakeWorkspace workspace;
+    X11Pasteboard pasteboard;
+    StoreFiles files;
+    PreferenceValues values;
+    VXPrefs prefs;
+    ContentRecognizer recognizer;
+    IgnoredClipboardLog log;
+    std::unique_ptr<ClipboardSetManager> sets;
+    std::unique_ptr<ClipboardCapture> capture;
+    QTimer poll;
+    double lastTickMs = 0;
+    double lastTickCpuMs = 0;
+};
+
+/// Starts xclip owning CLIPBOARD with \a data; it stays until the next copy.
+std::unique_ptr<QProcess> copyWithXclip(const QString &mime, const QByteArray &data)
+{
+    auto xclip = std::make_unique<QProcess>();
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->setStandardErrorFile(QProcess::nullDevice());
+    xclip->start(QStringLiteral("xclip"),
+        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), mime,
+            QStringLiteral("-i")});
+    xclip->waitForStarted();
+    xclip->write(data);
+    xclip->closeWriteChannel();
+    return xclip;
+}
+
+/// Milliseconds from the start of an xclip copy until its record is in the
+/// set; negative when it never arrived. The previous owner is ended once
+/// the new copy has landed.
+double copyToRecord(Rig &rig, const QString &mime, const QByteArray &data, std::unique_ptr<QProcess> &owner)
+{
+    const qsizetype before = rig.sets->clipboards().size();
+    const qint64 changeCount = rig.pasteboard.changeCount();
+    QEventLoop loop;
+    const QMetaObject::Connection done = QObject::connect(rig.capture.get(), &ClipboardCapture::clipboardCaptured,
+        &loop, [&] {
+            if (rig.sets->clipboards().size() > before && rig.pasteboard.changeCount() > changeCount)
+                loop.quit();
+        });
+    QTimer::singleShot(20000, &loop, [&loop] { loop.exit(1); });
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QProcess> next = copyWithXclip(mime, data);
+    const bool arrived = loop.exec() == 0;
+    const double ms = bench::elapsedMs(timer);
+    QObject::disconnect(done);
+    if (owner) {
+        owner->kill();
+        owner->waitForFinished(5000);
+    }
+    owner = std::move(next);
+    return arrived ? ms : -1;
+}
+
+QByteArray bigPng()
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    // Smooth gradients with some noise: photograph-like, not a flat fill
+    // that compresses to nothing.
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int noise = static_cast<int>(random.bounded(16));
+            line[x] = qRgb((x / 16 + noise) & 0xff, (y / 12 + noise) & 0xff, ((x + y) / 28) & 0xff);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    Rig rig(home.path());
+    if (!rig.pasteboard.isConnected()) {
+        std::fprintf(stderr, "bench_capture: no X server ($DISPLAY)\n");
+        return 1;
+    }
+    std::unique_ptr<QProcess> owner;
+
+    // Copy to record, and the CPU this process spends per capture.
+    std::vector<double> latencies;
+    std::vector<double> cpuPerCapture;
+    for (int i = 0; i < 50; ++i) {
+        const double cpuBefore = cpuMs();
+        const double ms = copyToRecord(rig, QStringLiteral("UTF8_STRING"),
+            QByteArray("copy number ") + QByteArray::number(i) + " of the latency run", owner);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: copy %d never arrived\n", i);
+            return 1;
+        }
+        cpuPerCapture.push_back(cpuMs() - cpuBefore);
+        latencies.push_back(ms);
+    }
+    bench::report("capture_copy_to_record_median", bench::median(latencies), "ms");
+    bench::report("capture_copy_to_record_p95", bench::percentile(latencies, 95), "ms");
+    bench::report("capture_cpu_per_capture_median", bench::median(cpuPerCapture), "ms");
+
+    // Idle: the poll runs, nothing changes.
+    {
+        const double cpuBefore = cpuMs();
+        QEventLoop idle;
+        QTimer::singleShot(30000, &idle, &QEventLoop::quit);
+        idle.exec();
+        bench::report("capture_idle_cpu_30s", cpuMs() - cpuBefore, "ms");
+    }
+
+    // Large clipboards: whole copy-to-record time and the capture tick alone.
+    const QByteArray text(5 * 1024 * 1024, 'q');
+    const double textMs = copyToRecord(rig, QStringLiteral("UTF8_STRING"), text, owner);
+    bench::report("capture_5mb_text_copy_to_record", textMs, "ms");
+    bench::report("capture_5mb_text_tick", rig.lastTickMs, "ms");
+
+    const QByteArray picture = bigPng();
+    const double pngMs = copyToRecord(rig, QStringLiteral("image/png"), picture, owner);
+    bench::report("capture_png_4000x3000_bytes", static_cast<double>(picture.size()) / 1e6, "MB");
+    bench::report("capture_png_4000x3000_copy_to_record", pngMs, "ms");
+    bench::report("capture_png_4000x3000_tick", rig.lastTickMs, "ms");
+    bench::report("capture_png_4000x3000_tick_cpu", rig.lastTickCpuMs, "ms");
+    owner->kill();
+    owner->waitForFinished(5000);
+    return 0;
+}
