@@ -6,7 +6,6 @@
 // Needs $DISPLAY (bench/run.sh provides one).
 
 #include "BenchReport.h"
-
 #include "core/ClipboardCapture.h"
 #include "core/ClipboardSetManager.h"
 #include "core/ContentRecognizer.h"
@@ -44,7 +43,9 @@ double cpuMs()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -52,7 +53,8 @@ double cpuMs()
 struct Rig
 {
     explicit Rig(const QString &home)
-        : paths {home, home + QStringLiteral("/data"), home + QStringLiteral("/config"), home + QStringLiteral("/docs"), {}}
+        : paths {home, home + QStringLiteral("/data"), home + QStringLiteral("/config"), home + QStringLiteral("/docs"),
+              {}}
         , prefs(paths)
         , log(paths.applicationSupport(), clock)
     {
@@ -104,8 +106,8 @@ std::unique_ptr<QProcess> copyWithXclip(const QString &mime, const QByteArray &d
     xclip->setStandardOutputFile(QProcess::nullDevice());
     xclip->setStandardErrorFile(QProcess::nullDevice());
     xclip->start(QStringLiteral("xclip"),
-        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), mime,
-            QStringLiteral("-i")});
+        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+            mime, QStringLiteral("-i")});
     xclip->waitForStarted();
     xclip->write(data);
     xclip->closeWriteChannel();
@@ -120,8 +122,8 @@ double copyToRecord(Rig &rig, const QString &mime, const QByteArray &data, std::
     const qsizetype before = rig.sets->clipboards().size();
     const qint64 changeCount = rig.pasteboard.changeCount();
     QEventLoop loop;
-    const QMetaObject::Connection done = QObject::connect(rig.capture.get(), &ClipboardCapture::clipboardCaptured,
-        &loop, [&] {
+    const QMetaObject::Connection done =
+        QObject::connect(rig.capture.get(), &ClipboardCapture::clipboardCaptured, &loop, [&] {
             if (rig.sets->clipboards().size() > before && rig.pasteboard.changeCount() > changeCount)
                 loop.quit();
         });

@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "AppLog.h"
-#include "ui/StartupDialogs.h"
 #include "core/ClipboardCapture.h"
 #include "core/ClipboardMatchTypes.h"
 #include "core/ClipboardSetManager.h"
@@ -18,6 +17,7 @@
 #include "platform/PasteboardProvider.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "ui/StartupDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,13 +33,12 @@ namespace Keys = PreferenceKeys;
 
 const QString kProgram = QStringLiteral("Quillbox");
 
-
 // Copies a folder tree; errors are ignored, as for the rest of the take-over.
 void copyFolder(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
+    QDirIterator it(
+        from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
@@ -57,8 +56,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
-{
-}
+{ }
 
 AppDelegate::~AppDelegate()
 {
@@ -106,8 +104,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     if (!QFileInfo::exists(prefsPath)) {
-        const bool legacyFound
-            = QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
+        const bool legacyFound = QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
         m_firstRunPrompt = firstRunMessage(legacyFound);
         if (legacyFound)
             takeOverLegacyProduct();
@@ -143,8 +140,8 @@ void AppDelegate::acceptFirstRun()
     m_prefs->synchronize();
     if (m_prefs->boolForKey(QString(Keys::saveClipboards))) {
         m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
-        if (!QFileInfo::exists(m_sets->setsInfoPath())
-            && !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix))
+        if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
+            !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix))
             m_sets->doSaveClipboardsOn();
     }
     m_firstRunPrompt.clear();
@@ -181,7 +178,8 @@ void AppDelegate::initNotDependentOnPreferences()
 {
     removeLegacyLeftovers();
     if (!m_sets) {
-        m_sets = std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
+        m_sets =
+            std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
         m_recognizer = std::make_unique<ContentRecognizer>();
         m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
     }
@@ -197,7 +195,8 @@ bool AppDelegate::initBasedOnPreferences()
 {
     stopTimers();
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
-        m_dialogs.inform(QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
+        m_dialogs.inform(
+            QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
         Q_EMIT preferencesRequested();
         return false;
     }
@@ -223,8 +222,8 @@ bool AppDelegate::initBasedOnPreferences()
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
         m_files.setCipher(nullptr);
-        if (!QFileInfo::exists(m_sets->setsInfoPath())
-            && QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+        if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
+            QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
             if (m_crypt->getPasswordFromKeychain() == 0) {
                 m_files.setCipher(m_crypt.get());
             } else {

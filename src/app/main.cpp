@@ -75,8 +75,8 @@ int main(int argc, char **argv)
     SystemClock clock;
     MessageBoxStartupDialogs messageBoxes;
     AcceptingStartupDialogs accepting;
-    StartupDialogs &dialogs
-        = parser.isSet(noFirstRunDialogOption) ? static_cast<StartupDialogs &>(accepting) : messageBoxes;
+    StartupDialogs &dialogs =
+        parser.isSet(noFirstRunDialogOption) ? static_cast<StartupDialogs &>(accepting) : messageBoxes;
     AppDelegate delegate(x11.platform(), dialogs, clock);
 
     // A signal quits the way the menu does: save, then leave the loop.

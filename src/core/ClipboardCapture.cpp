@@ -114,8 +114,7 @@ ClipboardCapture::ClipboardCapture(Pasteboard &pasteboard, Workspace &workspace,
     , m_recognizer(recognizer)
     , m_ignoredLog(ignoredLog)
     , m_transientClipboardTypes(defaultTransientClipboardTypes())
-{
-}
+{ }
 
 ClipboardCapture::~ClipboardCapture() = default;
 
@@ -213,11 +212,11 @@ void ClipboardCapture::actuallyCheckClipboard()
         if (!kept.isEmpty())
             items.append(kept);
     }
-    m_clipboardInfo = QStringLiteral("\n\nLast Clipboard at %1 from %2 with items: %3, types: %4")
-                          .arg(IgnoredClipboardLog::dateDescription(QDateTime::currentDateTimeUtc()),
-                              front.localizedName)
-                          .arg(items.size())
-                          .arg(typeTotal);
+    m_clipboardInfo =
+        QStringLiteral("\n\nLast Clipboard at %1 from %2 with items: %3, types: %4")
+            .arg(IgnoredClipboardLog::dateDescription(QDateTime::currentDateTimeUtc()), front.localizedName)
+            .arg(items.size())
+            .arg(typeTotal);
     if (items.isEmpty()) {
         endTickWithSkip(QStringLiteral("empty clipoard "), bundleIdentifier);
         return;
@@ -346,8 +345,8 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         } else {
             image = tiffOfResource(QStringLiteral(":/quillbox/FinderItems.png"));
         }
-        const QString string = has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText))
-                                                      : names.join(QLatin1Char('\r'));
+        const QString string =
+            has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText)) : names.join(QLatin1Char('\r'));
         if (!image.isEmpty()) {
             shown.display = image;
             shown.text = string;
@@ -368,7 +367,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     // the string then, so such a copy is text and not an unknown clipboard.
     if (has(Types::PlainText) || has(Types::Html)) {
         const QString string = has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText))
-                                                      : RichTextPlainText::fromHtml(data(Types::Html));
+                                                     : RichTextPlainText::fromHtml(data(Types::Html));
         if (string.isEmpty() && !has(Types::Rtf) && !has(Types::Rtfd)) {
             endTickWithSkip(QStringLiteral("zero length "), bundleIdentifier);
             return std::nullopt;
@@ -404,7 +403,8 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         shown.display = has(Types::Pdf) ? data(Types::Pdf) : data(Types::Tiff);
         return shown;
     }
-    const QString placeholder = QStringLiteral("<<%1 Clipboard>>").arg(m_workspace.frontmostApplication().localizedName);
+    const QString placeholder =
+        QStringLiteral("<<%1 Clipboard>>").arg(m_workspace.frontmostApplication().localizedName);
     shown.display = placeholder;
     shown.text = placeholder;
     return shown;
@@ -413,8 +413,8 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
 bool ClipboardCapture::handleDuplicates(const ClipboardEntry::DisplayItem &display, const QString &bundleIdentifier)
 {
     ClipboardList &clipboards = m_sets.clipboards();
-    if ((m_creatingMultipleClipboards && m_preferences.doNotEliminateDuplicatesOnCreateMultiple)
-        || clipboards.isEmpty())
+    if ((m_creatingMultipleClipboards && m_preferences.doNotEliminateDuplicatesOnCreateMultiple) ||
+        clipboards.isEmpty())
         return true;
     qsizetype point = m_sets.currentClipboardIndex();
     if (point == clipboards.size())
@@ -429,7 +429,8 @@ bool ClipboardCapture::handleDuplicates(const ClipboardEntry::DisplayItem &displ
     const bool ignoreFormatting = m_prefs.boolForKey(QString(PreferenceKeys::ignoreFormatting));
     const ClipboardEntry::DisplayItem &there = clipboards.at(point).displayItem();
     if (sameDisplay(display, there, ignoreFormatting)) {
-        endTickWithSkip(isData(display) && isData(there) ? QStringLiteral("same data ") : QStringLiteral("same non-data "),
+        endTickWithSkip(
+            isData(display) && isData(there) ? QStringLiteral("same data ") : QStringLiteral("same non-data "),
             bundleIdentifier);
         return false;
     }

@@ -14,8 +14,8 @@ struct EntryAccess
 
 } // namespace
 
-MatchTypeRecount countLockedClipboardsAndRecomputeMatchTypes(const ContentRecognizer &recognizer,
-                                                             ClipboardList &clipboards)
+MatchTypeRecount countLockedClipboardsAndRecomputeMatchTypes(
+    const ContentRecognizer &recognizer, ClipboardList &clipboards)
 {
     return countLockedClipboardsAndRecomputeMatchTypes(recognizer, clipboards, EntryAccess {});
 }

@@ -32,8 +32,7 @@ bool writeAtomically(const QString &path, const QString &text)
 IgnoredClipboardLog::IgnoredClipboardLog(QString folder, const Clock &clock)
     : m_folder(std::move(folder))
     , m_clock(clock)
-{
-}
+{ }
 
 QString IgnoredClipboardLog::ignoreFilePath(int index) const
 {

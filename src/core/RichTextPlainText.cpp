@@ -13,8 +13,8 @@ namespace {
 bool isSkippedDestination(const QByteArray &word)
 {
     static const QList<QByteArray> skipped {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-        "headerl", "headerr", "footerl", "footerr", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-        "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "object"};
+        "headerl", "headerr", "footerl", "footerr", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "object"};
     return skipped.contains(word);
 }
 

@@ -1,6 +1,7 @@
+#include "app/AppDelegate.h"
+
 #include "FakeClock.h"
 #include "TemporaryHome.h"
-#include "app/AppDelegate.h"
 #include "core/ClipboardCapture.h"
 #include "core/ClipboardSetManager.h"
 #include "core/PreferenceKeys.h"
@@ -132,8 +133,8 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
     writeFile(home.paths().dataHome + QStringLiteral("/Ravelin/Converted/clipboards/metadata"), "legacy");
     writeFile(home.paths().applicationSupport() + QStringLiteral("/stale"), "ours");
     // Leftovers of the legacy product go, whatever happens next.
-    writeFile(home.paths().configHome + QLatin1Char('/') + QString(AppDelegate::legacyApplicationId)
-            + QStringLiteral(".plist.lock"),
+    writeFile(home.paths().configHome + QLatin1Char('/') + QString(AppDelegate::legacyApplicationId) +
+            QStringLiteral(".plist.lock"),
         "x");
 
     launch();
@@ -210,8 +211,8 @@ TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
     fake.pasteboards.general().blockSignals(false);
     fake.workspace.simulateWake();
     EXPECT_EQ(delegate->setManager().clipboards().size(), 1);
-    const QList<QTimer *> pollTimers
-        = delegate->findChildren<QTimer *>(QStringLiteral("checkClipboardsTimer"), Qt::FindDirectChildrenOnly);
+    const QList<QTimer *> pollTimers =
+        delegate->findChildren<QTimer *>(QStringLiteral("checkClipboardsTimer"), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(pollTimers.size(), 1);
     EXPECT_TRUE(before.isNull()); // the old timer is gone, not restarted
     EXPECT_TRUE(pollTimers.first()->isActive());

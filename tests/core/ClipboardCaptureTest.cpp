@@ -1,5 +1,6 @@
-#include "StoreFixture.h"
 #include "core/ClipboardCapture.h"
+
+#include "StoreFixture.h"
 #include "core/ContentRecognizer.h"
 #include "core/IgnoredClipboardLog.h"
 #include "core/PreferenceKeys.h"
@@ -72,10 +73,7 @@ public:
         capture->actuallyCheckClipboard();
     }
     void copyText(const QString &text) { copy({item({{Types::PlainText, text.toUtf8()}})}); }
-    void from(const QString &bundleIdentifier)
-    {
-        workspace.bringToFront({bundleIdentifier, bundleIdentifier, {}, 2});
-    }
+    void from(const QString &bundleIdentifier) { workspace.bringToFront({bundleIdentifier, bundleIdentifier, {}, 2}); }
 
     ClipboardList &clipboards() { return store.manager->clipboards(); }
     QStringList shown() { return texts(clipboards()); }
@@ -150,13 +148,12 @@ TEST_P(SkipTest, IsLoggedOnceWithTheApplicationAndNotCaptured)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
-    ::testing::Values(
-        SkipCase {"ownWrite",
-            [](CaptureTest &f) {
-                f.capture->setIgnoreNextNewPasteboardItem(true);
-                f.copyText(QStringLiteral("written by us"));
-            },
-            QStringLiteral("ignoreNext ")},
+    ::testing::Values(SkipCase {"ownWrite",
+                          [](CaptureTest &f) {
+                              f.capture->setIgnoreNextNewPasteboardItem(true);
+                              f.copyText(QStringLiteral("written by us"));
+                          },
+                          QStringLiteral("ignoreNext ")},
         SkipCase {"ignoredApplication",
             [](CaptureTest &f) {
                 f.store.preferences.ignoreArray = {kEditor};
@@ -165,28 +162,28 @@ INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
             QStringLiteral("ignoreExclusion ")},
         SkipCase {"transientMark",
             [](CaptureTest &f) {
-                f.copy(
-                    {item({{Types::PlainText, "scratch"}, {Types::Transient, "1"}})});
+                f.copy({item({{Types::PlainText, "scratch"}, {Types::Transient, "1"}})});
             },
             QStringLiteral("transient ")},
         SkipCase {"concealedPassword",
             [](CaptureTest &f) {
-                f.copy(
-                    {item({{Types::PlainText, "hunter2"}, {Types::Concealed, "secret"}})});
+                f.copy({item({{Types::PlainText, "hunter2"}, {Types::Concealed, "secret"}})});
             },
             QStringLiteral("transient ")},
         SkipCase {"otherToolsMark",
             [](CaptureTest &f) {
-                f.copy({item({{Types::PlainText, "x"},
-                    {QLatin1StringView("de.petermaurer.TransientPasteboardType"), "1"}})});
+                f.copy({item(
+                    {{Types::PlainText, "x"}, {QLatin1StringView("de.petermaurer.TransientPasteboardType"), "1"}})});
             },
             QStringLiteral("transient ")},
         SkipCase {"nothingWithData",
-            [](CaptureTest &f) { f.copy({item({{Types::Png, QByteArray()}})}); },
+            [](CaptureTest &f) {
+                f.copy({item({{Types::Png, QByteArray()}})});
+            },
             QStringLiteral("empty clipoard ")},
         SkipCase {"tooLarge",
             [](CaptureTest &f) {
-                                f.store.preferences.dontSaveLargerThan = true;
+                f.store.preferences.dontSaveLargerThan = true;
                 f.store.preferences.largerThanSize = qint64(2048) * 1024;
                 f.copyText(QString(3 * 1024 * 1024, QLatin1Char('x')));
                 EXPECT_TRUE(f.capture->clipboardInfo().contains(QStringLiteral(", size: 314")))
@@ -194,12 +191,13 @@ INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
             },
             QStringLiteral("too large ")},
         SkipCase {"emptyString",
-            [](CaptureTest &f) { f.copy({item({{Types::PlainText, QByteArrayLiteral("")}})}); },
+            [](CaptureTest &f) {
+                f.copy({item({{Types::PlainText, QByteArrayLiteral("")}})});
+            },
             QStringLiteral("zero length ")},
         SkipCase {"unreadableRtfd",
             [](CaptureTest &f) {
-                f.copy(
-                    {item({{Types::PlainText, QByteArrayLiteral("")}, {Types::Rtfd, "rtfd"}})});
+                f.copy({item({{Types::PlainText, QByteArrayLiteral("")}, {Types::Rtfd, "rtfd"}})});
             },
             QStringLiteral("bad ")},
         SkipCase {"sameText",
@@ -322,10 +320,8 @@ TEST_P(DuplicateTest, FormattingAndEliminationDecide)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplicateTest,
     ::testing::Values(
-        DuplicateCase {"formattedIsNew", false, false,
-            {"dup", "dup", "other", "dup", "dup", "dup"}, true},
-        DuplicateCase {"withoutFormattingItIsTheSame", true, false,
-            {"dup", "other", "dup", "dup", "dup"}, false}),
+        DuplicateCase {"formattedIsNew", false, false, {"dup", "dup", "other", "dup", "dup", "dup"}, true},
+        DuplicateCase {"withoutFormattingItIsTheSame", true, false, {"dup", "other", "dup", "dup", "dup"}, false}),
     [](const ::testing::TestParamInfo<DuplicateCase> &p) { return std::string(p.param.name); });
 
 TEST_F(CaptureTest, EliminationRemovesOlderPlainDuplicatesOnly)

@@ -187,7 +187,8 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
 {
     {
         XclipOwner text(QStringLiteral("UTF8_STRING"), "hello from xclip");
-        const auto record = waitForRecord([](const ClipboardEntry &e) { return e.displayText() == u"hello from xclip"; });
+        const auto record =
+            waitForRecord([](const ClipboardEntry &e) { return e.displayText() == u"hello from xclip"; });
         ASSERT_TRUE(record);
         EXPECT_FALSE(record->displaysImage());
         EXPECT_EQ(record->matchType(), 3); // several words
@@ -205,7 +206,8 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
     const QByteArray picture = png(400, 200);
     {
         XclipOwner image(QStringLiteral("image/png"), picture);
-        const auto record = waitForRecord([](const ClipboardEntry &e) { return e.displaysImage() && e.matchType() == 0; });
+        const auto record =
+            waitForRecord([](const ClipboardEntry &e) { return e.displaysImage() && e.matchType() == 0; });
         ASSERT_TRUE(record);
         EXPECT_EQ(QImage::fromData(std::get<QByteArray>(record->displayItem())).size(), QSize(160, 80));
         ASSERT_TRUE(record->items());
@@ -228,8 +230,8 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
 TEST_F(CaptureEndToEnd, ConcealedPasswordIsSkipped)
 {
     {
-        TestSelectionOwner password({{"UTF8_STRING", QByteArray("hunter2")},
-            {"x-kde-passwordManagerHint", QByteArray("secret")}});
+        TestSelectionOwner password(
+            {{"UTF8_STRING", QByteArray("hunter2")}, {"x-kde-passwordManagerHint", QByteArray("secret")}});
         ASSERT_TRUE(password.takeOwnership());
         ASSERT_TRUE(waitFor([this] { return ignoreLog().contains(QStringLiteral(": transient ")); }))
             << qPrintable(ignoreLog());
@@ -246,14 +248,16 @@ TEST_F(CaptureEndToEnd, GtkApplicationsCopyIsCapturedFromIt)
     ASSERT_TRUE(zenity.waitForStarted(10000));
     QProcess search;
     search.start(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), QStringLiteral("QuillboxEntry")});
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+            QStringLiteral("QuillboxEntry")});
     ASSERT_TRUE(search.waitForFinished(15000));
     const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first().trimmed();
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
     ASSERT_TRUE(run(QStringLiteral("xdotool"),
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("typed in zenity")}));
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    ASSERT_TRUE(
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
     const auto record = waitForRecord([](const ClipboardEntry &e) { return e.displayText() == u"typed in zenity"; });
     zenity.kill();
     zenity.waitForFinished(5000);

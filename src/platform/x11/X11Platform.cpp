@@ -14,8 +14,7 @@ struct X11Platform::Private
     explicit Private(const QByteArray &displayName)
         : pasteboards(displayName)
         , keyEvents(displayName)
-    {
-    }
+    { }
 
     X11PasteboardProvider pasteboards;
     X11KeyEvents keyEvents;
@@ -27,15 +26,14 @@ struct X11Platform::Private
 
 X11Platform::X11Platform(const QByteArray &displayName)
     : d(std::make_unique<Private>(displayName))
-{
-}
+{ }
 
 X11Platform::~X11Platform() = default;
 
 Platform X11Platform::platform()
 {
-    return Platform {d->pasteboards, d->keyEvents, d->hotKeys, d->workspace, d->keychain, d->systemLog,
-        Paths::fromEnvironment()};
+    return Platform {
+        d->pasteboards, d->keyEvents, d->hotKeys, d->workspace, d->keychain, d->systemLog, Paths::fromEnvironment()};
 }
 
 bool X11Platform::isConnected() const
