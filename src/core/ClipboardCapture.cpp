@@ -20,6 +20,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 
 namespace quillbox {
 
@@ -83,6 +85,32 @@ QByteArray tiffOfResource(const QString &resource)
     buffer.open(QIODevice::WriteOnly);
     if (!QImage(resource).save(&buffer, "TIFF"))
         qCWarning(lcCapture) << "cannot make TIFF data of" << resource;
+    return tiff;
+}
+
+// The preview of a picture (at most 600 by 600). A large picture is decoded
+// straight at the preview's size where its format allows it: decoding a
+// photograph at full size is most of what capturing it costs.
+QByteArray previewOf(const QByteArray &data)
+{
+    constexpr int bound = 600;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || (size.width() <= bound && size.height() <= bound) ||
+        !reader.supportsOption(QImageIOHandler::ScaledSize))
+        return ClipboardImages::reduceImageSize(data, bound, bound);
+    reader.setScaledSize(size.scaled(bound, bound, Qt::KeepAspectRatio));
+    const QImage scaled = reader.read();
+    QByteArray tiff;
+    QBuffer out(&tiff);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "tiff");
+    writer.setCompression(1); // LZW, as every reduced picture is kept
+    if (scaled.isNull() || !writer.write(scaled))
+        return ClipboardImages::reduceImageSize(data, bound, bound);
     return tiff;
 }
 
@@ -248,7 +276,7 @@ void ClipboardCapture::actuallyCheckClipboard()
 
     std::optional<QByteArray> preview;
     if (const auto *data = std::get_if<QByteArray>(&shown->display)) {
-        preview = ClipboardImages::reduceImageSize(*data, 600, 600);
+        preview = previewOf(*data);
         // The thumbnail comes from the preview: same proportions, and a
         // large picture is decoded once rather than twice.
         shown->display = ClipboardImages::reduceImageSize(*preview, 80, 160);
