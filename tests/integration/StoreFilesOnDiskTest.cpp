@@ -81,6 +81,22 @@ TEST_F(StoreOnDiskTest, WriterKeepsReferencedFilesAndDropsStrays)
     EXPECT_FALSE(first.manager->clipboards().at(0).items()); // handed back: items now live on disk
 }
 
+TEST_F(StoreOnDiskTest, TrimmedFilesOutliveTheMetadataThatNamesThem)
+{
+    first.preferences.saveCount = 2;
+    first.capture(QStringLiteral("old"));
+    first.capture(QStringLiteral("mid"));
+    first.saveNow();
+    const QString oldItems = *first.manager->clipboards().at(1).itemsPath();
+    first.capture(QStringLiteral("new")); // trims "old"
+    // Until the next write the metadata on disk still names its items file.
+    for (ClipboardEntry &record : first.manager->savedClipboardsForName(QStringLiteral("Main")))
+        EXPECT_TRUE(first.manager->files().getItemsFromPathIfNeeded(record)) << qPrintable(record.displayText());
+    first.saveNow();
+    EXPECT_FALSE(QFileInfo::exists(oldItems));
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files).size(), 3); // metadata and two items files
+}
+
 TEST_F(StoreOnDiskTest, LockedOnlyWritesLockedRecords)
 {
     first.preferences.lockedOnly = true;
