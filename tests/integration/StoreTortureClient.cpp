@@ -4,7 +4,7 @@
 // clipboards whose save completed. StoreTortureTest kills it at random moments
 // and checks that the store still holds what the journal promises.
 //
-// Usage: store_torture_client JOURNAL FIRST_NUMBER
+// Usage: store_torture_client JOURNAL FIRST_NUMBER SAVE_COUNT
 // Prints "open" once the store is open; exits 1 if it cannot open the store.
 
 #include "core/ClipboardSetManager.h"
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3)
+    if (args.size() != 4)
         return 2;
     QFile journal(args.at(1));
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -86,6 +86,7 @@ int main(int argc, char **argv)
     StoreFiles files;
     PreferenceValues preferences;
     preferences.saveClipboards = true;
+    preferences.saveCount = args.at(3).toInt();
     ClipboardSetManager manager(Paths::fromEnvironment(), files, preferences, log, clock);
     if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
         return 1;

@@ -11,6 +11,8 @@ namespace quillbox::test {
 namespace {
 
 constexpr int kKills = 200;
+// Small, so that most saves also trim and delete files.
+constexpr int kSaveCount = 20;
 
 QStringList journalLines(const QString &path)
 {
@@ -76,7 +78,7 @@ TEST(StoreTortureTest, SurvivesBeingKilledWhileSaving)
         creator.createAndOpen();
     }
     const QString journal = home.filePath(QStringLiteral("journal"));
-    const int saveCount = PreferenceValues {}.saveCount;
+    const int saveCount = kSaveCount;
 
     std::random_device device;
     const unsigned seed = qEnvironmentVariableIsSet("QUILLBOX_TORTURE_SEED")
@@ -91,7 +93,8 @@ TEST(StoreTortureTest, SurvivesBeingKilledWhileSaving)
     int next = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess client;
-        client.start(QStringLiteral(QUILLBOX_TORTURE_CLIENT), {journal, QString::number(next)});
+        client.start(
+            QStringLiteral(QUILLBOX_TORTURE_CLIENT), {journal, QString::number(next), QString::number(saveCount)});
         ASSERT_TRUE(client.waitForStarted(10000));
         // The delay counts from the open store, not from process start-up.
         ASSERT_TRUE(client.waitForReadyRead(10000)) << "client did not open the store after kill " << kill;
