@@ -345,8 +345,9 @@ bool ClipboardSetManager::removeExtraClipboardFrom(ClipboardList &list)
         --victim;
     if (victim < 0)
         return false;
-    if (&list == &m_clipboards)
-        m_files.deleteClipboardItemsFileForClipboard(list.at(victim));
+    // The files go with the next write, once the metadata no longer names
+    // them: deleting them now would leave the metadata on disk pointing at
+    // missing files if the program died before that write.
     list.removeAt(victim);
     if (victim == 0)
         Q_EMIT clipboardsFullOfLocked();

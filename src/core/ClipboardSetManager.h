@@ -110,8 +110,8 @@ public:
     void unlockClipboard(ClipboardEntry &record);
     void groupLockedClipboards();
     /// Removes at most one unlocked record when \a list is over "saveCount";
-    /// answers whether one was removed. Files are deleted at once only for
-    /// the current list; another set's go with that set's next write.
+    /// answers whether one was removed. Its files are deleted by the list's
+    /// next write, which no longer names them.
     bool removeExtraClipboardFrom(ClipboardList &list);
     /// Deletes the record at \a index of clipboards() and its files.
     void deleteClipboard(int index);

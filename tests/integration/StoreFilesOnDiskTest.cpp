@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -79,6 +80,43 @@ TEST_F(StoreOnDiskTest, WriterKeepsReferencedFilesAndDropsStrays)
     EXPECT_FALSE(files.contains(QStringLiteral("stray")));
     EXPECT_EQ(files.size(), 3); // metadata and two items files
     EXPECT_FALSE(first.manager->clipboards().at(0).items()); // handed back: items now live on disk
+}
+
+TEST_F(StoreOnDiskTest, TrimmedFilesOutliveTheMetadataThatNamesThem)
+{
+    first.preferences.saveCount = 2;
+    first.capture(QStringLiteral("old"));
+    first.capture(QStringLiteral("mid"));
+    first.saveNow();
+    const QString oldItems = *first.manager->clipboards().at(1).itemsPath();
+    first.capture(QStringLiteral("new")); // trims "old"
+    // Until the next write the metadata on disk still names its items file.
+    for (ClipboardEntry &record : first.manager->savedClipboardsForName(QStringLiteral("Main")))
+        EXPECT_TRUE(first.manager->files().getItemsFromPathIfNeeded(record)) << qPrintable(record.displayText());
+    first.saveNow();
+    EXPECT_FALSE(QFileInfo::exists(oldItems));
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files).size(), 3); // metadata and two items files
+}
+
+TEST_F(StoreOnDiskTest, ScheduledSavesCoalesceIntoOneWrite)
+{
+    const QString metadata = QDir(mainFolder()).filePath(QStringLiteral("metadata"));
+    const std::optional<QDateTime> created = StoreFiles::modificationTime(metadata);
+    ASSERT_TRUE(created);
+    const QStringList burst {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")};
+    for (auto it = burst.crbegin(); it != burst.crend(); ++it) {
+        first.capture(*it);
+        first.manager->scheduleSave();
+        QTest::qWait(20);
+        EXPECT_EQ(StoreFiles::modificationTime(metadata), created) << "written before the burst ended";
+    }
+    // The first write that lands already holds the whole burst.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoreFiles::modificationTime(metadata) != created; }, 10000));
+    first.manager->waitForSaves();
+    EXPECT_EQ(texts(first.manager->savedClipboardsForName(QStringLiteral("Main"))), burst);
+    for (const ClipboardEntry &record : first.manager->clipboards())
+        EXPECT_TRUE(record.itemsPath()) << qPrintable(record.displayText());
+    EXPECT_FALSE(first.manager->clipboardsChanged());
 }
 
 TEST_F(StoreOnDiskTest, LockedOnlyWritesLockedRecords)
