@@ -165,8 +165,6 @@ void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bun
 
 void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)
 {
-    // The set is read from disk: a write of it still queued would be missed.
-    m_sets.waitForSaves();
     m_sets.ClipboardsSetsMakeCurrent(name, updateGrid);
     const MatchTypeRecount recount = countLockedClipboardsAndRecomputeMatchTypes(m_recognizer, m_sets.clipboards());
     if (recount.clipboardsChanged)

@@ -159,6 +159,8 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool up
         m_setsInfo->current = name;
         m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
     }
+    // The set is read from disk: a write of it still queued would be missed.
+    waitForSaves();
     m_clipboards = savedClipboardsForName(name);
     m_files.setCurrentClipboardSetPath(filePathForClipboardSet(name));
     // The list just read is what is on disk: its date is the one to compare.
