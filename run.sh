@@ -7,4 +7,14 @@ root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 source "$root/scripts/display.sh"
 quillbox_ensure_display
-"$root/build/src/app/quillbox" "$@"
+# Run it as a child and pass INT/TERM on, so it quits in order (saving)
+# before a virtual display started above is taken down.
+"$root/build/src/app/quillbox" "$@" &
+pid=$!
+trap 'kill -TERM "$pid" 2>/dev/null || true' INT TERM
+while true; do
+  status=0
+  wait "$pid" || status=$?
+  kill -0 "$pid" 2>/dev/null || break
+done
+exit "$status"

@@ -11,13 +11,15 @@ quillbox_ensure_display() {
   local fifo number
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # Own sessions: a Ctrl-C or SIGTERM to our process group must reach the
+  # program first, so it can quit in order before its display goes away.
+  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   QUILLBOX_XVFB_PID=$!
   read -r number <"$fifo"
   rm -f "$fifo"
   export DISPLAY=":$number"
   unset WAYLAND_DISPLAY
-  openbox --sm-disable >/dev/null 2>&1 &
+  setsid openbox --sm-disable >/dev/null 2>&1 &
   QUILLBOX_WM_PID=$!
   trap 'kill $QUILLBOX_WM_PID $QUILLBOX_XVFB_PID 2>/dev/null || true' EXIT
   echo "No usable \$DISPLAY: started a virtual display $DISPLAY (Xvfb with openbox)." >&2

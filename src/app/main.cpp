@@ -54,7 +54,10 @@ int main(int argc, char **argv)
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        // Without an application object Qt cannot name the program itself.
+        std::fputs(
+            qUtf8Printable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillbox"))),
+            stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {
