@@ -99,6 +99,16 @@ TEST(StoreTortureTest, SurvivesBeingKilledWhileSaving)
         // The delay counts from the open store, not from process start-up.
         ASSERT_TRUE(client.waitForReadyRead(10000)) << "client did not open the store after kill " << kill;
         ASSERT_EQ(client.readLine().trimmed(), QByteArray("open"));
+        // On a loaded or sanitized build a save can outlast every random
+        // delay; every fifth run first lets one save finish, so trimming
+        // and deleting files always take part.
+        if (kill % 5 == 0) {
+            const qsizetype before = journalLines(journal).size();
+            QElapsedTimer grown;
+            grown.start();
+            while (journalLines(journal).size() == before && grown.elapsed() < 10000)
+                QThread::msleep(2);
+        }
         QThread::msleep(static_cast<unsigned long>(delay(random)));
         client.kill();
         ASSERT_TRUE(client.waitForFinished(10000));
