@@ -148,8 +148,50 @@ TEST(ContentRecognizerTest, PatternThatFailsToCompileIsLeftOut)
 // the patterns care about, plus the pieces that complete a URL, an address's
 // last line or a phone extension, so that every pattern matches now and then.
 const char *const kFragments[] = {
-    "0", "1", "7", "42", "62701", "a", "Z", "x", " x", "IL", " ", "  ", "-", "\t", "\n", "\r", "\r\n", "\u2028",
-    ".", "/", ":", ",", ", ", "(", ")", "\u00FC", "\u65E5", "http://", "https://", "mailto:", "file://", "rtsp://",
+    "0",
+    "1",
+    "7",
+    "42",
+    "62701",
+    "a",
+    "Z",
+    "x",
+    " x",
+    "IL",
+    " ",
+    "  ",
+    "-",
+    "\t",
+    "\n",
+    "\r",
+    "\r\n",
+    "\u2028",
+    ".",
+    "/",
+    ":",
+    ",",
+    ", ",
+    "(",
+    ")",
+    "\u00FC",
+    "\u65E5",
+    "http://",
+    "https://",
+    "mailto:",
+    "file://",
+    "rtsp://",
+};
+
+// One text of each type, for the generator to damage.
+const char *const kSeeds[] = {
+    "555-1234 x12",
+    "(555) 123-4567",
+    "AB12-CD34",
+    "John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701-1234\t\r\n",
+    "John Smith\u20281 Main St\rSpringfield, IL 62701",
+    "a\tb\nc",
+    " https://example.com/a b\n",
+    "hello big world",
 };
 
 // Texts at the edges of what the pre-checks rule out: each is also compared
@@ -182,29 +224,41 @@ TEST(ContentRecognizerTest, PreChecksNeverChangeTheResult)
     EXPECT_EQ(fast.matchTypeForString(withNul), MatchType::Number);
 
     std::mt19937 random(20240611);
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
     std::set<MatchType> seen;
-    for (int i = 0; i < 4000; ++i) {
-        // A few fragments per text, so narrow texts (all digits, all fields) come up often.
-        std::vector<const char *> palette;
-        const auto paletteSize = std::uniform_int_distribution<std::size_t>(1, 6)(random);
-        std::uniform_int_distribution<std::size_t> pick(0, std::size(kFragments) - 1);
-        for (std::size_t k = 0; k < paletteSize; ++k)
-            palette.push_back(kFragments[pick(random)]);
-        std::uniform_int_distribution<std::size_t> fromPalette(0, palette.size() - 1);
-        const int length = std::uniform_int_distribution<int>(0, 300)(random);
-        const bool sparse = random() % 2 == 0; // short texts hit the anchored patterns
+    for (int i = 0; i < 6000; ++i) {
         QByteArray bytes;
-        while (bytes.size() < (sparse ? length / 30 : length))
-            bytes += palette[fromPalette(random)];
+        if (i % 3 == 0) {
+            // A text of one type, slightly damaged: the near misses a pre-check must not reject.
+            bytes = kSeeds[below(std::size(kSeeds))];
+            for (std::size_t edits = below(4); edits > 0; --edits) {
+                const auto at = static_cast<qsizetype>(below(static_cast<std::size_t>(bytes.size()) + 1));
+                const char *fragment = kFragments[below(std::size(kFragments))];
+                if (below(2) == 0 && at < bytes.size())
+                    bytes.remove(at, 1);
+                else
+                    bytes.insert(at, fragment);
+            }
+        } else {
+            // A few fragments per text, so narrow texts (all digits, all fields) come up often.
+            std::vector<const char *> palette(1 + below(6));
+            for (const char *&fragment : palette)
+                fragment = kFragments[below(std::size(kFragments))];
+            const auto length = static_cast<qsizetype>(i % 3 == 1 ? below(301) : below(12));
+            while (bytes.size() < length)
+                bytes += palette[below(palette.size())];
+        }
         const QString text = QString::fromUtf8(bytes);
         const MatchType expected = exact.matchTypeForString(text);
         seen.insert(expected);
         ASSERT_EQ(fast.matchTypeForString(text), expected) << "text: " << bytes.toStdString();
     }
     // A generator that never produced a type would prove nothing about its pre-check.
-    for (const MatchType type : {MatchType::Number, MatchType::MultipleFields, MatchType::Address4Lines,
-                                 MatchType::Address3Lines, MatchType::MultipleItems, MatchType::Url,
-                                 MatchType::MultipleWords, MatchType::PlainText})
+    for (const MatchType type :
+        {MatchType::Number, MatchType::MultipleFields, MatchType::Address4Lines, MatchType::Address3Lines,
+            MatchType::MultipleItems, MatchType::Url, MatchType::MultipleWords, MatchType::PlainText})
         EXPECT_TRUE(seen.contains(type)) << "no generated text of type " << toInt(type);
 }
 
