@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 #include <locale.h>
 #include <regex.h>
+#include <string_view>
 #include <vector>
 
 namespace quillbox {
@@ -16,17 +18,78 @@ namespace {
 // Line ends the address and URL patterns accept: LF, CR, U+2028 (as UTF-8) or CRLF.
 #define QB_LINE_END "(\n|\r|\xE2\x80\xA8|\r\n)"
 
+// Each pattern's pre-check may only rule out texts its pattern cannot match. A
+// pattern anchored at both ends without REG_NEWLINE spans the whole text, so a
+// byte outside what it can consume rules it out; with REG_NEWLINE it is the
+// line's shape that counts.
+using Facts = RecognitionFacts;
+
+// Digits, separators and the " x" extension; the text starts with a digit.
+bool mayBePhoneNumber1(const Facts &f)
+{
+    static constexpr auto allowed = Facts::byteSet("0123456789- x");
+    return !f.text.empty() && f.text.front() >= '0' && f.text.front() <= '9' && f.onlyBytesIn(allowed);
+}
+
+// As above plus the parentheses; the text starts with "(".
+bool mayBePhoneNumber2(const Facts &f)
+{
+    static constexpr auto allowed = Facts::byteSet("0123456789- x()");
+    return f.text.starts_with('(') && f.onlyBytesIn(allowed);
+}
+
+// ASCII letters, digits and at least one hyphen.
+bool mayBeFields(const Facts &f)
+{
+    static constexpr auto allowed = Facts::byteSet("0123456789-abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return f.has('-') && f.onlyBytesIn(allowed);
+}
+
+// Three line ends before a last line of address shape.
+bool mayBeAddress4Lines(const Facts &f)
+{
+    return f.lineEnds >= 3 && f.addressLastLine;
+}
+
+// Two line ends before a last line of address shape.
+bool mayBeAddress3Lines(const Facts &f)
+{
+    return f.lineEnds >= 2 && f.addressLastLine;
+}
+
+// Only "^" anchors it, so a line opening with two items is a match already.
+bool mayBeItems(const Facts &f)
+{
+    return f.itemsLine;
+}
+
+// The text starts, after blanks and tabs, with one of the schemes.
+bool mayBeUrl(const Facts &f)
+{
+    std::string_view rest = f.text;
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    return rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("mailto:")
+           || rest.starts_with("file://") || rest.starts_with("rtsp://");
+}
+
+// No tab anywhere, a space somewhere, and neither end a space.
+bool mayBeWords(const Facts &f)
+{
+    return !f.has('\t') && f.has(' ') && !f.text.starts_with(' ') && !f.text.ends_with(' ');
+}
+
 constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
-    {"phoneNumber1", "^[0-9]+([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number},
-    {"phoneNumber2", "^\\([0-9]+\\)([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number},
-    {"mutipleFields", "^(([0-9]|[a-z]|[A-Z])+-){1,4}([0-9]|[a-z]|[A-Z])+$", false, MatchType::MultipleFields},
+    {"phoneNumber1", "^[0-9]+([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number, mayBePhoneNumber1},
+    {"phoneNumber2", "^\\([0-9]+\\)([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number, mayBePhoneNumber2},
+    {"mutipleFields", "^(([0-9]|[a-z]|[A-Z])+-){1,4}([0-9]|[a-z]|[A-Z])+$", false, MatchType::MultipleFields,
+     mayBeFields},
     {"address4Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*" QB_LINE_END "?$",
-     true, MatchType::Address4Lines},
+     true, MatchType::Address4Lines, mayBeAddress4Lines},
     {"address3Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*(" QB_LINE_END ")?$", true,
-     MatchType::Address3Lines},
-    {"multipleItems", "^[^\t\r\n ]+([\t\r\n]+[^\t\r\n ]+)+", true, MatchType::MultipleItems},
-    {"url", "^[ \t]*(http://|https://|mailto:|file://|rtsp://).+" QB_LINE_END "?$", false, MatchType::Url},
-    {"multipleWords", "^[^ \t]+( +[^ \t]+)+$", false, MatchType::MultipleWords},
+     MatchType::Address3Lines, mayBeAddress3Lines},
+    {"multipleItems", "^[^\t\r\n ]+([\t\r\n]+[^\t\r\n ]+)+", true, MatchType::MultipleItems, mayBeItems},
+    {"url", "^[ \t]*(http://|https://|mailto:|file://|rtsp://).+" QB_LINE_END "?$", false, MatchType::Url, mayBeUrl},
+    {"multipleWords", "^[^ \t]+( +[^ \t]+)+$", false, MatchType::MultipleWords, mayBeWords},
 }};
 
 #undef QB_LINE_END
@@ -62,6 +125,7 @@ struct ContentRecognizer::Private
     {
         regex_t regex{};
         MatchType type = MatchType::PlainText;
+        bool (*mayMatch)(const RecognitionFacts &) = nullptr;
     };
 
     locale_t byteLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -84,7 +148,8 @@ std::span<const RecognitionPattern> ContentRecognizer::smartPastePatterns()
 
 ContentRecognizer::ContentRecognizer() : ContentRecognizer(smartPastePatterns()) {}
 
-ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> patterns) : d(std::make_unique<Private>())
+ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> patterns, PreCheck preCheck)
+    : d(std::make_unique<Private>())
 {
     if (!d->byteLocale)
         qCWarning(lcCore) << "recognition: no C locale object; matching in the process locale";
@@ -92,6 +157,7 @@ ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> pattern
     for (const RecognitionPattern &pattern : patterns) {
         auto entry = std::make_unique<Private::CompiledPattern>();
         entry->type = pattern.type;
+        entry->mayMatch = preCheck == PreCheck::Enabled ? pattern.mayMatch : nullptr;
         const int flags = REG_EXTENDED | REG_NOSUB | (pattern.newlineSensitive ? REG_NEWLINE : 0);
         if (const int error = regcomp(&entry->regex, pattern.pattern, flags); error != 0) {
             std::array<char, 256> message{};
@@ -114,8 +180,13 @@ qsizetype ContentRecognizer::compiledPatternCount() const
 MatchType ContentRecognizer::matchTypeForString(const QString &text) const
 {
     const QByteArray utf8 = text.toUtf8();
+    // One scan serves every pre-check, so a huge text that matches nothing
+    // costs a pass over its bytes instead of one regex run per pattern.
+    const RecognitionFacts facts = RecognitionFacts::of(utf8.constData());
     const ScopedThreadLocale locale(d->byteLocale);
     for (const auto &entry : d->smartPasteMatches) {
+        if (entry->mayMatch && !entry->mayMatch(facts))
+            continue;
         if (regexec(&entry->regex, utf8.constData(), 0, nullptr, 0) == 0)
             return entry->type;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MatchType.h"
+#include "core/RecognitionFacts.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -19,6 +20,11 @@ struct RecognitionPattern
     const char *pattern;   ///< UTF-8 bytes, passed to regcomp as written
     bool newlineSensitive; ///< adds REG_NEWLINE: "^"/"$" at every line, "." stops at a line feed
     MatchType type;
+    /// A cheap test that may rule the pattern out: false only for texts the
+    /// pattern certainly does not match, so the regex engine is spared them;
+    /// true means "maybe". Never false for a text the pattern matches. None:
+    /// the pattern always runs.
+    bool (*mayMatch)(const RecognitionFacts &facts) = nullptr;
 };
 
 /// Classifies clipboard text by the first of an ordered list of patterns that
@@ -33,11 +39,15 @@ public:
     /// The built-in table, in the order that decides between overlapping patterns.
     [[nodiscard]] static std::span<const RecognitionPattern> smartPastePatterns();
 
+    /// Whether patterns' mayMatch tests run before the regex engine. They never
+    /// change a result, only its cost; Disabled exists to prove exactly that.
+    enum class PreCheck { Enabled, Disabled };
+
     /// Compiles smartPastePatterns().
     ContentRecognizer();
     /// Compiles \a patterns, in order. A pattern that does not compile is
     /// logged and left out; the others still work.
-    explicit ContentRecognizer(std::span<const RecognitionPattern> patterns);
+    explicit ContentRecognizer(std::span<const RecognitionPattern> patterns, PreCheck preCheck = PreCheck::Enabled);
     ~ContentRecognizer();
     Q_DISABLE_COPY_MOVE(ContentRecognizer)
 

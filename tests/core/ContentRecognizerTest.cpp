@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <set>
 
 namespace quillbox {
 namespace {
@@ -140,6 +142,124 @@ TEST(ContentRecognizerTest, PatternThatFailsToCompileIsLeftOut)
     EXPECT_EQ(recognizer.matchTypeForString(QStringLiteral("x")), MatchType::Url);
     EXPECT_EQ(recognizer.matchTypeForString(QStringLiteral("(unclosed")), MatchType::MultipleWords);
     EXPECT_EQ(recognizer.matchTypeForString(QString()), MatchType::PlainText);
+}
+
+// Fragments that random texts are built from: single characters of every class
+// the patterns care about, plus the pieces that complete a URL, an address's
+// last line or a phone extension, so that every pattern matches now and then.
+const char *const kFragments[] = {
+    "0",
+    "1",
+    "7",
+    "42",
+    "62701",
+    "a",
+    "Z",
+    "x",
+    " x",
+    "IL",
+    " ",
+    "  ",
+    "-",
+    "\t",
+    "\n",
+    "\r",
+    "\r\n",
+    "\u2028",
+    ".",
+    "/",
+    ":",
+    ",",
+    ", ",
+    "(",
+    ")",
+    "\u00FC",
+    "\u65E5",
+    "http://",
+    "https://",
+    "mailto:",
+    "file://",
+    "rtsp://",
+};
+
+// One text of each type, for the generator to damage.
+const char *const kSeeds[] = {
+    "555-1234 x12",
+    "(555) 123-4567",
+    "AB12-CD34",
+    "John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701-1234\t\r\n",
+    "John Smith\u20281 Main St\rSpringfield, IL 62701",
+    "a\tb\nc",
+    " https://example.com/a b\n",
+    "hello big world",
+};
+
+// Texts at the edges of what the pre-checks rule out: each is also compared
+// with and without them, on top of the expected type.
+constexpr Case kPreCheckEdges[] = {
+    {"John Smith\n1 Main St\nSpringfield, IL 62701\t\r", MatchType::Address3Lines},
+    {"John Smith\n1 Main St\nSpringfield, IL 62701\u2028", MatchType::Address3Lines},
+    {"John Smith\n1 Main St\nSpringfield, IL 62701\r\n", MatchType::Address3Lines},
+    {"a\n1 Main St\nSpringfield, IL 62701\n\n", MatchType::Address3Lines},
+    {"x y\na\n\n\t\nb", MatchType::MultipleItems}, // the separator run crosses lines
+    {"a\n\n ", MatchType::PlainText},
+    {"a b\nc\n", MatchType::MultipleWords},
+    {" \t https://x", MatchType::Url},
+    {"a\u2028b", MatchType::PlainText},
+};
+
+TEST(ContentRecognizerTest, PreChecksNeverChangeTheResult)
+{
+    const ContentRecognizer fast;
+    const ContentRecognizer exact(ContentRecognizer::smartPastePatterns(), ContentRecognizer::PreCheck::Disabled);
+
+    for (const Case &c : kPreCheckEdges) {
+        const QString text = utf8(c.text);
+        EXPECT_EQ(exact.matchTypeForString(text), c.expected) << "text: " << text.toStdString();
+        EXPECT_EQ(fast.matchTypeForString(text), c.expected) << "text: " << text.toStdString();
+    }
+    // The regex engine stops at a NUL; so must the pre-checks.
+    const QString withNul = QString::fromUtf8("555\0 not a number", 17);
+    EXPECT_EQ(exact.matchTypeForString(withNul), MatchType::Number);
+    EXPECT_EQ(fast.matchTypeForString(withNul), MatchType::Number);
+
+    std::mt19937 random(20240611);
+    const auto below = [&random](std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+    };
+    std::set<MatchType> seen;
+    for (int i = 0; i < 6000; ++i) {
+        QByteArray bytes;
+        if (i % 3 == 0) {
+            // A text of one type, slightly damaged: the near misses a pre-check must not reject.
+            bytes = kSeeds[below(std::size(kSeeds))];
+            for (std::size_t edits = below(4); edits > 0; --edits) {
+                const auto at = static_cast<qsizetype>(below(static_cast<std::size_t>(bytes.size()) + 1));
+                const char *fragment = kFragments[below(std::size(kFragments))];
+                if (below(2) == 0 && at < bytes.size())
+                    bytes.remove(at, 1);
+                else
+                    bytes.insert(at, fragment);
+            }
+        } else {
+            // A few fragments per text, so narrow texts (all digits, all fields) come up often.
+            std::vector<const char *> palette(1 + below(6));
+            for (const char *&fragment : palette)
+                fragment = kFragments[below(std::size(kFragments))];
+            const auto length = static_cast<qsizetype>(i % 3 == 1 ? below(301) : below(12));
+            while (bytes.size() < length)
+                bytes += palette[below(palette.size())];
+        }
+        const QString text = QString::fromUtf8(bytes);
+        const MatchType expected = exact.matchTypeForString(text);
+        seen.insert(expected);
+        ASSERT_EQ(fast.matchTypeForString(text), expected) << "text: " << bytes.toStdString();
+    }
+    // A generator that never produced a type would prove nothing about its pre-check.
+    for (const MatchType type :
+        {MatchType::Number, MatchType::MultipleFields, MatchType::Address4Lines, MatchType::Address3Lines,
+            MatchType::MultipleItems, MatchType::Url, MatchType::MultipleWords, MatchType::PlainText})
+        EXPECT_TRUE(seen.contains(type)) << "no generated text of type " << toInt(type);
 }
 
 TEST(ContentRecognizerTest, CaveatDependsOnCodeAndDisplayKind)
