@@ -72,7 +72,9 @@ bool mayBeUrl(const Facts &f)
            || rest.starts_with("file://") || rest.starts_with("rtsp://");
 }
 
-// No tab anywhere, a space somewhere, and neither end a space.
+// No tab anywhere, a space somewhere, and neither end a space. That is the
+// whole pattern (runs of anything but blanks joined by runs of spaces), so it
+// also decides a match without the regex engine.
 bool mayBeWords(const Facts &f)
 {
     return !f.has('\t') && f.has(' ') && !f.text.starts_with(' ') && !f.text.ends_with(' ');
@@ -89,7 +91,7 @@ constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
      MatchType::Address3Lines, mayBeAddress3Lines},
     {"multipleItems", "^[^\t\r\n ]+([\t\r\n]+[^\t\r\n ]+)+", true, MatchType::MultipleItems, mayBeItems},
     {"url", "^[ \t]*(http://|https://|mailto:|file://|rtsp://).+" QB_LINE_END "?$", false, MatchType::Url, mayBeUrl},
-    {"multipleWords", "^[^ \t]+( +[^ \t]+)+$", false, MatchType::MultipleWords, mayBeWords},
+    {"multipleWords", "^[^ \t]+( +[^ \t]+)+$", false, MatchType::MultipleWords, mayBeWords, mayBeWords},
 }};
 
 #undef QB_LINE_END
@@ -126,6 +128,7 @@ struct ContentRecognizer::Private
         regex_t regex{};
         MatchType type = MatchType::PlainText;
         bool (*mayMatch)(const RecognitionFacts &) = nullptr;
+        bool (*mustMatch)(const RecognitionFacts &) = nullptr;
     };
 
     locale_t byteLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -158,6 +161,7 @@ ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> pattern
         auto entry = std::make_unique<Private::CompiledPattern>();
         entry->type = pattern.type;
         entry->mayMatch = preCheck == PreCheck::Enabled ? pattern.mayMatch : nullptr;
+        entry->mustMatch = preCheck == PreCheck::Enabled ? pattern.mustMatch : nullptr;
         const int flags = REG_EXTENDED | REG_NOSUB | (pattern.newlineSensitive ? REG_NEWLINE : 0);
         if (const int error = regcomp(&entry->regex, pattern.pattern, flags); error != 0) {
             std::array<char, 256> message{};
@@ -187,6 +191,8 @@ MatchType ContentRecognizer::matchTypeForString(const QString &text) const
     for (const auto &entry : d->smartPasteMatches) {
         if (entry->mayMatch && !entry->mayMatch(facts))
             continue;
+        if (entry->mustMatch && entry->mustMatch(facts))
+            return entry->type;
         if (regexec(&entry->regex, utf8.constData(), 0, nullptr, 0) == 0)
             return entry->type;
     }

@@ -25,6 +25,10 @@ struct RecognitionPattern
     /// true means "maybe". Never false for a text the pattern matches. None:
     /// the pattern always runs.
     bool (*mayMatch)(const RecognitionFacts &facts) = nullptr;
+    /// A cheap test that is true only for texts the pattern certainly
+    /// matches, so a huge text of that kind skips the regex run. None: the
+    /// regex engine decides.
+    bool (*mustMatch)(const RecognitionFacts &facts) = nullptr;
 };
 
 /// Classifies clipboard text by the first of an ordered list of patterns that
