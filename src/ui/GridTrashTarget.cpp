@@ -55,6 +55,16 @@ void GridTrashTarget::dragEnterEvent(QDragEnterEvent *event)
     update();
 }
 
+void GridTrashTarget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_refusesDrag || !event->mimeData()->hasFormat(cellMimeType())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
 void GridTrashTarget::dragLeaveEvent(QDragLeaveEvent *)
 {
     m_armed = false;

@@ -87,7 +87,7 @@ void PasteboardsGrid::layoutCells()
         if (!placed.at(i))
             m_pasteItems.at(i)->hide();
     }
-    if (const PasteItem *current = m_currentCell; current && !current->isVisible())
+    if (const PasteItem *current = m_currentCell; current && current->isHidden())
         setCurrentCell(nullptr);
 }
 
@@ -109,7 +109,7 @@ PasteItem *PasteboardsGrid::cellAt(int index) const
 int PasteboardsGrid::indexAt(QPoint point) const
 {
     for (PasteItem *cell : m_pasteItems) {
-        if (cell->isVisible() && cell->geometry().contains(point))
+        if (!cell->isHidden() && cell->geometry().contains(point))
             return static_cast<int>(cell->index());
     }
     return -1;
@@ -347,7 +347,8 @@ void PasteboardsGrid::clearInsertionPoint()
 
 void PasteboardsGrid::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() != this || !isOwnDrag(event->mimeData())) {
+    // Only a drag this grid started is taken; the cell MIME type alone could come from another instance.
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -375,7 +376,7 @@ void PasteboardsGrid::dragLeaveEvent(QDragLeaveEvent *)
 
 void PasteboardsGrid::dropEvent(QDropEvent *event)
 {
-    if (!m_insertionPointCell || event->source() != this) {
+    if (!m_insertionPointCell || !isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
