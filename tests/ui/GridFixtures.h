@@ -84,8 +84,9 @@ inline QList<ClipboardEntry> sampleRecords()
 {
     return {
         textRecord("Meeting moved to Thursday 3 pm, room 4.12. Bring the printed agenda and the budget figures."),
-        htmlRecord("Release notes: fixed crash on start", "<p><b>Release notes</b>: fixed <i>crash</i> on "
-                                                          "<span style='color:#c0392b'>start</span></p>"),
+        htmlRecord("Release notes: fixed crash on start",
+            "<p><b>Release notes</b>: fixed <i>crash</i> on "
+            "<span style='color:#c0392b'>start</span></p>"),
         imageRecord(400, 300),
         textRecord("+1 (555) 010-4477", MatchType::Number),
         locked(labelled(textRecord("correct horse battery staple"), "wifi")),
@@ -95,8 +96,9 @@ inline QList<ClipboardEntry> sampleRecords()
         labelled(textRecord("git rebase -i HEAD~3", MatchType::MultipleWords), "git"),
         textRecord("apples\noranges\npears\nplums", MatchType::MultipleItems),
         textRecord("AB12-CD34-EF56", MatchType::MultipleFields),
-        locked(htmlRecord("Invoice total 1,240.00 EUR", "<p style='font-size:small'>Invoice total "
-                                                        "<b style='color:#2e7d32'>1,240.00 EUR</b></p>")),
+        locked(htmlRecord("Invoice total 1,240.00 EUR",
+            "<p style='font-size:small'>Invoice total "
+            "<b style='color:#2e7d32'>1,240.00 EUR</b></p>")),
     };
 }
 

@@ -1,7 +1,8 @@
+#include "ui/PasteItem.h"
+
 #include "GridFixtures.h"
 #include "core/ContentRecognizer.h"
 #include "ui/GridAppearance.h"
-#include "ui/PasteItem.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,17 @@ TEST_F(PasteItemTest, ShowsWhatTheRecordHolds)
     const ShownCase cases[] = {
         {"plain text", test::textRecord("hello"), 0, {}, str("hello"), 1, 0, false, false, {}},
         {"number, ninth cell", test::textRecord("555 0100", MatchType::Number), 8, {}, str("555 0100"), 9, 'N', false,
-         false, caption(MatchType::Number, ContentRecognizer::DisplayKind::Text)},
+            false, caption(MatchType::Number, ContentRecognizer::DisplayKind::Text)},
         {"tenth cell has no digit", test::textRecord("x", MatchType::Url), 9, {}, str("x"), 0, 'U', false, false,
-         caption(MatchType::Url, ContentRecognizer::DisplayKind::Text)},
+            caption(MatchType::Url, ContentRecognizer::DisplayKind::Text)},
         {"digits off", test::textRecord("x"), 0, noDigits, str("x"), 0, 0, false, false, {}},
         {"address", test::textRecord("a\nb\nc, d 1", MatchType::Address4Lines), 1, {}, str("a\nb\nc, d 1"), 2, 'A',
-         false, false, caption(MatchType::Address4Lines, ContentRecognizer::DisplayKind::Text)},
+            false, false, caption(MatchType::Address4Lines, ContentRecognizer::DisplayKind::Text)},
         {"locked html", test::locked(test::htmlRecord("bold words", "<b>bold</b> words")), 2, {}, str("bold words"), 3,
-         'W', true, false, caption(MatchType::MultipleWords, ContentRecognizer::DisplayKind::Text)},
+            'W', true, false, caption(MatchType::MultipleWords, ContentRecognizer::DisplayKind::Text)},
         {"html shown unformatted", test::htmlRecord("bold words", "<b>bold</b> words"), 2, unformatted,
-         str("bold words"), 3, 'W', false, false, caption(MatchType::MultipleWords, ContentRecognizer::DisplayKind::Text)},
+            str("bold words"), 3, 'W', false, false,
+            caption(MatchType::MultipleWords, ContentRecognizer::DisplayKind::Text)},
         {"image", test::imageRecord(40, 30), 3, {}, QString(), 4, 0, false, true, {}},
         {"unreadable image shows its empty text", brokenImage, 3, {}, QString(), 4, 0, false, false, {}},
         {"unknown type has no mark or caption", unknownType, 0, {}, str("x"), 1, 0, false, false, {}},
@@ -121,8 +123,7 @@ TEST_F(PasteItemTest, SearchHighlights)
     };
     const Case cases[] = {
         {"text hit ignores case", test::textRecord("an apple a day"), 0, -1, appearance.searchFoundHighlightColor},
-        {"label hit", test::labelled(test::textRecord("fruit"), "Apples"), 0, -1,
-         appearance.searchFoundHighlightColor},
+        {"label hit", test::labelled(test::textRecord("fruit"), "Apples"), 0, -1, appearance.searchFoundHighlightColor},
         {"no hit", test::textRecord("pear"), 0, -1, QColor()},
         {"search target wins", test::textRecord("apple"), 3, 3, appearance.searchTargetHighlightColor},
     };
@@ -141,8 +142,8 @@ TEST_F(PasteItemTest, SearchHighlights)
 
 TEST_F(PasteItemTest, MarksFollowTheMatchType)
 {
-    const std::pair<qint64, char> marks[] = {{-2, 0}, {-1, 0}, {0, 0}, {1, 'N'}, {2, 'F'}, {3, 'W'}, {4, 0},
-                                             {5, 'A'}, {6, 'A'}, {7, 'M'}, {8, 'U'}, {9, 0}};
+    const std::pair<qint64, char> marks[] = {
+        {-2, 0}, {-1, 0}, {0, 0}, {1, 'N'}, {2, 'F'}, {3, 'W'}, {4, 0}, {5, 'A'}, {6, 'A'}, {7, 'M'}, {8, 'U'}, {9, 0}};
     for (const auto &[type, mark] : marks) {
         cell.setMatchType(type);
         EXPECT_EQ(cell.recognitionMark(), mark) << type;

@@ -1,8 +1,9 @@
+#include "ui/PasteboardsGrid.h"
+
 #include "GridFixtures.h"
 #include "platform/KeyCodes.h"
 #include "ui/GridTrashTarget.h"
 #include "ui/PasteItem.h"
-#include "ui/PasteboardsGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ Qt::DropAction dropOn(QWidget *target, QPoint pos, QMimeData *mime)
 }
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
@@ -118,8 +119,15 @@ TEST_F(PasteboardsGridTest, LaysOutCellsWithMarginsAndGaps)
 TEST_F(PasteboardsGridTest, HitTesting)
 {
     const std::pair<QPoint, int> hits[] = {
-        {{2, 2}, 0},     {{134, 61}, 0}, {{136, 30}, -1}, {{137, 30}, 1}, {{300, 63}, -1},
-        {{300, 64}, 5}, {{404, 185}, 8}, {{0, 0}, -1},    {{406, 187}, -1},
+        {{2, 2}, 0},
+        {{134, 61}, 0},
+        {{136, 30}, -1},
+        {{137, 30}, 1},
+        {{300, 63}, -1},
+        {{300, 64}, 5},
+        {{404, 185}, 8},
+        {{0, 0}, -1},
+        {{406, 187}, -1},
     };
     for (const auto &[point, index] : hits)
         EXPECT_EQ(grid.indexAt(point), index) << point.x() << "," << point.y();
@@ -148,7 +156,7 @@ TEST_F(PasteboardsGridTest, ClicksBecomeSignals)
         {"plain click pastes", Qt::LeftButton, Qt::NoModifier, false, false, 4, 0, false, false},
         {"Ctrl is Command", Qt::LeftButton, Qt::ControlModifier, false, false, 4, ModifierFlags::Command, false, false},
         {"Ctrl+Alt", Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, false, false, 4,
-         ModifierFlags::Command | ModifierFlags::Option, false, false},
+            ModifierFlags::Command | ModifierFlags::Option, false, false},
         {"Menu modifiers open the menu", Qt::LeftButton, Qt::MetaModifier, false, false, -1, 0, true, false},
         {"right click opens the menu", Qt::RightButton, Qt::NoModifier, false, false, -1, 0, true, false},
         {"select mode selects", Qt::LeftButton, Qt::NoModifier, true, false, -1, 0, false, true},
@@ -243,9 +251,9 @@ TEST_F(PasteboardsGridTest, DroppingBetweenCellsRearranges)
         grid.setDragToRearrangeAndDeleteOK(c.rearrangeOK);
         grid.setDragMode(true);
         const QRect target = grid.cellAt(c.onto)->geometry();
-        const QPoint dropAt(c.side == Side::Left ? target.left() + target.width() / 4
-                                                 : target.right() - target.width() / 4,
-                            target.center().y());
+        const QPoint dropAt(
+            c.side == Side::Left ? target.left() + target.width() / 4 : target.right() - target.width() / 4,
+            target.center().y());
         bool barShown = false;
         grid.script = [&](QDrag *dragged) {
             const Qt::DropAction result = dropOn(&grid, dropAt, dragged->mimeData());
