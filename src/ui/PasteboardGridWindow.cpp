@@ -121,9 +121,8 @@ PasteboardGridWindow::PasteboardGridWindow(
             updateGrid(true);
     });
     connect(&m_sets, &ClipboardSetManager::setMenusChanged, this, &PasteboardGridWindow::updateSetChoosers);
-    connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid, [this](int count) {
-        m_grid->setLockedCount(count);
-    });
+    connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid,
+        [this](int count) { m_grid->setLockedCount(count); });
     connect(&m_sets, &ClipboardSetManager::searchFieldTextRestored, m_searchField, &QLineEdit::setText);
     watchScreens();
     setGridMenuItemsState();
@@ -233,8 +232,8 @@ void PasteboardGridWindow::buildMenus()
             }
             menu->addSeparator();
             m.fewestRows = menu->addAction(tr("Use Fewest Rows"), this, &PasteboardGridWindow::toggleUseFewestRows);
-            m.fewestColumns
-                = menu->addAction(tr("Use Fewest Columns"), this, &PasteboardGridWindow::toggleUseFewestColumns);
+            m.fewestColumns =
+                menu->addAction(tr("Use Fewest Columns"), this, &PasteboardGridWindow::toggleUseFewestColumns);
             m.fewestRows->setCheckable(true);
             m.fewestColumns->setCheckable(true);
         }
@@ -247,9 +246,10 @@ void PasteboardGridWindow::buildMenus()
             int tag;
             QString title;
         } configurationItems[] = {{7, tr("Display Text Clipboards Unformatted")}, {6, tr("Allow Me to Position Grid")},
-            {5, tr("Display Grid Near Cursor")}, {11, tr("Display Large Hover Images")}, {8, tr("Classic Grid Display")},
-            {0, QString()}, {1, tr("Smallest Grid")}, {2, tr("Small Grid")}, {3, tr("Medium Grid")},
-            {4, tr("Large Grid")}, {9, tr("Fit History to Screen")}, {10, tr("Fit Clipboards to Screen")}};
+            {5, tr("Display Grid Near Cursor")}, {11, tr("Display Large Hover Images")},
+            {8, tr("Classic Grid Display")}, {0, QString()}, {1, tr("Smallest Grid")}, {2, tr("Small Grid")},
+            {3, tr("Medium Grid")}, {4, tr("Large Grid")}, {9, tr("Fit History to Screen")},
+            {10, tr("Fit Clipboards to Screen")}};
         for (const auto &item : configurationItems) {
             if (item.tag == 0) {
                 configuration->addSeparator();
@@ -373,8 +373,8 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
 
     // Geometry.
     GridGeometry::ShapeInput in;
-    in.clipboardCount
-        = static_cast<int>(std::min<qsizetype>(m_clipboardsDisplayed.size(), GridGeometry::maxPasteItemCount));
+    in.clipboardCount =
+        static_cast<int>(std::min<qsizetype>(m_clipboardsDisplayed.size(), GridGeometry::maxPasteItemCount));
     in.screen = gridScreenSize();
     in.titleBarHeight = titleBarHeight();
     in.gridSize = m_preferences.gridSize;
@@ -407,6 +407,12 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
     m_grid->setDragMode(m_preferences.gDragMode);
     m_grid->setKeepLockedGrouped(m_preferences.groupLockedStart || m_preferences.groupLockedEnd);
     m_grid->setCells(m_clipboardsDisplayed.mid(0, GridGeometry::maxPasteItemCount), options);
+    // An empty list still lays out one position (the grid keeps its shape);
+    // its cell has nothing to show.
+    if (m_clipboardsDisplayed.isEmpty()) {
+        if (PasteItem *first = m_grid->cellAt(0))
+            first->hide();
+    }
 
     if (options.searchTargetIndex >= 0) {
         stopBlink();
@@ -594,9 +600,8 @@ void PasteboardGridWindow::watchScreens()
         screensChanged();
     });
     // Removal is reported before the screen goes; look again once it has.
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
-        QTimer::singleShot(0, this, &PasteboardGridWindow::screensChanged);
-    });
+    connect(qApp, &QGuiApplication::screenRemoved, this,
+        [this] { QTimer::singleShot(0, this, &PasteboardGridWindow::screensChanged); });
 }
 
 void PasteboardGridWindow::screensChanged()
@@ -732,8 +737,8 @@ void PasteboardGridWindow::setGridMenuItemsState()
         action->setChecked(on);
     }
     const bool defaults[] = {m_preferences.pasteTextClipboardsAsUnformattedByDefault,
-        m_preferences.typeTextClipboardsByDefault, m_preferences.goToURLClipboardsByDefault,
-        m_preferences.moveSelected, m_preferences.groupLockedStart, m_preferences.groupLockedEnd};
+        m_preferences.typeTextClipboardsByDefault, m_preferences.goToURLClipboardsByDefault, m_preferences.moveSelected,
+        m_preferences.groupLockedStart, m_preferences.groupLockedEnd};
     for (qsizetype i = 0; i < m.defaultsItems[which].size(); ++i)
         m.defaultsItems[which].at(i)->setChecked(defaults[i]);
     m.sets[which]->menuAction()->setVisible(m_preferences.saveClipboards);
@@ -910,14 +915,13 @@ void PasteboardGridWindow::updateSetChoosers()
     const bool several = names.size() > 1;
 
     const QSignalBlocker blockPopup(m_titleBarSetsPopup);
-    if (m_titleBarSetsPopup->count() != names.size()
-        || [&] {
-               for (int i = 0; i < names.size(); ++i) {
-                   if (m_titleBarSetsPopup->itemText(i) != names.at(i))
-                       return true;
-               }
-               return false;
-           }()) {
+    if (m_titleBarSetsPopup->count() != names.size() || [&] {
+            for (int i = 0; i < names.size(); ++i) {
+                if (m_titleBarSetsPopup->itemText(i) != names.at(i))
+                    return true;
+            }
+            return false;
+        }()) {
         m_titleBarSetsPopup->clear();
         m_titleBarSetsPopup->addItems(names);
     }
@@ -998,8 +1002,8 @@ void PasteboardGridWindow::keyPressEvent(QKeyEvent *event)
     if (index >= m_clipboardsDisplayed.size())
         return; // no clipboard there
     const quint64 flags = modifierFlagsFromQt(event->modifiers());
-    const std::optional<QString> function
-        = m_shortcuts.functionForKeyModifiers(flags, m_clipboardsDisplayed.at(index).matchType());
+    const std::optional<QString> function =
+        m_shortcuts.functionForKeyModifiers(flags, m_clipboardsDisplayed.at(index).matchType());
     if (function)
         Q_EMIT clipboardChosen(index, *function);
 }
