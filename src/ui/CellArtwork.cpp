@@ -108,7 +108,8 @@ void paintTrash(QPainter &painter, const QRectF &rect, const QColor &color)
     can.lineTo(rect.right() - w * 0.2, lidY);
     painter.drawPath(can);
     for (const double x : {0.4, 0.5, 0.6})
-        painter.drawLine(QPointF(rect.left() + w * x, lidY + h * 0.15), QPointF(rect.left() + w * x, rect.bottom() - h * 0.18));
+        painter.drawLine(
+            QPointF(rect.left() + w * x, lidY + h * 0.15), QPointF(rect.left() + w * x, rect.bottom() - h * 0.18));
     painter.restore();
 }
 

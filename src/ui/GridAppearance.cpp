@@ -23,7 +23,10 @@ GridAppearance GridAppearance::standard()
     a.gLabelAttributes.background = QColor(52, 199, 89);
     a.gLabelAttributes.foreground = QColor::fromRgbF(0.0f, 0.0f, 1.0f);
     a.gLabelAttributes.font = QToolTip::font();
+    // A notch below the application font, so that a cell shows a line more.
     a.cellFont = QApplication::font();
+    if (a.cellFont.pointSizeF() > 0)
+        a.cellFont.setPointSizeF(a.cellFont.pointSizeF() * 0.9);
     return a;
 }
 

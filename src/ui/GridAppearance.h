@@ -19,14 +19,14 @@ struct GridAppearance
     };
 
     QColor gUnlockedBackgroundColor; ///< light grey (white 0.9)
-    QColor gLockedBackgroundColor;   ///< pale rose (CMYK 0, 0.11, 0.07, 0)
+    QColor gLockedBackgroundColor; ///< pale rose (CMYK 0, 0.11, 0.07, 0)
     QColor gDarkGrayBackgroundColor; ///< white 0.7
     QColor darkLockedBackgroundColor;
     QColor darkUnlockedBackgroundColor;
-    QColor searchFoundHighlightColor;  ///< a cell whose text or label holds the search text
+    QColor searchFoundHighlightColor; ///< a cell whose text or label holds the search text
     QColor searchTargetHighlightColor; ///< the clipboard search asked the grid to show
-    QColor selectedFrameColor;         ///< a selected cell in select mode
-    QColor frameColor;                 ///< every other cell without a highlight
+    QColor selectedFrameColor; ///< a selected cell in select mode
+    QColor frameColor; ///< every other cell without a highlight
     QColor textColor;
     QColor darkTextColor;
     LabelAttributes gLabelAttributes;

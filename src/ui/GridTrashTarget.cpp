@@ -39,8 +39,8 @@ void GridTrashTarget::paintEvent(QPaintEvent *)
     painter.setBrush(fill);
     painter.drawRoundedRect(r, 8, 8);
     const double side = std::min(r.width(), r.height()) * 0.62;
-    CellArtwork::paintTrash(painter, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side),
-                            Qt::white);
+    CellArtwork::paintTrash(
+        painter, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), Qt::white);
 }
 
 void GridTrashTarget::dragEnterEvent(QDragEnterEvent *event)
@@ -53,6 +53,16 @@ void GridTrashTarget::dragEnterEvent(QDragEnterEvent *event)
     event->accept();
     m_armed = true;
     update();
+}
+
+void GridTrashTarget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_refusesDrag || !event->mimeData()->hasFormat(cellMimeType())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 void GridTrashTarget::dragLeaveEvent(QDragLeaveEvent *)

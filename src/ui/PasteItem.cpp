@@ -95,6 +95,11 @@ void PasteItem::setClipboard(const ClipboardEntry &record, int index, const Cell
     setIndex(index);
     setCellGridStyle(options.useClassicGridDisplay ? Classic : Modern);
     setCellBorderType(NoBorder);
+    // A refresh hands most cells the clipboard they already show: keep its laid-out text or picture.
+    const bool sameContent = m_hasClipboard && record.displayItem() == m_cellClipboard.displayItem() &&
+        options.displayTextClipboardsAsUnformatted == m_shownUnformatted;
+    m_hasClipboard = true;
+    m_shownUnformatted = options.displayTextClipboardsAsUnformatted;
     setCellClipboard(record);
     setCellDigit(options.showDigits && index >= 0 && index <= 8 ? index + 1 : 0);
     setMatchType(record.matchType());
@@ -108,8 +113,12 @@ void PasteItem::setClipboard(const ClipboardEntry &record, int index, const Cell
     const auto &item = record.displayItem();
     if (const auto *bytes = std::get_if<QByteArray>(&item)) {
         setCellRecognitionCaveat(caveat(ContentRecognizer::DisplayKind::Image));
-        setCellImage(QImage::fromData(*bytes));
-        setStringValue(QString());
+        if (!sameContent) {
+            setCellImage(QImage::fromData(*bytes));
+            setStringValue(QString());
+        }
+    } else if (sameContent) {
+        setCellRecognitionCaveat(caveat(ContentRecognizer::DisplayKind::Text));
     } else {
         setCellRecognitionCaveat(caveat(ContentRecognizer::DisplayKind::Text));
         setCellImage(QImage());
@@ -298,8 +307,8 @@ PasteItem::Layout PasteItem::layoutForSize(QSizeF size) const
         if (m_cellImage.isNull())
             return QRectF();
         const QSizeF fitted = scaleImageToMaxHeightAndWidth(m_cellImage.size(), area.height() - 2, area.width() - 2);
-        return QRectF(area.x() + std::ceil((area.width() - fitted.width()) / 2), area.y() + 1, fitted.width(),
-                      fitted.height());
+        return QRectF(
+            area.x() + std::ceil((area.width() - fitted.width()) / 2), area.y() + 1, fitted.width(), fitted.height());
     };
     const auto labelBox = [&](const QRectF &area, double leftReserve, double rightReserve) {
         if (m_cellLabel.isEmpty())
@@ -366,12 +375,13 @@ void PasteItem::paintEvent(QPaintEvent *)
     // The text or picture is laid out once per content change and kept as a pixmap.
     Cache &cache = *m_cache;
     const QSize contentSize = layout.content.size().toSize();
-    if (!cache.valid || cache.size != contentSize || cache.devicePixelRatio != dpr || cache.darkMode != look.gDarkMode) {
+    if (!cache.valid || cache.size != contentSize || cache.devicePixelRatio != dpr ||
+        cache.darkMode != look.gDarkMode) {
         cache.size = contentSize;
         cache.devicePixelRatio = dpr;
         cache.darkMode = look.gDarkMode;
-        cache.content = QPixmap(QSize(std::max(1, qRound(contentSize.width() * dpr)),
-                                      std::max(1, qRound(contentSize.height() * dpr))));
+        cache.content = QPixmap(
+            QSize(std::max(1, qRound(contentSize.width() * dpr)), std::max(1, qRound(contentSize.height() * dpr))));
         cache.content.setDevicePixelRatio(dpr);
         cache.content.fill(Qt::transparent);
         QPainter p(&cache.content);
@@ -389,8 +399,8 @@ void PasteItem::paintEvent(QPaintEvent *)
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             doc.setDefaultTextOption(option);
-            const bool html = m_hasFormattedText && m_formattedText.richType() == QLatin1StringView("public.html")
-                && m_formattedText.richData().size() <= MaxHtmlBytes;
+            const bool html = m_hasFormattedText && m_formattedText.richType() == QLatin1StringView("public.html") &&
+                m_formattedText.richData().size() <= MaxHtmlBytes;
             if (html)
                 doc.setHtml(QString::fromUtf8(m_formattedText.richData()));
             else
@@ -411,7 +421,7 @@ void PasteItem::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(bounds);
     const bool selectedFrame = look.gSelectMode && m_selected;
-    const QColor frame = selectedFrame            ? look.selectedFrameColor
+    const QColor frame = selectedFrame   ? look.selectedFrameColor
         : m_cellHighlightColor.isValid() ? m_cellHighlightColor
                                          : look.frameColor;
 
@@ -434,18 +444,18 @@ void PasteItem::paintEvent(QPaintEvent *)
         double y = layout.label.top();
         for (const QString &line : wrapped.lines) {
             painter.drawText(QRectF(layout.label.left() + padding, y, layout.label.width() - padding, 2000),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
             y += wrapped.lineHeight;
         }
         painter.restore();
     };
     const auto drawBadges = [&](bool modernLock) {
         if (!layout.digit.isEmpty())
-            CellArtwork::paintBadge(painter, layout.digit, QString::number(m_cellDigit), QColor(70, 70, 70, 220),
-                                    Qt::white);
+            CellArtwork::paintBadge(
+                painter, layout.digit, QString::number(m_cellDigit), QColor(70, 70, 70, 220), Qt::white);
         if (!layout.mark.isEmpty())
-            CellArtwork::paintBadge(painter, layout.mark, QString(QLatin1Char(m_typeMark)),
-                                    CellArtwork::markColor(m_typeMark), Qt::white);
+            CellArtwork::paintBadge(
+                painter, layout.mark, QString(QLatin1Char(m_typeMark)), CellArtwork::markColor(m_typeMark), Qt::white);
         if (!layout.lock.isEmpty()) {
             if (modernLock)
                 CellArtwork::paintLockBadge(painter, layout.lock);

@@ -122,7 +122,7 @@ public:
     struct Layout
     {
         QRectF content; ///< where the text or picture goes
-        QRectF image;   ///< the fitted picture
+        QRectF image; ///< the fitted picture
         QRectF digit;
         QRectF mark;
         QRectF lock;
@@ -165,6 +165,8 @@ private:
     QString m_plainText;
     AttributedString m_formattedText;
     bool m_hasFormattedText = false;
+    bool m_hasClipboard = false;
+    bool m_shownUnformatted = false;
 };
 
 } // namespace quillbox

@@ -87,7 +87,7 @@ void PasteboardsGrid::layoutCells()
         if (!placed.at(i))
             m_pasteItems.at(i)->hide();
     }
-    if (const PasteItem *current = m_currentCell; current && !current->isVisible())
+    if (const PasteItem *current = m_currentCell; current && current->isHidden())
         setCurrentCell(nullptr);
 }
 
@@ -109,7 +109,7 @@ PasteItem *PasteboardsGrid::cellAt(int index) const
 int PasteboardsGrid::indexAt(QPoint point) const
 {
     for (PasteItem *cell : m_pasteItems) {
-        if (cell->isVisible() && cell->geometry().contains(point))
+        if (!cell->isHidden() && cell->geometry().contains(point))
             return static_cast<int>(cell->index());
     }
     return -1;
@@ -212,8 +212,8 @@ void PasteboardsGrid::mousePressEvent(QMouseEvent *event)
         return;
     const int index = static_cast<int>(cell->index());
     const quint64 flags = modifierFlagsFromQt(event->modifiers());
-    const bool menu = event->button() == Qt::RightButton
-        || (event->button() == Qt::LeftButton && m_shortcuts.opensMenu(flags));
+    const bool menu =
+        event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && m_shortcuts.opensMenu(flags));
     if (menu) {
         Q_EMIT cellMenuRequested(index, event->globalPosition().toPoint());
         return;
@@ -276,8 +276,8 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
         m_trashTarget->setRefusesDrag(m_draggingLockedCell);
         if (m_trashTarget->parentWidget() == this) {
             const QSize size = m_trashTarget->sizeHint().boundedTo(QSize(m_gridHeight - 4, m_gridHeight - 4));
-            m_trashTarget->setGeometry(m_gridWidth - size.width() - 2, m_gridHeight - size.height() - 2,
-                                       size.width(), size.height());
+            m_trashTarget->setGeometry(
+                m_gridWidth - size.width() - 2, m_gridHeight - size.height() - 2, size.width(), size.height());
         }
         m_trashTarget->show();
         m_trashTarget->raise();
@@ -288,8 +288,8 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
     m_trashTarget->hide();
 
     if (const PasteItem *insertion = m_insertionPointCell) {
-        const int destination
-            = static_cast<int>(insertion->index()) + (m_insertionPointBorder == PasteItem::InsertAfter ? 1 : 0);
+        const int destination =
+            static_cast<int>(insertion->index()) + (m_insertionPointBorder == PasteItem::InsertAfter ? 1 : 0);
         clearInsertionPoint();
         qCDebug(lcUi) << "rearranging clipboard" << index << "to" << destination;
         Q_EMIT moveRequested(index, destination);
@@ -347,7 +347,8 @@ void PasteboardsGrid::clearInsertionPoint()
 
 void PasteboardsGrid::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->source() != this || !isOwnDrag(event->mimeData())) {
+    // Only a drag this grid started is taken; the cell MIME type alone could come from another instance.
+    if (!isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -375,7 +376,7 @@ void PasteboardsGrid::dragLeaveEvent(QDragLeaveEvent *)
 
 void PasteboardsGrid::dropEvent(QDropEvent *event)
 {
-    if (!m_insertionPointCell || event->source() != this) {
+    if (!m_insertionPointCell || !isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
