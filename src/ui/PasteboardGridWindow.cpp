@@ -80,9 +80,8 @@ PasteboardGridWindow::PasteboardGridWindow(
 {
     setObjectName(QStringLiteral("pasteboardGridWindow"));
     setWindowTitle(tr("Clipboards"));
-    // A tool window carries no taskbar entry under EWMH window managers; it
-    // still takes the keyboard so the digit keys work.
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // A tool window is a utility window to EWMH window managers, which keep
+    // it out of the taskbar; unlike a popup it still takes the keyboard.
     setAutoFillBackground(true);
 
     m_grid = new PasteboardsGrid(this);
