@@ -1,0 +1,157 @@
+// Time to show the grid panel with a full set (99 cells of text and
+// pictures) until every cell has painted, and the cost of a full refresh.
+#include "BenchReport.h"
+#include "core/ClipboardSetManager.h"
+#include "core/Clock.h"
+#include "core/FunctionShortcuts.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/VXPrefs.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+#include "ui/PasteItem.h"
+#include "ui/PasteboardGridWindow.h"
+#include "ui/PasteboardsGrid.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <vector>
+
+using namespace quillbox;
+
+namespace {
+
+class NullLog final : public SystemLog
+{
+public:
+    void write(Level, const QString &) override { }
+};
+
+class StillClock final : public Clock
+{
+public:
+    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    TimerId scheduleAfter(std::chrono::seconds, Callback) override { return 0; }
+    void cancel(TimerId) override { }
+};
+
+QByteArray thumbnail(int seed)
+{
+    QImage image(160, 80, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 220));
+    QPainter painter(&image);
+    painter.drawEllipse(10, 10, 60 + seed % 40, 50);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+ClipboardList fullSet()
+{
+    ClipboardList list;
+    for (int i = 0; i < 99; ++i) {
+        if (i % 3 == 2) {
+            list.append(ClipboardEntry(thumbnail(i)));
+        } else {
+            ClipboardEntry entry(QStringLiteral("Clipboard %1: the quick brown fox jumps over the lazy dog, "
+                                                "several times, so that the cell has to wrap its text.")
+                                     .arg(i));
+            entry.setMatchType(i % 9);
+            if (i % 7 == 0)
+                entry.setLabel(QStringLiteral("label %1").arg(i));
+            entry.setLocked(i % 11 == 0);
+            list.append(entry);
+        }
+    }
+    return list;
+}
+
+// Counts paints of the last cell, which the backing store paints last.
+class PaintWatcher : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+bool waitForPaint(PaintWatcher &watcher, int before)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (watcher.paints == before && guard.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return watcher.paints != before;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    Paths paths {home.path(), home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
+        home.filePath(QStringLiteral("docs")), QString()};
+    NullLog log;
+    StillClock clock;
+    StoreFiles files;
+    PreferenceValues preferences;
+    ClipboardSetManager manager(paths, files, preferences, log, clock);
+    VXPrefs store(paths);
+    PasteboardGridWindow window(manager, preferences, store);
+    window.setFunctionShortcuts(FunctionShortcuts::defaults());
+    manager.clipboards() = fullSet();
+
+    PaintWatcher watcher;
+    window.grid()->pasteItems().last()->installEventFilter(&watcher);
+
+    std::vector<double> shows;
+    for (int round = 0; round < 11; ++round) {
+        const int before = watcher.paints;
+        QElapsedTimer timer;
+        timer.start();
+        window.showGrid();
+        if (!waitForPaint(watcher, before)) {
+            std::fprintf(stderr, "the grid never painted\n");
+            return 1;
+        }
+        const double ms = bench::elapsedMs(timer);
+        if (round == 0)
+            bench::report("grid_show_to_painted_first_99_cells", ms, "ms");
+        else
+            shows.push_back(ms);
+        window.closeGrid();
+        QCoreApplication::processEvents();
+    }
+    bench::report("grid_show_to_painted_99_cells_median", bench::median(shows), "ms");
+
+    window.showGrid();
+    waitForPaint(watcher, watcher.paints);
+    std::vector<double> refreshes;
+    std::vector<double> refreshAndPaint;
+    for (int round = 0; round < 50; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        window.updateGrid(true);
+        refreshes.push_back(bench::elapsedMs(timer));
+        static_cast<void>(window.grab());
+        refreshAndPaint.push_back(bench::elapsedMs(timer));
+    }
+    bench::report("grid_update_full_99_cells_median", bench::median(refreshes), "ms");
+    bench::report("grid_update_full_99_cells_p90", bench::percentile(refreshes, 90), "ms");
+    bench::report("grid_update_and_render_99_cells_median", bench::median(refreshAndPaint), "ms");
+    return 0;
+}
