@@ -2,10 +2,12 @@
 
 #include "AppLog.h"
 #include "core/ClipboardCapture.h"
+#include "core/ClipboardDispatcher.h"
 #include "core/ClipboardMatchTypes.h"
 #include "core/ClipboardSetManager.h"
 #include "core/ContentRecognizer.h"
 #include "core/IgnoredClipboardLog.h"
+#include "core/PasteEngine.h"
 #include "core/PreferenceDefaults.h"
 #include "core/PreferenceKeys.h"
 #include "core/PreferenceReader.h"
@@ -61,7 +63,10 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
 AppDelegate::~AppDelegate()
 {
     stopTimers();
-    // The capture refers to the set manager; it goes first.
+    // The dispatcher and the engine refer to the capture, which refers to the
+    // set manager: they go in that order.
+    m_dispatcher.reset();
+    m_pasteEngine.reset();
     m_capture.reset();
 }
 
@@ -204,6 +209,7 @@ bool AppDelegate::initBasedOnPreferences()
     if (!m_capture) {
         m_capture = std::make_unique<ClipboardCapture>(m_platform.pasteboards.general(), m_platform.workspace, *m_sets,
             m_values, *m_prefs, *m_recognizer, *m_ignoredLog);
+        createPasteEngine();
     }
 
     m_dropbox = false;
@@ -255,6 +261,39 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createPasteEngine()
+{
+    m_pasteEngine = std::make_unique<PasteEngine>(
+        m_platform.pasteboards, m_platform.keyEvents, m_platform.workspace, *m_capture, m_files, m_values);
+    m_pasteEngine->findPasteAndCopyCodes();
+    m_pasteEngine->setFrontApplication(m_frontApplication);
+    m_dispatcher = std::make_unique<ClipboardDispatcher>(*m_sets, *m_capture, *m_pasteEngine, m_values);
+    m_dispatcher->setUrlFunctions(m_urlFunctions);
+    connect(m_dispatcher.get(), &ClipboardDispatcher::unbuiltFunctionRequested, this,
+        [this](const QString &function, int index) {
+            qCInfo(lcApp) << "function" << function << "on clipboard" << index << "is not available yet";
+            Q_EMIT unbuiltFunctionRequested(function, index);
+        });
+    connect(m_dispatcher.get(), &ClipboardDispatcher::alertRequested, this,
+        [this](const QString &title, const QString &text) { m_dialogs.inform(title, text, [] {}); });
+}
+
+void AppDelegate::setUrlFunctions(UrlFunctions *urls)
+{
+    m_urlFunctions = urls;
+    if (m_dispatcher)
+        m_dispatcher->setUrlFunctions(urls);
+}
+
+void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
+{
+    if (!isRunning() || !m_dispatcher) {
+        qCInfo(lcApp) << "ignoring" << function << ": the program is not running";
+        return;
+    }
+    m_dispatcher->clipboardChosenAtIndex(index, function);
 }
 
 void AppDelegate::acceptRebuiltPreferences()
@@ -323,8 +362,11 @@ void AppDelegate::systemDidWake()
 void AppDelegate::frontProcessChanged()
 {
     const ApplicationInfo front = m_platform.workspace.frontmostApplication();
-    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName())
+    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName()) {
         m_frontApplication = front;
+        if (m_pasteEngine)
+            m_pasteEngine->setFrontApplication(front);
+    }
 }
 
 void AppDelegate::writeRunTimePreferences()
