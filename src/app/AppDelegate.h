@@ -20,6 +20,8 @@ class ClipboardDispatcher;
 class ClipboardSetManager;
 class Clock;
 class ContentRecognizer;
+class DesktopUrlFunctions;
+class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class StartupDialogs;
@@ -91,6 +93,8 @@ public:
     /// Both exist once the preferences have been applied.
     [[nodiscard]] PasteEngine *pasteEngine() const { return m_pasteEngine.get(); }
     [[nodiscard]] ClipboardDispatcher *dispatcher() const { return m_dispatcher.get(); }
+    /// The grid connects its show, close, size and refresh to it.
+    [[nodiscard]] HotKeyController *hotKeyController() const { return m_hotKeyController.get(); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
@@ -103,6 +107,9 @@ Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
     /// (printing, export, editing, the function menu).
     void unbuiltFunctionRequested(const QString &function, int index);
+    /// Another program holds the combination of the hotkey with these
+    /// preference keys' prefix ("" for the main hotkey).
+    void hotKeyRegistrationRefused(const QString &prefix, int keyCode, quint32 modifiers);
 
 private:
     void finishLaunching();
@@ -131,6 +138,8 @@ private:
     std::unique_ptr<PasteEngine> m_pasteEngine;
     std::unique_ptr<ClipboardDispatcher> m_dispatcher;
     UrlFunctions *m_urlFunctions = nullptr;
+    std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
+    std::unique_ptr<HotKeyController> m_hotKeyController;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
