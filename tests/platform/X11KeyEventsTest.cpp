@@ -16,7 +16,7 @@ using namespace quillbox::test;
 namespace {
 
 /// A window of the test process that records the key presses it receives.
-class KeyRecorder : public QWidget
+class KeyRecorder : public QPlainTextEdit
 {
 public:
     struct Press
@@ -26,6 +26,10 @@ public:
         friend bool operator==(const Press &, const Press &) = default;
     };
     QList<Press> presses;
+
+    // An empty QWidget window was sometimes never exposed on a fresh Xvfb;
+    // a text field, like the real receivers of pastes, always is.
+    KeyRecorder() { setTabChangesFocus(false); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -40,11 +44,20 @@ template<typename Widget> bool showActive(Widget &widget)
 {
     widget.resize(300, 200);
     widget.show();
-    if (!waitUntil([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); }))
+    if (!waitUntil([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); })) {
+        ADD_FAILURE() << "window never exposed";
         return false;
-    // Through the window manager as a pager would: a fresh client's own request may be refused.
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(widget.winId())});
-    return waitUntil([&] { return widget.isActiveWindow(); });
+    }
+    // Through the window manager as a pager would: a fresh client's own request
+    // may be refused, and a busy window manager may drop one, so ask again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(widget.winId())});
+        widget.activateWindow();
+        if (waitUntil([&] { return widget.isActiveWindow(); }, 3000))
+            return true;
+    }
+    ADD_FAILURE() << "window never active; active is " << activeWindow() << ", ours " << widget.winId();
+    return false;
 }
 
 TEST(X11KeyEvents, TypesAnyUnicodeIntoAnotherApplicationAndRestoresTheKeyboard)

@@ -61,9 +61,20 @@ XvfbSession::XvfbSession(Options options)
         m_windowManager->setStandardErrorFile(QProcess::nullDevice());
         m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         m_windowManager->waitForStarted(5000);
-        // openbox sets _NET_SUPPORTING_WM_CHECK when it manages the screen;
-        // a short settle is enough for the tests that need an active window.
-        QThread::msleep(300);
+        // Tests need a managed, activatable window: wait until openbox has
+        // announced itself on the root window rather than guessing a delay,
+        // which a loaded machine outlasts.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QProcess probe;
+            probe.setProcessEnvironment(environment());
+            probe.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            probe.waitForFinished(2000);
+            if (probe.readAllStandardOutput().contains("window id"))
+                break;
+            QThread::msleep(20);
+        }
     }
 }
 
