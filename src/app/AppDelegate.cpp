@@ -2,10 +2,14 @@
 
 #include "AppLog.h"
 #include "core/ClipboardCapture.h"
+#include "core/ClipboardDispatcher.h"
 #include "core/ClipboardMatchTypes.h"
 #include "core/ClipboardSetManager.h"
 #include "core/ContentRecognizer.h"
+#include "core/DesktopUrlFunctions.h"
+#include "core/HotKeyController.h"
 #include "core/IgnoredClipboardLog.h"
+#include "core/PasteEngine.h"
 #include "core/PreferenceDefaults.h"
 #include "core/PreferenceKeys.h"
 #include "core/PreferenceReader.h"
@@ -61,7 +65,11 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
 AppDelegate::~AppDelegate()
 {
     stopTimers();
-    // The capture refers to the set manager; it goes first.
+    // The dispatcher and the engine refer to the capture, which refers to the
+    // set manager: they go in that order.
+    m_hotKeyController.reset();
+    m_dispatcher.reset();
+    m_pasteEngine.reset();
     m_capture.reset();
 }
 
@@ -194,6 +202,8 @@ void AppDelegate::initNotDependentOnPreferences()
 bool AppDelegate::initBasedOnPreferences()
 {
     stopTimers();
+    if (m_hotKeyController)
+        m_hotKeyController->unregisterHotKeys();
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
@@ -204,6 +214,7 @@ bool AppDelegate::initBasedOnPreferences()
     if (!m_capture) {
         m_capture = std::make_unique<ClipboardCapture>(m_platform.pasteboards.general(), m_platform.workspace, *m_sets,
             m_values, *m_prefs, *m_recognizer, *m_ignoredLog);
+        createPasteEngine();
     }
 
     m_dropbox = false;
@@ -252,9 +263,67 @@ bool AppDelegate::initBasedOnPreferences()
     if (countLockedClipboardsAndRecomputeMatchTypes(*m_recognizer, m_sets->clipboards()).clipboardsChanged)
         m_sets->markClipboardsChanged();
     m_sets->recountLockedClipboards();
+    if (m_desktopUrlFunctions)
+        m_desktopUrlFunctions->setSettings(DesktopUrlFunctions::Settings::fromPreferences(*m_prefs));
+    m_hotKeyController->registerHotKeys();
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createPasteEngine()
+{
+    m_pasteEngine = std::make_unique<PasteEngine>(
+        m_platform.pasteboards, m_platform.keyEvents, m_platform.workspace, *m_capture, m_files, m_values);
+    m_pasteEngine->findPasteAndCopyCodes();
+    m_pasteEngine->setFrontApplication(m_frontApplication);
+    m_dispatcher = std::make_unique<ClipboardDispatcher>(*m_sets, *m_capture, *m_pasteEngine, m_values);
+    if (!m_urlFunctions) {
+        m_desktopUrlFunctions = std::make_unique<DesktopUrlFunctions>(
+            m_platform.workspace, DesktopUrlFunctions::Settings::fromPreferences(*m_prefs));
+        m_urlFunctions = m_desktopUrlFunctions.get();
+    }
+    m_dispatcher->setUrlFunctions(m_urlFunctions);
+
+    m_hotKeyController =
+        std::make_unique<HotKeyController>(m_platform.hotKeys, m_values, *m_sets, *m_capture, *m_pasteEngine,
+            *m_dispatcher, m_platform.pasteboards, m_platform.workspace, QCoreApplication::applicationName());
+    connect(m_hotKeyController.get(), &HotKeyController::registrationRefused, this,
+        [this](PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers) {
+            Q_EMIT hotKeyRegistrationRefused(QString(PreferenceKeys::hotKeyKeys(hotKey).prefix), keyCode, modifiers);
+        });
+    connect(m_hotKeyController.get(), &HotKeyController::unbuiltActionRequested, this, [this](const QString &action) {
+        qCInfo(lcApp) << action << "is not available yet";
+        Q_EMIT unbuiltFunctionRequested(action, -1);
+    });
+    // Resuming capture drops what was copied while it was suspended.
+    connect(m_sets.get(), &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
+        if (!suspended)
+            m_capture->setIgnoreNextNewPasteboardItem(true);
+    });
+    connect(m_dispatcher.get(), &ClipboardDispatcher::unbuiltFunctionRequested, this,
+        [this](const QString &function, int index) {
+            qCInfo(lcApp) << "function" << function << "on clipboard" << index << "is not available yet";
+            Q_EMIT unbuiltFunctionRequested(function, index);
+        });
+    connect(m_dispatcher.get(), &ClipboardDispatcher::alertRequested, this,
+        [this](const QString &title, const QString &text) { m_dialogs.inform(title, text, [] {}); });
+}
+
+void AppDelegate::setUrlFunctions(UrlFunctions *urls)
+{
+    m_urlFunctions = urls;
+    if (m_dispatcher)
+        m_dispatcher->setUrlFunctions(urls);
+}
+
+void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
+{
+    if (!isRunning() || !m_dispatcher) {
+        qCInfo(lcApp) << "ignoring" << function << ": the program is not running";
+        return;
+    }
+    m_dispatcher->clipboardChosenAtIndex(index, function);
 }
 
 void AppDelegate::acceptRebuiltPreferences()
@@ -323,8 +392,11 @@ void AppDelegate::systemDidWake()
 void AppDelegate::frontProcessChanged()
 {
     const ApplicationInfo front = m_platform.workspace.frontmostApplication();
-    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName())
+    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName()) {
         m_frontApplication = front;
+        if (m_pasteEngine)
+            m_pasteEngine->setFrontApplication(front);
+    }
 }
 
 void AppDelegate::writeRunTimePreferences()
@@ -355,7 +427,7 @@ void AppDelegate::writeRunTimePreferences()
     for (const auto &[key, value] : booleans)
         p.setBool(value, QString(key));
     p.setInteger(v.menuSize, QString(Keys::menuSize));
-    p.setInteger(v.gridSize, QString(Keys::gridSize));
+    p.setInteger(m_hotKeyController ? m_hotKeyController->gridSizeToSave() : v.gridSize, QString(Keys::gridSize));
     p.setInteger(v.pasteMultipleShowTag, QString(Keys::pasteMultipleShow));
 }
 
@@ -377,6 +449,8 @@ void AppDelegate::quit()
 void AppDelegate::applicationShouldTerminate()
 {
     stopTimers();
+    if (m_hotKeyController)
+        m_hotKeyController->unregisterHotKeys();
     if (m_badPassword || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

@@ -16,11 +16,16 @@
 namespace quillbox {
 
 class ClipboardCapture;
+class ClipboardDispatcher;
 class ClipboardSetManager;
 class Clock;
 class ContentRecognizer;
+class DesktopUrlFunctions;
+class HotKeyController;
 class IgnoredClipboardLog;
+class PasteEngine;
 class StartupDialogs;
+class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
 
@@ -66,6 +71,12 @@ public:
     /// missing.
     void applicationShouldTerminate();
 
+    /// Carries out \a function on the clipboard at \a index of the current
+    /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
+    void clipboardChosenAtIndex(int index, const QString &function);
+    /// Where the URL functions go; kept across restarts of the machinery.
+    void setUrlFunctions(UrlFunctions *urls);
+
     /// The first-run message, with the paragraph about the legacy product when
     /// its preferences were taken over.
     [[nodiscard]] static QString firstRunMessage(bool legacyFound);
@@ -79,6 +90,11 @@ public:
     [[nodiscard]] QTimer *checkClipboardsTimer() const { return m_checkClipboardsTimer; }
     [[nodiscard]] QTimer *saveTimer() const { return m_saveTimer; }
     [[nodiscard]] const ApplicationInfo &frontApplication() const { return m_frontApplication; }
+    /// Both exist once the preferences have been applied.
+    [[nodiscard]] PasteEngine *pasteEngine() const { return m_pasteEngine.get(); }
+    [[nodiscard]] ClipboardDispatcher *dispatcher() const { return m_dispatcher.get(); }
+    /// The grid connects its show, close, size and refresh to it.
+    [[nodiscard]] HotKeyController *hotKeyController() const { return m_hotKeyController.get(); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
@@ -88,6 +104,12 @@ Q_SIGNALS:
     /// Start-up stopped at something only the preferences can resolve (or
     /// the user asked for them at launch).
     void preferencesRequested();
+    /// A clipboard function whose window this program does not have yet
+    /// (printing, export, editing, the function menu).
+    void unbuiltFunctionRequested(const QString &function, int index);
+    /// Another program holds the combination of the hotkey with these
+    /// preference keys' prefix ("" for the main hotkey).
+    void hotKeyRegistrationRefused(const QString &prefix, int keyCode, quint32 modifiers);
 
 private:
     void finishLaunching();
@@ -99,6 +121,7 @@ private:
     void stopTimers();
     void startPollTimer();
     void writeRunTimePreferences();
+    void createPasteEngine();
 
     Platform m_platform;
     StartupDialogs &m_dialogs;
@@ -112,6 +135,11 @@ private:
     std::unique_ptr<ContentRecognizer> m_recognizer;
     std::unique_ptr<IgnoredClipboardLog> m_ignoredLog;
     std::unique_ptr<ClipboardCapture> m_capture;
+    std::unique_ptr<PasteEngine> m_pasteEngine;
+    std::unique_ptr<ClipboardDispatcher> m_dispatcher;
+    UrlFunctions *m_urlFunctions = nullptr;
+    std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
+    std::unique_ptr<HotKeyController> m_hotKeyController;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

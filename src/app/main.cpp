@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppLog.h"
+#include "DebugControl.h"
 #include "UnixSignalWatcher.h"
 #include "core/SystemClock.h"
 #include "platform/x11/X11Platform.h"
@@ -49,6 +50,10 @@ int main(int argc, char **argv)
     const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
     parser.addOption(noFirstRunDialogOption);
+    const QCommandLineOption debugControlOption(QStringLiteral("debug-control"),
+        QStringLiteral("For tests: read \"choose <index> <function>\" lines from the named pipe <fifo>."),
+        QStringLiteral("fifo"));
+    parser.addOption(debugControlOption);
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
         return 2;
@@ -88,6 +93,10 @@ int main(int argc, char **argv)
         qCInfo(lcApp, "signal %d: quitting", signalNumber);
         delegate.quit();
     });
+    DebugControl control(
+        [&delegate](int index, const QString &function) { delegate.clipboardChosenAtIndex(index, function); });
+    if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
+        return 1;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
     return QApplication::exec();

@@ -81,6 +81,12 @@ inline constexpr QLatin1StringView usedExistingDropboxClipboards {"usedExistingD
 inline constexpr QLatin1StringView startAtLogin {"startAtLogin"};
 inline constexpr QLatin1StringView convertedStartAtLoginForVentura {"convertedStartAtLoginForVentura"};
 
+// URL functions. Keys of this program's own: the URL-shortening service's
+// address (scheme, host and port; the request path is fixed) and the public
+// web host probed before "Go To URL" is offered. Tests point them at loopback.
+inline constexpr QLatin1StringView urlShortenerServiceAddress {"urlShortenerServiceAddress"};
+inline constexpr QLatin1StringView urlReachabilityProbeHost {"urlReachabilityProbeHost"};
+
 // Markers kept by the store itself.
 inline constexpr QLatin1StringView reconstructedAfterCorruption {"reconstructedAfterCorruption"};
 inline constexpr QLatin1StringView convertedFromPlist {"convertedFromPlist"};

@@ -31,15 +31,15 @@ constexpr Case kCases[] = {
     {"123 456 x89", MatchType::Number},
     {"42", MatchType::Number},
     {"555-1234 x12", MatchType::Number},
-    {"555 1234", MatchType::Number},                                // order: also words
-    {"12-34", MatchType::Number},                                   // order: also fields
-    {"555--1234", MatchType::PlainText},                            // one separator between groups
-    {"555-1234 ", MatchType::PlainText},                            // trailing blank
-    {"(555)123", MatchType::PlainText},                             // group after ")" needs a separator
-    {"(555 123-4567", MatchType::MultipleWords},                    // unbalanced parenthesis
-    {"555\n1234", MatchType::MultipleItems},                        // flags: "$" of a number is the text's end
-    {"(555) 123\n4567", MatchType::MultipleWords},                  // flags: likewise for the parenthesised form
-    {"\uFF15\uFF15\uFF15", MatchType::PlainText},                   // full-width digits are not [0-9]
+    {"555 1234", MatchType::Number}, // order: also words
+    {"12-34", MatchType::Number}, // order: also fields
+    {"555--1234", MatchType::PlainText}, // one separator between groups
+    {"555-1234 ", MatchType::PlainText}, // trailing blank
+    {"(555)123", MatchType::PlainText}, // group after ")" needs a separator
+    {"(555 123-4567", MatchType::MultipleWords}, // unbalanced parenthesis
+    {"555\n1234", MatchType::MultipleItems}, // flags: "$" of a number is the text's end
+    {"(555) 123\n4567", MatchType::MultipleWords}, // flags: likewise for the parenthesised form
+    {"\uFF15\uFF15\uFF15", MatchType::PlainText}, // full-width digits are not [0-9]
 
     // Hyphenated fields
     {"AB12-CD34-EF56", MatchType::MultipleFields},
@@ -48,12 +48,12 @@ constexpr Case kCases[] = {
     {"A-B-C-D-E-F", MatchType::PlainText},
     {"AB_12-CD", MatchType::PlainText},
     {"AB12-", MatchType::PlainText},
-    {"\u00C4b-cd", MatchType::PlainText},     // only ASCII letters
+    {"\u00C4b-cd", MatchType::PlainText}, // only ASCII letters
     {"AB-CD\nEF", MatchType::MultipleItems}, // flags: fields span the whole text
 
     // Addresses
     {"John Smith\n1 Main St\nSpringfield, IL 62701", MatchType::Address3Lines},
-    {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701", MatchType::Address4Lines},  // order: also 3 lines
+    {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701", MatchType::Address4Lines}, // order: also 3 lines
     {"John Smith\n1 Main St\nSpringfield, IL 62701\nThanks", MatchType::Address3Lines}, // flags: "$" at a line end
     {"John Smith\nApt 2\n1 Main St\nSpringfield, IL 62701\nThanks", MatchType::Address4Lines},
     {"Hello,\n\nJohn Smith\n1 Main St\nSpringfield, IL 62701", MatchType::Address3Lines}, // flags: "^" at a line start
@@ -64,11 +64,11 @@ constexpr Case kCases[] = {
     {"John Smith\r1 Main St\rSpringfield, IL 62701", MatchType::Address3Lines},
     {"John Smith\u20281 Main St\u2028Springfield, IL 62701", MatchType::Address3Lines},
     {"J\u00FCrgen M\u00FCller\nBahnhofstra\u00DFe 1\nZ\u00FCrich, ZH 8001", MatchType::Address3Lines},
-    {"Acme\nWarehouse\nSpringfield, IL 62701", MatchType::Address3Lines},             // order: also items
-    {"John Smith\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords},        // no comma
+    {"Acme\nWarehouse\nSpringfield, IL 62701", MatchType::Address3Lines}, // order: also items
+    {"John Smith\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
     {"John Smith\nApt 2\n1 Main St\nSpringfield IL 62701", MatchType::MultipleWords}, // no comma
-    {"1 Main St\nSpringfield, IL 62701", MatchType::MultipleWords},                   // two lines
-    {"John Smith\n1 Main St\nSpringfield, IL", MatchType::MultipleWords},             // no postal code
+    {"1 Main St\nSpringfield, IL 62701", MatchType::MultipleWords}, // two lines
+    {"John Smith\n1 Main St\nSpringfield, IL", MatchType::MultipleWords}, // no postal code
 
     // Items separated by tabs and line breaks
     {"hello\tworld", MatchType::MultipleItems},
@@ -132,7 +132,7 @@ TEST(ContentRecognizerTest, CaptureMatchesOnlyASingleItem)
 
 TEST(ContentRecognizerTest, PatternThatFailsToCompileIsLeftOut)
 {
-    const std::array<RecognitionPattern, 3> patterns{{
+    const std::array<RecognitionPattern, 3> patterns {{
         {"broken", "^(unclosed", false, MatchType::Number},
         {"x", "^x$", false, MatchType::Url},
         {"anything", ".", false, MatchType::MultipleWords},
@@ -272,11 +272,10 @@ TEST(ContentRecognizerTest, CaveatDependsOnCodeAndDisplayKind)
         EXPECT_EQ(!ContentRecognizer::recognitionCaveat(type, Kind::Text).isEmpty(), textHasCaveat) << code;
         EXPECT_EQ(!ContentRecognizer::recognitionCaveat(type, Kind::Image).isEmpty(), imageHasCaveat) << code;
     }
-    EXPECT_EQ(
-        ContentRecognizer::recognitionCaveat(MatchType::Address4Lines, Kind::Text),
+    EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::Address4Lines, Kind::Text),
         QStringLiteral("<< RECOGNIZED as a 4-line addess that can optionally be pasted into address form fields >>"));
     EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::FinderItems, Kind::Image),
-              QStringLiteral("<< Clipboard contains Finder item(s) >>"));
+        QStringLiteral("<< Clipboard contains Finder item(s) >>"));
 }
 
 } // namespace

@@ -32,23 +32,23 @@ struct RecordAccess
 TEST(MatchTypeRecountTest, CountsLocksAndRecomputesOnlyTextCodes)
 {
     const ContentRecognizer recognizer;
-    QList<Record> records{
-        {true, 4, QStringLiteral("555-1234")},            // several items at capture: may gain a code
-        {false, 3, QStringLiteral("a\tb")},               // stale code
+    QList<Record> records {
+        {true, 4, QStringLiteral("555-1234")}, // several items at capture: may gain a code
+        {false, 3, QStringLiteral("a\tb")}, // stale code
         {true, 8, QStringLiteral("https://example.com")}, // unchanged
-        {false, 0, QStringLiteral("555-1234")},           // not text: kept
-        {true, -2, QStringLiteral("a b")},                // files: kept
-        {false, -1, QStringLiteral("a b")},               // image and text: kept
-        {false, 42, QStringLiteral("hello")},             // unknown code from a damaged file
+        {false, 0, QStringLiteral("555-1234")}, // not text: kept
+        {true, -2, QStringLiteral("a b")}, // files: kept
+        {false, -1, QStringLiteral("a b")}, // image and text: kept
+        {false, 42, QStringLiteral("hello")}, // unknown code from a damaged file
     };
     RecordAccess access;
 
     const MatchTypeRecount first = countLockedClipboardsAndRecomputeMatchTypes(recognizer, records, access);
     EXPECT_EQ(first.lockedCount, 3);
     EXPECT_TRUE(first.clipboardsChanged);
-    const QList<qint64> codes{records[0].matchType, records[1].matchType, records[2].matchType, records[3].matchType,
-                              records[4].matchType, records[5].matchType, records[6].matchType};
-    EXPECT_EQ(codes, (QList<qint64>{1, 7, 8, 0, -2, -1, 4}));
+    const QList<qint64> codes {records[0].matchType, records[1].matchType, records[2].matchType, records[3].matchType,
+        records[4].matchType, records[5].matchType, records[6].matchType};
+    EXPECT_EQ(codes, (QList<qint64> {1, 7, 8, 0, -2, -1, 4}));
     EXPECT_EQ(access.plainTextReads, 4); // non-text records are never read as text
 
     const MatchTypeRecount second = countLockedClipboardsAndRecomputeMatchTypes(recognizer, records, access);
@@ -60,7 +60,7 @@ TEST(MatchTypeRecountTest, EmptySetChangesNothing)
 {
     const ContentRecognizer recognizer;
     QList<Record> records;
-    const MatchTypeRecount recount = countLockedClipboardsAndRecomputeMatchTypes(recognizer, records, RecordAccess{});
+    const MatchTypeRecount recount = countLockedClipboardsAndRecomputeMatchTypes(recognizer, records, RecordAccess {});
     EXPECT_EQ(recount.lockedCount, 0);
     EXPECT_FALSE(recount.clipboardsChanged);
 }

@@ -1,0 +1,3 @@
+#include "UrlLog.h"
+
+Q_LOGGING_CATEGORY(lcUrl, "quillbox.url", QtInfoMsg)
