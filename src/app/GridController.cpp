@@ -101,14 +101,15 @@ int GridController::setIndexOfCell(int cell) const
     if (cell < 0 || cell >= shown.size())
         return -1;
     const ClipboardList &clipboards = m_sets.clipboards();
-    const quint64 id = shown.at(cell).id();
-    if (id != 0) {
-        const auto it = std::find_if(
-            clipboards.cbegin(), clipboards.cend(), [id](const ClipboardEntry &entry) { return entry.id() == id; });
-        return it == clipboards.cend() ? -1 : static_cast<int>(it - clipboards.cbegin());
-    }
-    // Records without an identifier are shown in set order.
-    return cell < clipboards.size() ? cell : -1;
+    const ClipboardEntry &wanted = shown.at(cell);
+    // Most grids show the set as it is; otherwise the record is found by its
+    // contents (a set holds no duplicates) or, when it has one, its identifier.
+    if (cell < clipboards.size() && clipboards.at(cell) == wanted)
+        return cell;
+    const auto it = std::find_if(clipboards.cbegin(), clipboards.cend(), [&wanted](const ClipboardEntry &entry) {
+        return wanted.id() != 0 ? entry.id() == wanted.id() : entry == wanted;
+    });
+    return it == clipboards.cend() ? -1 : static_cast<int>(it - clipboards.cbegin());
 }
 
 QMimeData *GridController::dragData(int cell) const
