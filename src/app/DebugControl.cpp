@@ -40,6 +40,14 @@ bool DebugControl::listen(const QString &path)
         qCWarning(lcApp) << "cannot open the control pipe" << path << ":" << std::strerror(errno);
         return false;
     }
+    // A plain file left at the path would read as endless end-of-file.
+    struct stat status {};
+    if (::fstat(m_fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        qCWarning(lcApp) << "the control pipe" << path << "is not a named pipe";
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DebugControl::readAvailable);
     qCInfo(lcApp) << "listening for test commands on" << path;
