@@ -81,7 +81,8 @@ void seed(const Paths &paths)
     prefs.setInteger(99, QString(Keys::saveCount));
     prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
     prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-    prefs.setInteger(static_cast<int>(HotKeyModifiers::Command), QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+    prefs.setInteger(
+        static_cast<int>(HotKeyModifiers::Command), QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
     prefs.synchronize();
 
     StoreFiles files;

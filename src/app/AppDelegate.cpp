@@ -317,8 +317,8 @@ void AppDelegate::createPasteEngine()
 
     // The panel is a widget: runs without widgets (the core tests) have none.
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr) {
-        m_gridController = std::make_unique<GridController>(
-            *m_sets, m_files, m_values, *m_prefs, *m_pasteEngine, *m_dispatcher, *m_hotKeyController, [this] { save(); });
+        m_gridController = std::make_unique<GridController>(*m_sets, m_files, m_values, *m_prefs, *m_pasteEngine,
+            *m_dispatcher, *m_hotKeyController, [this] { save(); });
     }
 }
 

@@ -41,7 +41,9 @@ bool DebugControl::listen(const QString &path)
         return false;
     }
     // A plain file left at the path would read as endless end-of-file.
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(m_fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
         qCWarning(lcApp) << "the control pipe" << path << "is not a named pipe";
         ::close(m_fd);

@@ -2,9 +2,8 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QString>
-
 #include <QPoint>
+#include <QString>
 
 #include <functional>
 #include <optional>

@@ -22,8 +22,7 @@
 namespace quillbox {
 
 GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, PreferenceValues &values, VXPrefs &prefs,
-    PasteEngine &engine, ClipboardDispatcher &dispatcher, HotKeyController &hotKeys, SaveFunction save,
-    QObject *parent)
+    PasteEngine &engine, ClipboardDispatcher &dispatcher, HotKeyController &hotKeys, SaveFunction save, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_files(files)
@@ -62,9 +61,8 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
             window->updateGrid(fullRebuild);
     });
 
-    connect(window, &PasteboardGridWindow::clipboardChosen, this, [this](int cell, const QString &function) {
-        choose(cell, function);
-    });
+    connect(window, &PasteboardGridWindow::clipboardChosen, this,
+        [this](int cell, const QString &function) { choose(cell, function); });
     connect(window, &PasteboardGridWindow::dismissRequested, this,
         [this] { m_dispatcher.clipboardChosenAtIndex(-1, QString(FunctionNames::Dismiss)); });
     connect(window, &PasteboardGridWindow::gridClosed, this, &GridController::gridClosed);
@@ -146,7 +144,8 @@ void GridController::cellActivated(int cell, quint64 modifierFlags)
             stored.append(static_cast<quint64>(mask));
         return FunctionShortcuts::fromStored(stored);
     }();
-    const std::optional<QString> function = shortcuts.functionForKeyModifiers(modifierFlags, shown.at(cell).matchType());
+    const std::optional<QString> function =
+        shortcuts.functionForKeyModifiers(modifierFlags, shown.at(cell).matchType());
     if (!function) {
         qCInfo(lcApp) << "no function for a click with modifiers" << Qt::hex << modifierFlags;
         return;

@@ -1,8 +1,8 @@
-#include "app/AppDelegate.h"
 #include "app/GridController.h"
 
 #include "FakeClock.h"
 #include "TemporaryHome.h"
+#include "app/AppDelegate.h"
 #include "core/ClipboardSetManager.h"
 #include "core/PasteEngine.h"
 #include "core/PreferenceKeys.h"
@@ -197,8 +197,8 @@ TEST_F(GridControllerTest, DragsRearrangeDeleteUnlockedOnlyAndCarryTheRecordsDat
     Q_EMIT grid->deleteRequested({0, 2});
     EXPECT_EQ(shownTexts(), QStringLiteral("two,one"));
 
-    fake.pasteboards.general().simulateCopy({PasteboardItem {{QStringLiteral("public.html"), "<b>bold</b>"},
-        {QString(PasteboardTypes::PlainText), QByteArray("bold")}}});
+    fake.pasteboards.general().simulateCopy({PasteboardItem {
+        {QStringLiteral("public.html"), "<b>bold</b>"}, {QString(PasteboardTypes::PlainText), QByteArray("bold")}}});
     delegate->checkClipboard();
     window().updateGrid(true);
     ASSERT_TRUE(shownTexts().startsWith(QStringLiteral("bold,")));
