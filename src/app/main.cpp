@@ -55,7 +55,8 @@ int main(int argc, char **argv)
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
     parser.addOption(noFirstRunDialogOption);
     const QCommandLineOption debugControlOption(QStringLiteral("debug-control"),
-        QStringLiteral("For tests: read \"choose <index> <function>\" lines from the named pipe <fifo>."),
+        QStringLiteral("For tests: read \"choose <index> <function>\" and \"locate <cell> <file>\" lines from the "
+                       "named pipe <fifo>."),
         QStringLiteral("fifo"));
     parser.addOption(debugControlOption);
     if (!parser.parse(argumentsOf(argc, argv))) {
