@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -52,7 +53,11 @@ QMimeData *mimeDataForItems(const QList<ClipboardItem> &items, const QString &pl
     }
     if (!uris.isEmpty())
         data->setData(kUriList, uris);
-    if (!data->hasText() && !plainText.isEmpty())
+    // Not hasText(): Qt counts a uri-list as text, and file records show names.
+    const QStringList formats = data->formats();
+    const bool hasPlainText = std::any_of(formats.cbegin(), formats.cend(),
+        [](const QString &format) { return format.startsWith(QLatin1StringView("text/plain")); });
+    if (!hasPlainText && !plainText.isEmpty())
         data->setText(plainText);
     return data;
 }
