@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppLog.h"
+#include "GridController.h"
 #include "core/ClipboardCapture.h"
 #include "core/ClipboardDispatcher.h"
 #include "core/ClipboardMatchTypes.h"
@@ -21,9 +22,11 @@
 #include "platform/PasteboardProvider.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "ui/PasteItem.h"
+#include "ui/PasteboardGridWindow.h"
 #include "ui/StartupDialogs.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -66,7 +69,8 @@ AppDelegate::~AppDelegate()
 {
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
-    // set manager: they go in that order.
+    // set manager: they go in that order, after the grid that uses them all.
+    m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
     m_pasteEngine.reset();
@@ -265,6 +269,8 @@ bool AppDelegate::initBasedOnPreferences()
     m_sets->recountLockedClipboards();
     if (m_desktopUrlFunctions)
         m_desktopUrlFunctions->setSettings(DesktopUrlFunctions::Settings::fromPreferences(*m_prefs));
+    if (m_gridController)
+        m_gridController->applyPreferences();
     m_hotKeyController->registerHotKeys();
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
@@ -308,6 +314,12 @@ void AppDelegate::createPasteEngine()
         });
     connect(m_dispatcher.get(), &ClipboardDispatcher::alertRequested, this,
         [this](const QString &title, const QString &text) { m_dialogs.inform(title, text, [] {}); });
+
+    // The panel is a widget: runs without widgets (the core tests) have none.
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr) {
+        m_gridController = std::make_unique<GridController>(*m_sets, m_files, m_values, *m_prefs, *m_pasteEngine,
+            *m_dispatcher, *m_hotKeyController, [this] { save(); });
+    }
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
@@ -436,6 +448,8 @@ void AppDelegate::save()
     if (!m_prefs || !m_firstRunPrompt.isEmpty())
         return;
     writeRunTimePreferences();
+    if (m_gridController)
+        m_gridController->window().storeGridFrame();
     m_sets->saveCurrentClipboardSet();
     m_prefs->synchronize();
 }

@@ -21,6 +21,7 @@ class ClipboardSetManager;
 class Clock;
 class ContentRecognizer;
 class DesktopUrlFunctions;
+class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
@@ -95,6 +96,9 @@ public:
     [[nodiscard]] ClipboardDispatcher *dispatcher() const { return m_dispatcher.get(); }
     /// The grid connects its show, close, size and refresh to it.
     [[nodiscard]] HotKeyController *hotKeyController() const { return m_hotKeyController.get(); }
+    /// The grid panel's wiring; exists with the paste engine when the
+    /// program runs with widgets (a QApplication).
+    [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
@@ -140,6 +144,7 @@ private:
     UrlFunctions *m_urlFunctions = nullptr;
     std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
     std::unique_ptr<HotKeyController> m_hotKeyController;
+    std::unique_ptr<GridController> m_gridController;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -39,6 +40,16 @@ bool DebugControl::listen(const QString &path)
         qCWarning(lcApp) << "cannot open the control pipe" << path << ":" << std::strerror(errno);
         return false;
     }
+    // A plain file left at the path would read as endless end-of-file.
+    struct stat status
+    {
+    };
+    if (::fstat(m_fd, &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        qCWarning(lcApp) << "the control pipe" << path << "is not a named pipe";
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &DebugControl::readAvailable);
     qCInfo(lcApp) << "listening for test commands on" << path;
@@ -69,12 +80,27 @@ void DebugControl::handleLine(const QString &line)
     bool numeric = false;
     const int index = line.section(QLatin1Char(' '), 1, 1).toInt(&numeric);
     const QString function = line.section(QLatin1Char(' '), 2);
+    if (command == u"locate" && numeric && !function.isEmpty()) {
+        locate(index, function);
+        return;
+    }
     if (command != u"choose" || !numeric || function.isEmpty()) {
         qCWarning(lcApp) << "unknown test command" << line;
         return;
     }
     qCInfo(lcApp) << "test command: choose" << index << function;
     m_chooser(index, function);
+}
+
+void DebugControl::locate(int cell, const QString &file) const
+{
+    const std::optional<QPoint> point = m_locator ? m_locator(cell) : std::nullopt;
+    const QByteArray answer = point ? QByteArray::number(point->x()) + ' ' + QByteArray::number(point->y()) + '\n'
+                                    : QByteArrayLiteral("none\n");
+    // Written whole and renamed, so a reader never sees half an answer.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(answer) != answer.size() || !out.commit())
+        qCWarning(lcApp) << "cannot write the cell position to" << file;
 }
 
 } // namespace quillbox

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -14,15 +16,19 @@ namespace quillbox {
 /// tests and scripts can choose a clipboard function without the grid or the
 /// hotkeys. Started only by the "--debug-control <fifo>" option.
 ///
-/// One command is understood, "choose <index> <function name>", which is
-/// handed to the chooser as is. Other lines are logged and dropped.
+/// "choose <index> <function name>" is handed to the chooser as is.
+/// "locate <cell> <file>" writes the screen position of the centre of grid
+/// cell <cell> as "x y", or "none", to <file>, so a test can click it with a
+/// real pointer. Other lines are logged and dropped.
 class DebugControl final : public QObject
 {
     Q_OBJECT
 public:
     using Chooser = std::function<void(int index, const QString &function)>;
+    using CellLocator = std::function<std::optional<QPoint>(int cell)>;
 
     DebugControl(Chooser chooser, QObject *parent = nullptr);
+    void setCellLocator(CellLocator locator) { m_locator = std::move(locator); }
     ~DebugControl() override;
 
     /// Creates the pipe at \a path when it does not exist (mode 0600) and
@@ -33,7 +39,10 @@ private:
     void readAvailable();
     void handleLine(const QString &line);
 
+    void locate(int cell, const QString &file) const;
+
     Chooser m_chooser;
+    CellLocator m_locator;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;

@@ -1,10 +1,14 @@
 #include "AppDelegate.h"
 #include "AppLog.h"
 #include "DebugControl.h"
+#include "GridController.h"
 #include "UnixSignalWatcher.h"
 #include "core/SystemClock.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/MessageBoxStartupDialogs.h"
+#include "ui/PasteItem.h"
+#include "ui/PasteboardGridWindow.h"
+#include "ui/PasteboardsGrid.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -51,7 +55,8 @@ int main(int argc, char **argv)
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
     parser.addOption(noFirstRunDialogOption);
     const QCommandLineOption debugControlOption(QStringLiteral("debug-control"),
-        QStringLiteral("For tests: read \"choose <index> <function>\" lines from the named pipe <fifo>."),
+        QStringLiteral("For tests: read \"choose <index> <function>\" and \"locate <cell> <file>\" lines from the "
+                       "named pipe <fifo>."),
         QStringLiteral("fifo"));
     parser.addOption(debugControlOption);
     if (!parser.parse(argumentsOf(argc, argv))) {
@@ -95,6 +100,15 @@ int main(int argc, char **argv)
     });
     DebugControl control(
         [&delegate](int index, const QString &function) { delegate.clipboardChosenAtIndex(index, function); });
+    control.setCellLocator([&delegate](int cell) -> std::optional<QPoint> {
+        const GridController *grid = delegate.gridController();
+        if (grid == nullptr || !grid->window().isVisible())
+            return std::nullopt;
+        const QWidget *item = grid->window().grid()->cellAt(cell);
+        if (item == nullptr || !item->isVisible())
+            return std::nullopt;
+        return item->mapToGlobal(item->rect().center());
+    });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -68,6 +68,23 @@ TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
     EXPECT_FALSE(workspace.activate(ApplicationInfo {QStringLiteral("Gone"), {}, {}, 0x7ffffff}));
 }
 
+TEST(X11Workspace, AHiddenWindowIsNotInFront)
+{
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isAvailable());
+    QWidget own;
+    own.resize(200, 100);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.winId())});
+    ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication().window == own.winId(); }));
+
+    // With no other window to take the focus, the window manager may leave
+    // the active-window property on the hidden one.
+    own.hide();
+    EXPECT_TRUE(waitUntil([&] { return !workspace.frontmostApplication().isValid(); }));
+}
+
 TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
 {
     TemporaryHome home;

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace quillbox {
@@ -103,7 +104,15 @@ quint32 X11Workspace::windowPid(quint32 window) const
 ApplicationInfo X11Workspace::frontmostApplication() const
 {
     const quint32 window = activeWindow();
-    return window ? applicationForWindow(window) : ApplicationInfo {};
+    if (window == 0)
+        return {};
+    // Some window managers leave the property on a window that was unmapped
+    // while nothing else could take the focus; no application is in front then.
+    const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(m_connection, window);
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(m_connection, cookie, nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable ? applicationForWindow(window) : ApplicationInfo {};
 }
 
 ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const

@@ -1,0 +1,218 @@
+#include "GridController.h"
+
+#include "AppLog.h"
+#include "core/ClipboardDispatcher.h"
+#include "core/ClipboardSetManager.h"
+#include "core/FunctionNames.h"
+#include "core/FunctionShortcuts.h"
+#include "core/HotKeyController.h"
+#include "core/PasteEngine.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/VXPrefs.h"
+#include "ui/ClipboardMimeData.h"
+#include "ui/PasteItem.h"
+#include "ui/PasteboardGridWindow.h"
+#include "ui/PasteboardsGrid.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace quillbox {
+
+GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, PreferenceValues &values, VXPrefs &prefs,
+    PasteEngine &engine, ClipboardDispatcher &dispatcher, HotKeyController &hotKeys, SaveFunction save, QObject *parent)
+    : QObject(parent)
+    , m_sets(sets)
+    , m_files(files)
+    , m_values(values)
+    , m_prefs(prefs)
+    , m_engine(engine)
+    , m_dispatcher(dispatcher)
+    , m_save(std::move(save))
+    , m_window(std::make_unique<PasteboardGridWindow>(sets, values, prefs))
+{
+    PasteboardGridWindow *window = m_window.get();
+    PasteboardsGrid *grid = window->grid();
+
+    // The main hotkey: the engine has recorded the application in front
+    // before it asks for the panel.
+    connect(&engine, &PasteEngine::showGridRequested, window, &PasteboardGridWindow::showGrid);
+    connect(&engine, &PasteEngine::hideRequested, this, &GridController::closeGridGivingFocusBack);
+    connect(&hotKeys, &HotKeyController::gridUpdateRequested, window, [window](bool fullRebuild) {
+        // Only a panel on screen needs its cells now; showing it refreshes anyway.
+        if (window->gridDisplayed())
+            window->updateGrid(fullRebuild);
+    });
+    connect(&hotKeys, &HotKeyController::closeGridRequested, this, &GridController::closeGridGivingFocusBack);
+    connect(&hotKeys, &HotKeyController::gridSizeChanged, window, [window](int size) {
+        window->setGridSize(size);
+        if (window->gridDisplayed())
+            window->updateGrid(true);
+    });
+
+    // The dispatcher closes the panel before it pastes; the close must have
+    // happened when it returns, so the keystrokes reach the other application.
+    connect(&dispatcher, &ClipboardDispatcher::closeGridRequested, this, &GridController::closeGridGivingFocusBack);
+    connect(&dispatcher, &ClipboardDispatcher::hideRequested, this, &GridController::closeGridGivingFocusBack);
+    connect(&dispatcher, &ClipboardDispatcher::gridUpdateRequested, window, [window](bool fullRebuild) {
+        if (window->gridDisplayed())
+            window->updateGrid(fullRebuild);
+    });
+
+    connect(window, &PasteboardGridWindow::clipboardChosen, this,
+        [this](int cell, const QString &function) { choose(cell, function); });
+    connect(window, &PasteboardGridWindow::dismissRequested, this,
+        [this] { m_dispatcher.clipboardChosenAtIndex(-1, QString(FunctionNames::Dismiss)); });
+    connect(window, &PasteboardGridWindow::gridClosed, this, &GridController::gridClosed);
+    connect(window, &PasteboardGridWindow::saveRequested, this, &GridController::saveGrid);
+
+    connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
+    connect(grid, &PasteboardsGrid::cellMenuRequested, this,
+        [this](int cell, QPoint) { choose(cell, QString(FunctionNames::Menu)); });
+    connect(grid, &PasteboardsGrid::moveRequested, this, &GridController::moveClipboard);
+    connect(grid, &PasteboardsGrid::deleteRequested, this, &GridController::deleteClipboards);
+    connect(grid, &PasteboardsGrid::dragEndedOutside, this, [this](int cell, Qt::DropAction) {
+        // Delete mode turns a drag into another application into a move.
+        if (m_values.deleteMode)
+            deleteClipboards({cell});
+    });
+    grid->setDragDataProvider([this](int cell) { return dragData(cell); });
+}
+
+GridController::~GridController() = default;
+
+void GridController::applyPreferences()
+{
+    QList<quint64> stored;
+    stored.reserve(m_values.gShortcuts.size());
+    for (const qint64 mask : std::as_const(m_values.gShortcuts))
+        stored.append(static_cast<quint64>(mask));
+    m_window->setFunctionShortcuts(FunctionShortcuts::fromStored(stored));
+    m_window->setGridSize(m_values.gridSize);
+}
+
+int GridController::setIndexOfCell(int cell) const
+{
+    const QList<ClipboardEntry> &shown = m_window->clipboardsDisplayed();
+    if (cell < 0 || cell >= shown.size())
+        return -1;
+    const ClipboardList &clipboards = m_sets.clipboards();
+    const ClipboardEntry &wanted = shown.at(cell);
+    // Most grids show the set as it is; otherwise the record is found by its
+    // contents (a set holds no duplicates) or, when it has one, its identifier.
+    if (cell < clipboards.size() && clipboards.at(cell) == wanted)
+        return cell;
+    const auto it = std::find_if(clipboards.cbegin(), clipboards.cend(), [&wanted](const ClipboardEntry &entry) {
+        return wanted.id() != 0 ? entry.id() == wanted.id() : entry == wanted;
+    });
+    return it == clipboards.cend() ? -1 : static_cast<int>(it - clipboards.cbegin());
+}
+
+QMimeData *GridController::dragData(int cell) const
+{
+    const int index = setIndexOfCell(cell);
+    if (index < 0)
+        return nullptr;
+    ClipboardEntry &entry = m_sets.clipboards()[index];
+    QList<ClipboardItem> items;
+    if (!entry.displayOnlyAsUnformatted() && m_files.getItemsFromPathIfNeeded(entry) && entry.items())
+        items = entry.items()->asTypeMap();
+    return mimeDataForItems(items, PasteEngine::plainTextForItem(entry));
+}
+
+void GridController::choose(int cell, const QString &function)
+{
+    // Tab and the set-wide functions name no cell.
+    const int index = cell < 0 ? -1 : setIndexOfCell(cell);
+    if (cell >= 0 && index < 0) {
+        qCInfo(lcApp) << "grid cell" << cell << "shows no clipboard of the current set";
+        return;
+    }
+    m_dispatcher.clipboardChosenAtIndex(index, function);
+}
+
+void GridController::cellActivated(int cell, quint64 modifierFlags)
+{
+    const QList<ClipboardEntry> &shown = m_window->clipboardsDisplayed();
+    if (cell < 0 || cell >= shown.size())
+        return;
+    const FunctionShortcuts shortcuts = [this] {
+        QList<quint64> stored;
+        for (const qint64 mask : std::as_const(m_values.gShortcuts))
+            stored.append(static_cast<quint64>(mask));
+        return FunctionShortcuts::fromStored(stored);
+    }();
+    const std::optional<QString> function =
+        shortcuts.functionForKeyModifiers(modifierFlags, shown.at(cell).matchType());
+    if (!function) {
+        qCInfo(lcApp) << "no function for a click with modifiers" << Qt::hex << modifierFlags;
+        return;
+    }
+    choose(cell, *function);
+}
+
+void GridController::moveClipboard(int fromCell, int toCell)
+{
+    ClipboardList &clipboards = m_sets.clipboards();
+    const int from = setIndexOfCell(fromCell);
+    const int count = static_cast<int>(m_window->clipboardsDisplayed().size());
+    int to = toCell >= count ? static_cast<int>(clipboards.size()) : setIndexOfCell(toCell);
+    if (from < 0 || to < 0)
+        return;
+    // "Before position to": the entry leaves its place first.
+    if (from < to)
+        --to;
+    if (from == to)
+        return;
+    clipboards.move(from, to);
+    m_sets.markClipboardsChanged();
+    m_window->updateGrid(true);
+}
+
+void GridController::deleteClipboards(const QList<int> &cells)
+{
+    QList<int> indexes;
+    for (const int cell : cells) {
+        const int index = setIndexOfCell(cell);
+        if (index >= 0 && !m_sets.clipboards().at(index).isLocked())
+            indexes.append(index);
+    }
+    // From the end, so the positions still to delete stay valid.
+    std::sort(indexes.begin(), indexes.end(), std::greater<>());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (const int index : std::as_const(indexes))
+        m_sets.deleteClipboard(index);
+    if (!indexes.isEmpty())
+        m_window->updateGrid(true);
+}
+
+void GridController::closeGridGivingFocusBack()
+{
+    if (!m_window->isVisible() && !m_window->gridDisplayed()) {
+        m_engine.setGridDisplayed(false);
+        return;
+    }
+    m_givingFocusBack = true;
+    m_window->closeGrid();
+    m_givingFocusBack = false;
+}
+
+void GridController::gridClosed()
+{
+    m_engine.setGridDisplayed(false);
+    // When another window took the focus the panel closed on its own, and
+    // the focus stays where the user put it.
+    if (m_givingFocusBack)
+        m_engine.activateFrontApplication();
+}
+
+void GridController::saveGrid()
+{
+    // The program's save stores the frame with the other grid settings.
+    if (m_save)
+        m_save();
+}
+
+} // namespace quillbox

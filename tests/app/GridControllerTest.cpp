@@ -1,0 +1,212 @@
+#include "app/GridController.h"
+
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "core/ClipboardSetManager.h"
+#include "core/PasteEngine.h"
+#include "core/PreferenceKeys.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/VXPrefs.h"
+#include "platform/KeyCodes.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/PasteItem.h"
+#include "ui/PasteboardGridWindow.h"
+#include "ui/PasteboardsGrid.h"
+#include "ui/StartupDialogs.h"
+
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+constexpr int kSlashKeyCode = 44;
+constexpr quint32 kCommandHotKeyFlag = 256;
+
+class NoDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &, const QString &, std::function<void()>) override { }
+};
+
+/// The program on the fake platform with widgets: an editor in front, the
+/// main hotkey on Command-/, and "one", "two", "three" copied in that order.
+class GridControllerTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        {
+            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+            prefs.setBool(true, QString(Keys::saveClipboards));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
+            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            ASSERT_TRUE(prefs.synchronize());
+            StoreFiles files;
+            PreferenceValues values;
+            values.saveClipboards = true;
+            FakeSystemLog log;
+            FakeClock storeClock;
+            ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
+        }
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NE(delegate->gridController(), nullptr);
+        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
+        fake.workspace.bringToFront(editor);
+        for (const char *text : {"one", "two", "three"})
+            copy(QString::fromLatin1(text));
+    }
+
+    void copy(const QString &text)
+    {
+        fake.pasteboards.general().simulateCopyText(text);
+        delegate->checkClipboard();
+    }
+
+    bool pressHotKey() { return fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag); }
+    PasteboardGridWindow &window() const { return delegate->gridController()->window(); }
+    /// The texts of the cells, in order, comma-separated.
+    QString shownTexts() const
+    {
+        QStringList texts;
+        for (const ClipboardEntry &entry : window().clipboardsDisplayed())
+            texts.append(entry.displayText());
+        return texts.join(QLatin1Char(','));
+    }
+    QString pastedText()
+    {
+        const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+        return items && !items->isEmpty() ? QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)))
+                                          : QString();
+    }
+    bool pastedWithCommandV() const
+    {
+        const auto strokes = fake.keyEvents.keyStrokes();
+        return !strokes.isEmpty() && strokes.last().keyCode == delegate->pasteEngine()->gPasteCode() &&
+            (strokes.last().flags & ModifierFlags::Command) != 0;
+    }
+
+    /// The program's own panel in front, as the workspace reports it.
+    static ApplicationInfo ourselves() { return {QCoreApplication::applicationName(), {}, {}, 1}; }
+    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
+    const ApplicationInfo browser {QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), {}, 9};
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    NoDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(GridControllerTest, TheHotkeyCapturesFirstThenShowsTheGridAndRecordsTheFrontApplication)
+{
+    // Copied after the last poll: the hotkey captures it before the grid fills.
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("four"));
+    ASSERT_TRUE(pressHotKey());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_TRUE(delegate->pasteEngine()->gridDisplayed());
+    EXPECT_EQ(shownTexts(), QStringLiteral("four,three,two,one"));
+    EXPECT_EQ(delegate->pasteEngine()->frontApplication().bundleIdentifier, editor.bundleIdentifier);
+}
+
+TEST_F(GridControllerTest, AClickOrADigitPastesThatCellIntoTheFrontApplication)
+{
+    struct Case
+    {
+        const char *how;
+        std::function<void(GridControllerTest &)> choose;
+        const char *pasted;
+    };
+    const Case cases[] = {
+        {"click on the second cell",
+            [](GridControllerTest &t) {
+                QTest::mouseClick(t.window().grid()->cellAt(1), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            },
+            "two"},
+        {"digit 3", [](GridControllerTest &t) { QTest::keyClick(&t.window(), Qt::Key_3); }, "one"},
+    };
+    for (const Case &c : cases) {
+        fake.workspace.bringToFront(editor);
+        ASSERT_TRUE(pressHotKey()) << c.how;
+        ASSERT_TRUE(window().isVisible()) << c.how;
+        // Our panel is in front while it is shown.
+        fake.workspace.bringToFront(ourselves());
+        fake.keyEvents.clearEvents();
+        c.choose(*this);
+        EXPECT_FALSE(window().isVisible()) << c.how;
+        EXPECT_FALSE(delegate->pasteEngine()->gridDisplayed()) << c.how;
+        EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window) << c.how;
+        EXPECT_EQ(pastedText(), QString::fromLatin1(c.pasted)) << c.how;
+        EXPECT_TRUE(pastedWithCommandV()) << c.how;
+    }
+}
+
+TEST_F(GridControllerTest, OnlyACloseOfOursGivesTheFocusBack)
+{
+    // Escape: the previous application is active again, nothing is pasted.
+    ASSERT_TRUE(pressHotKey());
+    fake.workspace.bringToFront(ourselves());
+    fake.keyEvents.clearEvents();
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window);
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty());
+
+    // The user clicked into another application: the panel goes, the focus stays.
+    ASSERT_TRUE(pressHotKey());
+    fake.workspace.bringToFront(browser);
+    window().closeGrid();
+    EXPECT_EQ(fake.workspace.frontmostApplication().window, browser.window);
+    EXPECT_FALSE(delegate->pasteEngine()->gridDisplayed());
+}
+
+TEST_F(GridControllerTest, CellsOfAPartialGridMapToTheirPlaceInTheSet)
+{
+    PreferenceValues &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
+    delegate->setManager().clipboards()[2].setLocked(true); // "one"
+    values.pasteMultiple = true;
+    values.pasteMultipleShowTag = PasteboardGridWindow::ShowLockedOnly;
+    window().updateGrid(true);
+    ASSERT_EQ(shownTexts(), QStringLiteral("one"));
+    EXPECT_EQ(delegate->gridController()->setIndexOfCell(0), 2);
+    EXPECT_EQ(delegate->gridController()->setIndexOfCell(1), -1);
+}
+
+TEST_F(GridControllerTest, DragsRearrangeDeleteUnlockedOnlyAndCarryTheRecordsData)
+{
+    ASSERT_TRUE(pressHotKey());
+    PasteboardsGrid *grid = window().grid();
+    Q_EMIT grid->moveRequested(0, 3); // "three" to the end
+    EXPECT_EQ(shownTexts(), QStringLiteral("two,one,three"));
+
+    delegate->setManager().clipboards()[0].setLocked(true); // "two"
+    Q_EMIT grid->deleteRequested({0, 2});
+    EXPECT_EQ(shownTexts(), QStringLiteral("two,one"));
+
+    fake.pasteboards.general().simulateCopy({PasteboardItem {
+        {QStringLiteral("public.html"), "<b>bold</b>"}, {QString(PasteboardTypes::PlainText), QByteArray("bold")}}});
+    delegate->checkClipboard();
+    window().updateGrid(true);
+    ASSERT_TRUE(shownTexts().startsWith(QStringLiteral("bold,")));
+    const std::unique_ptr<QMimeData> data(delegate->gridController()->dragData(0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("text/html")), QByteArray("<b>bold</b>"));
+    EXPECT_EQ(data->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("bold"));
+    EXPECT_EQ(delegate->gridController()->dragData(9), nullptr);
+}
+
+} // namespace
