@@ -3,7 +3,6 @@
 // Needs $DISPLAY (bench/run.sh provides one).
 
 #include "BenchReport.h"
-
 #include "platform/PasteboardTypes.h"
 #include "platform/x11/X11Pasteboard.h"
 
@@ -27,7 +26,7 @@ bool copyWithXclip(X11Pasteboard &board, const QString &mime, const QByteArray &
     xclip.setStandardOutputFile(QProcess::nullDevice());
     xclip.setStandardErrorFile(QProcess::nullDevice());
     xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), mime, QStringLiteral("-i")});
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), mime, QStringLiteral("-i")});
     if (!xclip.waitForStarted())
         return false;
     xclip.write(data);

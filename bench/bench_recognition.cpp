@@ -1,6 +1,5 @@
 // Time to classify clipboard text, from a short text to a 5 MB clipboard.
 #include "BenchReport.h"
-
 #include "core/ContentRecognizer.h"
 
 #include <QCoreApplication>
@@ -47,11 +46,10 @@ int main(int argc, char **argv)
     const ContentRecognizer recognizer;
     bench::report("recognition_compile_ms", bench::elapsedMs(build), "ms");
 
-    bench::report("recognition_short_us", medianMs(recognizer, QStringLiteral("hello big world"), 15, 2000) * 1000,
-                  "us");
+    bench::report(
+        "recognition_short_us", medianMs(recognizer, QStringLiteral("hello big world"), 15, 2000) * 1000, "us");
     bench::report("recognition_short_address_us",
-                  medianMs(recognizer, QStringLiteral("John Smith\n1 Main St\nSpringfield, IL 62701"), 15, 2000) * 1000,
-                  "us");
+        medianMs(recognizer, QStringLiteral("John Smith\n1 Main St\nSpringfield, IL 62701"), 15, 2000) * 1000, "us");
 
     // One long line of prose matches nothing, so every pattern runs to the end: the worst case.
     const QString prose =

@@ -426,7 +426,8 @@ void ClipboardSetManager::addAutoDeleteTimerIfSpecifiedforClipboard(ClipboardEnt
             d->autoDeleteClipboardTimersArray.cend(), [&](const auto &t) { return t.timer == *key; });
         if (it == d->autoDeleteClipboardTimersArray.cend())
             return;
-        const Private::AutoDeleteTimer fired = *it;
+        // A copy: the element is erased on the next line.
+        const Private::AutoDeleteTimer fired = *it; // NOLINT(performance-unnecessary-copy-initialization)
         d->autoDeleteClipboardTimersArray.erase(it);
         autoDeleteClipboard(fired.set, fired.id);
     });
@@ -657,7 +658,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
         qCWarning(lcStore) << "metadata of set" << name << "is not a list; the set reads as empty";
         return list;
     }
-    for (const QCborValue &value : root->toArray()) {
+    for (const auto &value : root->toArray()) {
         if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
             list.append(std::move(*entry));
         else

@@ -4,10 +4,11 @@
 
 #include <QByteArray>
 
-#include <algorithm>
-#include <array>
 #include <locale.h>
 #include <regex.h>
+
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -68,8 +69,8 @@ bool mayBeUrl(const Facts &f)
 {
     std::string_view rest = f.text;
     rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
-    return rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("mailto:")
-           || rest.starts_with("file://") || rest.starts_with("rtsp://");
+    return rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("mailto:") ||
+        rest.starts_with("file://") || rest.starts_with("rtsp://");
 }
 
 // No tab anywhere, a space somewhere, and neither end a space. That is the
@@ -80,15 +81,15 @@ bool mayBeWords(const Facts &f)
     return !f.has('\t') && f.has(' ') && !f.text.starts_with(' ') && !f.text.ends_with(' ');
 }
 
-constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
+constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns {{
     {"phoneNumber1", "^[0-9]+([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number, mayBePhoneNumber1},
     {"phoneNumber2", "^\\([0-9]+\\)([- ][0-9]+)*( x[0-9]+)?$", false, MatchType::Number, mayBePhoneNumber2},
     {"mutipleFields", "^(([0-9]|[a-z]|[A-Z])+-){1,4}([0-9]|[a-z]|[A-Z])+$", false, MatchType::MultipleFields,
-     mayBeFields},
+        mayBeFields},
     {"address4Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*" QB_LINE_END "?$",
-     true, MatchType::Address4Lines, mayBeAddress4Lines},
+        true, MatchType::Address4Lines, mayBeAddress4Lines},
     {"address3Lines", "^.+" QB_LINE_END ".+" QB_LINE_END ".+, .+ [0-9]+(-[0-9]*)?\t*(" QB_LINE_END ")?$", true,
-     MatchType::Address3Lines, mayBeAddress3Lines},
+        MatchType::Address3Lines, mayBeAddress3Lines},
     {"multipleItems", "^[^\t\r\n ]+([\t\r\n]+[^\t\r\n ]+)+", true, MatchType::MultipleItems, mayBeItems},
     {"url", "^[ \t]*(http://|https://|mailto:|file://|rtsp://).+" QB_LINE_END "?$", false, MatchType::Url, mayBeUrl},
     {"multipleWords", "^[^ \t]+( +[^ \t]+)+$", false, MatchType::MultipleWords, mayBeWords, mayBeWords},
@@ -107,7 +108,9 @@ constexpr std::array<RecognitionPattern, 8> kSmartPastePatterns{{
 class ScopedThreadLocale
 {
 public:
-    explicit ScopedThreadLocale(locale_t locale) : m_previous(locale ? uselocale(locale) : locale_t{}) {}
+    explicit ScopedThreadLocale(locale_t locale)
+        : m_previous(locale ? uselocale(locale) : locale_t {})
+    { }
     ~ScopedThreadLocale()
     {
         if (m_previous)
@@ -125,13 +128,13 @@ struct ContentRecognizer::Private
 {
     struct CompiledPattern
     {
-        regex_t regex{};
+        regex_t regex {};
         MatchType type = MatchType::PlainText;
         bool (*mayMatch)(const RecognitionFacts &) = nullptr;
         bool (*mustMatch)(const RecognitionFacts &) = nullptr;
     };
 
-    locale_t byteLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    locale_t byteLocale = newlocale(LC_ALL_MASK, "C", locale_t {});
     // Pointers, because a compiled regex_t is not ours to move.
     std::vector<std::unique_ptr<CompiledPattern>> smartPasteMatches;
 
@@ -149,7 +152,9 @@ std::span<const RecognitionPattern> ContentRecognizer::smartPastePatterns()
     return kSmartPastePatterns;
 }
 
-ContentRecognizer::ContentRecognizer() : ContentRecognizer(smartPastePatterns()) {}
+ContentRecognizer::ContentRecognizer()
+    : ContentRecognizer(smartPastePatterns())
+{ }
 
 ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> patterns, PreCheck preCheck)
     : d(std::make_unique<Private>())
@@ -164,7 +169,7 @@ ContentRecognizer::ContentRecognizer(std::span<const RecognitionPattern> pattern
         entry->mustMatch = preCheck == PreCheck::Enabled ? pattern.mustMatch : nullptr;
         const int flags = REG_EXTENDED | REG_NOSUB | (pattern.newlineSensitive ? REG_NEWLINE : 0);
         if (const int error = regcomp(&entry->regex, pattern.pattern, flags); error != 0) {
-            std::array<char, 256> message{};
+            std::array<char, 256> message {};
             regerror(error, &entry->regex, message.data(), message.size());
             qCWarning(lcCore).nospace() << "recognition pattern " << pattern.name
                                         << " does not compile: " << message.data();

@@ -16,8 +16,8 @@ namespace quillbox {
 /// (compiled without sub-matches) and the type a match yields.
 struct RecognitionPattern
 {
-    const char *name;      ///< for log lines
-    const char *pattern;   ///< UTF-8 bytes, passed to regcomp as written
+    const char *name; ///< for log lines
+    const char *pattern; ///< UTF-8 bytes, passed to regcomp as written
     bool newlineSensitive; ///< adds REG_NEWLINE: "^"/"$" at every line, "." stops at a line feed
     MatchType type;
     /// A cheap test that may rule the pattern out: false only for texts the

@@ -9,17 +9,17 @@ namespace quillbox {
 /// What a clipboard's content was recognised as. The integer values are stored
 /// in records ("matchType") and in exported files, so they never change.
 enum class MatchType : int {
-    FinderItems = -2,   ///< file names; set by capture, never recomputed
-    ImageAndText = -1,  ///< an item with image and text forms; treated as not text
-    NotText = 0,        ///< image, PDF, URL with a picture, unknown type; never recomputed
-    Number = 1,         ///< telephone-number-like digit groups
+    FinderItems = -2, ///< file names; set by capture, never recomputed
+    ImageAndText = -1, ///< an item with image and text forms; treated as not text
+    NotText = 0, ///< image, PDF, URL with a picture, unknown type; never recomputed
+    Number = 1, ///< telephone-number-like digit groups
     MultipleFields = 2, ///< alphanumeric groups joined by hyphens
-    MultipleWords = 3,  ///< runs separated by spaces
-    PlainText = 4,      ///< text that matches nothing, or a text clipboard of several items
-    Address3Lines = 5,  ///< a 3-line postal address
-    Address4Lines = 6,  ///< a 4-line postal address
-    MultipleItems = 7,  ///< tokens separated by tabs or line breaks
-    Url = 8,            ///< text opened by a URL scheme
+    MultipleWords = 3, ///< runs separated by spaces
+    PlainText = 4, ///< text that matches nothing, or a text clipboard of several items
+    Address3Lines = 5, ///< a 3-line postal address
+    Address4Lines = 6, ///< a 4-line postal address
+    MultipleItems = 7, ///< tokens separated by tabs or line breaks
+    Url = 8, ///< text opened by a URL scheme
 };
 
 /// The stored integer of \a type.

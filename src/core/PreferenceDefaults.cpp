@@ -87,7 +87,7 @@ QList<qint64> defaultShortcuts()
     return table;
 }
 
-QList<qint64> upgradeShortcuts(QList<qint64> shortcuts)
+QList<qint64> upgradeShortcuts(const QList<qint64> &shortcuts)
 {
     // One upgrade rule for the whole program: the table's own.
     QList<quint64> stored;

@@ -61,7 +61,7 @@ inline constexpr int shortcutCount = 13;
 /// Brings a stored key-modifier table of an older version to 13 entries: a
 /// table of exactly 7 entries gets a 0 at index 4 (a function was added
 /// there), then zeros are appended. Longer tables are left alone.
-[[nodiscard]] QList<qint64> upgradeShortcuts(QList<qint64> shortcuts);
+[[nodiscard]] QList<qint64> upgradeShortcuts(const QList<qint64> &shortcuts);
 
 /// The first key code from 0 to 255 whose name in the current layout,
 /// lower-cased, is \a key; -1 when none is.

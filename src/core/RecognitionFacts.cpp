@@ -70,7 +70,7 @@ RecognitionFacts RecognitionFacts::of(const char *utf8)
     const Byte *p = text;
     for (; *p != 0; ++p) {
         const Byte c = *p;
-        facts.bytes[c >> 6] |= quint64{1} << (c & 63);
+        facts.bytes[c >> 6] |= quint64 {1} << (c & 63);
         switch (c) {
         case '\n':
             ++facts.lineEnds;

@@ -16,7 +16,7 @@ struct RecognitionFacts
     using ByteSet = std::array<quint64, 4>;
 
     std::string_view text; ///< the bytes regexec sees
-    ByteSet bytes{};       ///< every byte value present in text
+    ByteSet bytes {}; ///< every byte value present in text
     /// Line ends the address patterns accept: each LF, CR and U+2028.
     qsizetype lineEnds = 0;
     /// Some line (between line feeds) holds ", " and ends, after one CR or
@@ -32,10 +32,10 @@ struct RecognitionFacts
     /// The set of the bytes in \a members.
     [[nodiscard]] static constexpr ByteSet byteSet(std::string_view members)
     {
-        ByteSet set{};
+        ByteSet set {};
         for (const char c : members) {
             const auto byte = static_cast<unsigned char>(c);
-            set[byte >> 6] |= quint64{1} << (byte & 63);
+            set[byte >> 6] |= quint64 {1} << (byte & 63);
         }
         return set;
     }

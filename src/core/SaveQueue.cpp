@@ -19,6 +19,8 @@ SaveQueue::~SaveQueue()
 
 void SaveQueue::enqueue(Job job)
 {
+    if (!job)
+        return;
     {
         QMutexLocker lock(&m_mutex);
         ++m_pending;
@@ -27,7 +29,8 @@ void SaveQueue::enqueue(Job job)
         Completion completion = job();
         {
             QMutexLocker lock(&m_mutex);
-            m_completions.append(std::move(completion));
+            // The analyzer loses track of the captured this across the pool.
+            m_completions.append(std::move(completion)); // NOLINT(clang-analyzer-core.CallAndMessage)
         }
         QMetaObject::invokeMethod(this, &SaveQueue::applyCompletions, Qt::QueuedConnection);
     });

@@ -28,7 +28,7 @@ std::optional<SetsInfo> SetsInfo::fromCbor(const QCborValue &root)
         return std::nullopt;
     const QCborMap map = root.toMap();
     SetsInfo info;
-    for (const QCborValue &entry : map.value(kSets).toArray()) {
+    for (const auto &entry : map.value(kSets).toArray()) {
         auto set = entry.isMap() ? ClipboardSet::fromCbor(entry.toMap()) : std::nullopt;
         if (set && info.indexOf(set->name) < 0)
             info.sets.append(*set);

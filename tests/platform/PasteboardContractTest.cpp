@@ -3,7 +3,6 @@
 // test's private X server.
 
 #include "TestSelectionOwner.h"
-
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePasteboardProvider.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -53,8 +52,8 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 
 PasteboardItem fileItem(const QString &path)
 {
-    return PasteboardItem{{QString(T::FileUrl), QUrl::fromLocalFile(path).toEncoded()},
-                          {QString(T::FileNames), path.toUtf8()}};
+    return PasteboardItem {
+        {QString(T::FileUrl), QUrl::fromLocalFile(path).toEncoded()}, {QString(T::FileNames), path.toUtf8()}};
 }
 
 QByteArray patternBytes(qsizetype size)
@@ -170,8 +169,8 @@ public:
     {
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                     QStringLiteral("-t"), mime});
+            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                mime});
         if (!xclip.waitForFinished(30000))
             return {};
         return xclip.readAllStandardOutput();
@@ -185,8 +184,9 @@ private:
         // The copy stays behind in the background until another owner takes over.
         xclip.setStandardOutputFile(QProcess::nullDevice());
         xclip.setStandardErrorFile(QProcess::nullDevice());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-t"), mime, QStringLiteral("-i")});
+        xclip.start(QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), mime,
+                QStringLiteral("-i")});
         ASSERT_TRUE(xclip.waitForStarted());
         xclip.write(data);
         xclip.closeWriteChannel();
@@ -205,8 +205,7 @@ private:
     std::unique_ptr<test::TestSelectionOwner> m_owner;
 };
 
-template<typename Harness>
-class PasteboardContractTest : public ::testing::Test
+template<typename Harness> class PasteboardContractTest : public ::testing::Test
 {
 protected:
     Harness harness;
@@ -217,14 +216,13 @@ protected:
     {
         auto items = board().readItems(timeout);
         EXPECT_TRUE(items.has_value());
-        return items.value_or(Items{});
+        return items.value_or(Items {});
     }
 };
 
 struct HarnessName
 {
-    template<typename Harness>
-    static std::string GetName(int) { return Harness::Name; }
+    template<typename Harness> static std::string GetName(int) { return Harness::Name; }
 };
 
 using Harnesses = ::testing::Types<FakeHarness, X11Harness>;
@@ -238,11 +236,11 @@ TYPED_TEST(PasteboardContractTest, ChangeCountMovesOnEveryCopyAndOwnWriteOnly)
     QObject::connect(&this->board(), &Pasteboard::changed, &this->board(), [&] { ++signals; });
 
     const qint64 start = this->board().changeCount();
-    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("one")}}});
+    this->harness.copy({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("one")}}});
     const qint64 afterFirst = this->board().changeCount();
     EXPECT_GT(afterFirst, start);
     // The same text again is still a new copy.
-    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("one")}}});
+    this->harness.copy({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("one")}}});
     const qint64 afterSecond = this->board().changeCount();
     EXPECT_GT(afterSecond, afterFirst);
     EXPECT_TRUE(waitUntil([&] { return signals >= 2; }));
@@ -253,7 +251,7 @@ TYPED_TEST(PasteboardContractTest, ChangeCountMovesOnEveryCopyAndOwnWriteOnly)
     EXPECT_EQ(this->board().changeCount(), afterSecond);
 
     // Our own write has moved the count by the time it returns.
-    ASSERT_TRUE(this->board().writeItems({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("ours")}}}));
+    ASSERT_TRUE(this->board().writeItems({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("ours")}}}));
     const qint64 afterWrite = this->board().changeCount();
     EXPECT_GT(afterWrite, afterSecond);
     waitUntil([] { return false; }, 100ms);
@@ -273,24 +271,23 @@ TYPED_TEST(PasteboardContractTest, CopiesByAnotherAppReadBackExactly)
     };
     for (const auto &representation : cases) {
         SCOPED_TRACE(representation.first.toStdString());
-        this->harness.copy({PasteboardItem{representation}});
-        EXPECT_EQ(this->readNow(), Items{PasteboardItem{representation}});
+        this->harness.copy({PasteboardItem {representation}});
+        EXPECT_EQ(this->readNow(), Items {PasteboardItem {representation}});
     }
 }
 
 TYPED_TEST(PasteboardContractTest, OneItemKeepsItsTypesInOrder)
 {
-    const PasteboardItem item{{QString(T::Html), QByteArrayLiteral("<i>x</i>")},
-                              {QString(T::PlainText), QByteArrayLiteral("x")},
-                              {QString(T::Png), QByteArrayLiteral("\x89PNG")}};
+    const PasteboardItem item {{QString(T::Html), QByteArrayLiteral("<i>x</i>")},
+        {QString(T::PlainText), QByteArrayLiteral("x")}, {QString(T::Png), QByteArrayLiteral("\x89PNG")}};
     this->harness.copy({item});
-    EXPECT_EQ(this->readNow(), Items{item});
+    EXPECT_EQ(this->readNow(), Items {item});
 }
 
 TYPED_TEST(PasteboardContractTest, LargePayloadArrivesWhole)
 {
     const QByteArray big = patternBytes(20 * 1024 * 1024);
-    this->harness.copy({PasteboardItem{{QString(T::Png), big}}});
+    this->harness.copy({PasteboardItem {{QString(T::Png), big}}});
     const Items items = this->readNow();
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(items.first().data(QString(T::Png)) == big);
@@ -298,52 +295,51 @@ TYPED_TEST(PasteboardContractTest, LargePayloadArrivesWhole)
 
 TYPED_TEST(PasteboardContractTest, EmptyPasteboardReadsAsNoItems)
 {
-    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("before")}}});
+    this->harness.copy({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("before")}}});
     this->harness.clearAsOtherApp();
-    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items{}));
+    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items {}));
 
-    this->harness.copy({PasteboardItem{{QString(T::PlainText), QByteArrayLiteral("before")}}});
+    this->harness.copy({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("before")}}});
     const qint64 before = this->board().changeCount();
     ASSERT_TRUE(this->board().writeItems({}));
     EXPECT_GT(this->board().changeCount(), before);
-    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items{}));
+    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items {}));
 }
 
 TYPED_TEST(PasteboardContractTest, FileListOfThreeReadsAsThreeItems)
 {
-    const QStringList paths{QStringLiteral("/tmp/quillbox test/a b.txt"), QStringLiteral("/tmp/ç/图.png"),
-                            QStringLiteral("/home/user/notes")};
+    const QStringList paths {QStringLiteral("/tmp/quillbox test/a b.txt"), QStringLiteral("/tmp/ç/图.png"),
+        QStringLiteral("/home/user/notes")};
     this->harness.copyFiles(paths);
-    EXPECT_EQ(this->readNow(), (Items{fileItem(paths[0]), fileItem(paths[1]), fileItem(paths[2])}));
+    EXPECT_EQ(this->readNow(), (Items {fileItem(paths[0]), fileItem(paths[1]), fileItem(paths[2])}));
 }
 
 TYPED_TEST(PasteboardContractTest, RepresentationsWithoutDataAreLeftOut)
 {
-    const PasteboardItem::Representation html{QString(T::Html), QByteArrayLiteral("<p>only this</p>")};
+    const PasteboardItem::Representation html {QString(T::Html), QByteArrayLiteral("<p>only this</p>")};
     this->harness.copyWithMissingData(html, QString(T::PlainText));
-    EXPECT_EQ(this->readNow(), Items{PasteboardItem{html}});
+    EXPECT_EQ(this->readNow(), Items {PasteboardItem {html}});
 
     // An item none of whose types yields data is no item at all.
     this->harness.copyWithMissingData({}, QString(T::Png));
-    EXPECT_EQ(this->readNow(), Items{});
+    EXPECT_EQ(this->readNow(), Items {});
 }
 
 TYPED_TEST(PasteboardContractTest, OwnWritesAreSeenByOthersAndByUs)
 {
     const PasteboardItem::Representation cases[] = {
-        {QString(T::PlainText), Text.toUtf8()},
-        {QString(T::Html), QByteArrayLiteral("<ul><li>\xe2\x9c\x93</li></ul>")},
+        {QString(T::PlainText), Text.toUtf8()}, {QString(T::Html), QByteArrayLiteral("<ul><li>\xe2\x9c\x93</li></ul>")},
         {QString(T::Png), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
         {QString(T::Png), patternBytes(20 * 1024 * 1024)}, // beyond one X request
     };
     for (const auto &[type, data] : cases) {
         SCOPED_TRACE(type.toStdString() + " of " + std::to_string(data.size()) + " bytes");
-        ASSERT_TRUE(this->board().writeItems({PasteboardItem{{type, data}}}));
+        ASSERT_TRUE(this->board().writeItems({PasteboardItem {{type, data}}}));
         EXPECT_TRUE(this->harness.pasteAsOtherApp(type) == data);
-        EXPECT_EQ(this->readNow(), (Items{PasteboardItem{{type, data}}}));
+        EXPECT_EQ(this->readNow(), (Items {PasteboardItem {{type, data}}}));
     }
 
-    const Items files{fileItem(QStringLiteral("/tmp/one")), fileItem(QStringLiteral("/tmp/two words"))};
+    const Items files {fileItem(QStringLiteral("/tmp/one")), fileItem(QStringLiteral("/tmp/two words"))};
     ASSERT_TRUE(this->board().writeItems(files));
     EXPECT_EQ(this->readNow(), files);
 }
@@ -366,7 +362,7 @@ protected:
 TEST_F(X11PasteboardTest, SilentOwnerCostsOnlyTheTimeoutAndTheGuiKeepsRunning)
 {
     ASSERT_TRUE(board.isConnected());
-    auto silent = std::make_unique<test::TestSelectionOwner>(QList<test::TestSelectionOwner::Target>{}, false);
+    auto silent = std::make_unique<test::TestSelectionOwner>(QList<test::TestSelectionOwner::Target> {}, false);
     take(*silent);
 
     // Read from another thread while the GUI thread's event loop keeps ticking.
@@ -390,7 +386,7 @@ TEST_F(X11PasteboardTest, SilentOwnerCostsOnlyTheTimeoutAndTheGuiKeepsRunning)
     // A new owner is read normally: the abandoned conversions leave nothing behind.
     test::TestSelectionOwner next({{"UTF8_STRING", QByteArrayLiteral("fresh")}});
     take(next);
-    EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::PlainText), "fresh"}}}));
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), "fresh"}}}));
 }
 
 TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
@@ -404,20 +400,20 @@ TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
     };
     const Case cases[] = {
         {"UTF-8 beats Latin-1",
-         {{"STRING", QByteArray("caf\xe9", 4)}, {"UTF8_STRING", "caf\xc3\xa9"}, {"text/plain", "other"}},
-         "caf\xc3\xa9",
-         {"TARGETS", "UTF8_STRING"}},
+            {{"STRING", QByteArray("caf\xe9", 4)}, {"UTF8_STRING", "caf\xc3\xa9"}, {"text/plain", "other"}},
+            "caf\xc3\xa9", {"TARGETS", "UTF8_STRING"}},
         {"Latin-1 alone is converted to UTF-8", {{"STRING", QByteArray("caf\xe9", 4)}}, "caf\xc3\xa9",
-         {"TARGETS", "STRING"}},
+            {"TARGETS", "STRING"}},
         {"a refused best target falls back to the next",
-         {{"UTF8_STRING", std::nullopt}, {"text/plain;charset=utf-8", "fallback"}}, "fallback",
-         {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"}},
+            {{"UTF8_STRING", std::nullopt}, {"text/plain;charset=utf-8", "fallback"}}, "fallback",
+            {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         test::TestSelectionOwner owner(c.targets);
         take(owner);
-        EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::PlainText), c.expected}}}));
+        EXPECT_EQ(
+            board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), c.expected}}}));
         EXPECT_EQ(owner.requestedTargets(), c.requested);
     }
 }
@@ -426,8 +422,8 @@ TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
 {
     const QString path = QStringLiteral("/tmp/a file");
     const QString other = QStringLiteral("/tmp/b");
-    ASSERT_TRUE(board.writeItems({PasteboardItem{{QString(T::PlainText), "caf\xc3\xa9"}}, fileItem(path),
-                                  fileItem(other)}));
+    ASSERT_TRUE(
+        board.writeItems({PasteboardItem {{QString(T::PlainText), "caf\xc3\xa9"}}, fileItem(path), fileItem(other)}));
     const QByteArray first = QUrl::fromLocalFile(path).toEncoded();
     const QByteArray second = QUrl::fromLocalFile(other).toEncoded();
     const std::pair<const char *, QByteArray> expected[] = {
@@ -448,10 +444,10 @@ TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
 
 TEST_F(X11PasteboardTest, AnotherOwnerReplacesOurData)
 {
-    ASSERT_TRUE(board.writeItems({PasteboardItem{{QString(T::PlainText), "ours"}}}));
+    ASSERT_TRUE(board.writeItems({PasteboardItem {{QString(T::PlainText), "ours"}}}));
     test::TestSelectionOwner owner({{"text/html", QByteArrayLiteral("<p>theirs</p>")}});
     take(owner);
-    EXPECT_EQ(board.readItems(), std::optional<Items>(Items{PasteboardItem{{QString(T::Html), "<p>theirs</p>"}}}));
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::Html), "<p>theirs</p>"}}}));
 }
 
 } // namespace

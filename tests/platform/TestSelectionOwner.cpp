@@ -1,5 +1,8 @@
 #include "TestSelectionOwner.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -7,10 +10,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace quillbox::test {
 
@@ -27,7 +26,7 @@ public:
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         m_window = xcb_generate_id(m_conn);
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         m_clipboard = intern("CLIPBOARD");
         m_targetsAtom = intern("TARGETS");
         for (const Target &target : m_targets)
@@ -97,10 +96,10 @@ private:
             return;
         bool served = false;
         if (request->target == m_targetsAtom) {
-            std::vector<xcb_atom_t> list{m_targetsAtom};
+            std::vector<xcb_atom_t> list {m_targetsAtom};
             list.insert(list.end(), m_atoms.begin(), m_atoms.end());
-            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM,
-                                32, static_cast<uint32_t>(list.size()), list.data());
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32,
+                static_cast<uint32_t>(list.size()), list.data());
             served = true;
         }
         for (size_t i = 0; i < m_atoms.size() && !served; ++i) {
@@ -108,10 +107,10 @@ private:
             if (m_atoms[i] != request->target || !target.data)
                 continue;
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_atoms[i], 8,
-                                static_cast<uint32_t>(target.data->size()), target.data->constData());
+                static_cast<uint32_t>(target.data->size()), target.data->constData());
             served = true;
         }
-        xcb_selection_notify_event_t notify{};
+        xcb_selection_notify_event_t notify {};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.time = request->time;
         notify.requestor = request->requestor;
@@ -140,7 +139,7 @@ private:
     xcb_atom_t m_targetsAtom = XCB_NONE;
     std::vector<xcb_atom_t> m_atoms;
     int m_wakeFd = -1;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop {false};
     std::thread m_thread;
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requested;
@@ -148,8 +147,7 @@ private:
 
 TestSelectionOwner::TestSelectionOwner(QList<Target> targets, bool answers)
     : m_client(std::make_unique<Client>(std::move(targets), answers))
-{
-}
+{ }
 
 TestSelectionOwner::~TestSelectionOwner() = default;
 

@@ -35,8 +35,8 @@ public:
     [[nodiscard]] bool isConnected() const;
 
     [[nodiscard]] qint64 changeCount() const override;
-    [[nodiscard]] std::optional<QList<PasteboardItem>>
-    readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    [[nodiscard]] std::optional<QList<PasteboardItem>> readItems(
+        std::chrono::milliseconds timeout = DefaultReadTimeout) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 private:

@@ -4,8 +4,7 @@ namespace quillbox {
 
 X11PasteboardProvider::X11PasteboardProvider(const QByteArray &displayName)
     : m_general(std::make_unique<X11Pasteboard>(displayName))
-{
-}
+{ }
 
 X11PasteboardProvider::~X11PasteboardProvider() = default;
 

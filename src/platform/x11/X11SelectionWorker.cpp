@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -16,10 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace quillbox {
 
 namespace {
@@ -30,8 +29,7 @@ struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Every property is read whole: the length is in 32-bit units.
 constexpr uint32_t WholeProperty = 0x1fffffff;
@@ -100,7 +98,7 @@ private:
         xcb_atom_t property = XCB_NONE;
         bool notified = false;
         xcb_atom_t answer = XCB_NONE; // the property the owner filled, or None when refused
-        quint64 newValues = 0;        // INCR chunks announced
+        quint64 newValues = 0; // INCR chunks announced
     };
 
     enum class Status { Data, Refused, TimedOut };
@@ -166,8 +164,8 @@ private:
     qsizetype m_incrChunk = 0;
     int m_wakeFd = -1;
     Atoms m_atoms;
-    std::atomic<qint64> m_changeCount{0};
-    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_changeCount {0};
+    std::atomic<bool> m_stop {false};
     bool m_broken = false;
 
     std::mutex m_mutex;
@@ -244,8 +242,8 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName)
     }
 
     const QByteArray names[] = {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR", "UTF8_STRING",
-                                "TEXT", "_QUILLBOX_TIME", "_QUILLBOX_SELECTION_0", "_QUILLBOX_SELECTION_1",
-                                "_QUILLBOX_SELECTION_2", "_QUILLBOX_SELECTION_3"};
+        "TEXT", "_QUILLBOX_TIME", "_QUILLBOX_SELECTION_0", "_QUILLBOX_SELECTION_1", "_QUILLBOX_SELECTION_2",
+        "_QUILLBOX_SELECTION_3"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(conn, 0, static_cast<uint16_t>(names[i].size()), names[i].constData());
@@ -281,18 +279,16 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName)
     // owner of our writes. PropertyChange drives INCR and server timestamps.
     const xcb_window_t window = xcb_generate_id(conn);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_void_cookie_t created =
-        xcb_create_window_checked(conn, XCB_COPY_FROM_PARENT, window, screens.data->root, -1, -1, 1, 1, 0,
-                                  XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
-    if (Reply<xcb_generic_error_t> error{xcb_request_check(conn, created)}) {
+    xcb_void_cookie_t created = xcb_create_window_checked(conn, XCB_COPY_FROM_PARENT, window, screens.data->root, -1,
+        -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    if (Reply<xcb_generic_error_t> error {xcb_request_check(conn, created)}) {
         qCWarning(lcX11Pasteboard) << "cannot create the selection window, X error" << error->error_code;
         xcb_disconnect(conn);
         return false;
     }
     xcb_xfixes_select_selection_input(conn, window, m_atoms.clipboard,
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
 
     const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
@@ -420,8 +416,7 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
     const uint8_t type = event->response_type & 0x7f;
     if (type == 0) {
         // Usually a requestor window that vanished mid-transfer: harmless.
-        qCDebug(lcX11Pasteboard) << "X error"
-                                 << reinterpret_cast<const xcb_generic_error_t *>(event)->error_code;
+        qCDebug(lcX11Pasteboard) << "X error" << reinterpret_cast<const xcb_generic_error_t *>(event)->error_code;
         return;
     }
     if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
@@ -429,7 +424,7 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
         if (notify->selection == m_atoms.clipboard) {
             // A destroyed owner window or a closed owner client leaves no owner.
             m_owner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner
-                                                                                       : xcb_window_t(XCB_NONE);
+                                                                                        : xcb_window_t(XCB_NONE);
             m_changeCount.fetch_add(1, std::memory_order_relaxed);
             if (m_onChange)
                 m_onChange();
@@ -441,8 +436,8 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
         const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
         if (notify->requestor != m_window || notify->selection != m_atoms.clipboard)
             return;
-        if (m_pending.active && !m_pending.notified && notify->target == m_pending.target
-            && (notify->property == m_pending.property || notify->property == XCB_NONE)) {
+        if (m_pending.active && !m_pending.notified && notify->target == m_pending.target &&
+            (notify->property == m_pending.property || notify->property == XCB_NONE)) {
             m_pending.notified = true;
             m_pending.answer = notify->property;
         } else if (notify->property != XCB_NONE) {
@@ -509,7 +504,7 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     // conversions below still get a correct answer from the server.
     dispatchPending();
     if (m_owner == XCB_NONE)
-        return QList<PasteboardItem>{};
+        return QList<PasteboardItem> {};
     // Our own data needs no trip through the server (and a read must not
     // wait on a conversion that this very thread has to serve).
     if (m_owner == m_window && m_owning)
@@ -560,8 +555,8 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers() c
     QList<PasteboardItem::Representation> representations;
     for (const X11TypeMap::ReadRequest &request : X11TypeMap::planRead(names)) {
         for (const QByteArray &target : request.targets) {
-            auto it = std::find_if(m_offers.cbegin(), m_offers.cend(),
-                                   [&](const OwnedOffer &o) { return o.target == target; });
+            auto it = std::find_if(
+                m_offers.cbegin(), m_offers.cend(), [&](const OwnedOffer &o) { return o.target == target; });
             if (it == m_offers.cend())
                 continue;
             if (auto data = X11TypeMap::decode(request.type, target, target, it->data)) {
@@ -573,15 +568,15 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers() c
     return X11TypeMap::itemsFromRepresentations(representations);
 }
 
-X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(xcb_atom_t target,
-                                                                              Clock::time_point deadline)
+X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
+    xcb_atom_t target, Clock::time_point deadline)
 {
     // Properties rotate so that a late answer to an abandoned conversion
     // cannot be taken for the answer to the current one.
     const xcb_atom_t property = m_atoms.transfer[m_nextTransferProperty];
     m_nextTransferProperty = (m_nextTransferProperty + 1) % TransferProperties;
     xcb_delete_property(m_conn, m_window, property);
-    m_pending = Pending{true, target, property, false, XCB_NONE, 0};
+    m_pending = Pending {true, target, property, false, XCB_NONE, 0};
     xcb_convert_selection(m_conn, m_window, m_atoms.clipboard, target, property, XCB_CURRENT_TIME);
     xcb_flush(m_conn);
 
@@ -642,12 +637,11 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(xc
     return result;
 }
 
-Reply<xcb_get_property_reply_t> X11SelectionWorker::Connection::getProperty(xcb_window_t window,
-                                                                            xcb_atom_t property, bool remove)
+Reply<xcb_get_property_reply_t> X11SelectionWorker::Connection::getProperty(
+    xcb_window_t window, xcb_atom_t property, bool remove)
 {
-    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
-        m_conn, xcb_get_property(m_conn, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, WholeProperty),
-        nullptr));
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(m_conn,
+        xcb_get_property(m_conn, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, WholeProperty), nullptr));
 }
 
 void X11SelectionWorker::Connection::resolveNames(const QList<xcb_atom_t> &atoms)
@@ -745,8 +739,7 @@ std::optional<xcb_timestamp_t> X11SelectionWorker::Connection::serverTime()
     // Appending nothing to a property still makes the server send a
     // PropertyNotify, stamped with its current time.
     m_timeSeen = false;
-    xcb_change_property(m_conn, XCB_PROP_MODE_APPEND, m_window, m_atoms.timeProperty, XCB_ATOM_INTEGER, 32, 0,
-                        nullptr);
+    xcb_change_property(m_conn, XCB_PROP_MODE_APPEND, m_window, m_atoms.timeProperty, XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(m_conn);
     if (!pumpUntil(Clock::now() + ServerTimeLimit, [this] { return m_timeSeen; }))
         return std::nullopt;
@@ -757,14 +750,14 @@ void X11SelectionWorker::Connection::serveRequest(const xcb_selection_request_ev
 {
     // Obsolete clients name no property; the target then doubles as one.
     const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
-    const bool current = m_owning && request->selection == m_atoms.clipboard && request->owner == m_window
-        && (request->time == XCB_CURRENT_TIME || !isBefore(request->time, m_ownedSince));
+    const bool current = m_owning && request->selection == m_atoms.clipboard && request->owner == m_window &&
+        (request->time == XCB_CURRENT_TIME || !isBefore(request->time, m_ownedSince));
     bool served = false;
     if (current) {
         served = request->target == m_atoms.multiple ? serveMultiple(request->requestor, property)
                                                      : convertFor(request->requestor, request->target, property);
     }
-    xcb_selection_notify_event_t notify{};
+    xcb_selection_notify_event_t notify {};
     notify.response_type = XCB_SELECTION_NOTIFY;
     notify.time = request->time;
     notify.requestor = request->requestor;
@@ -778,16 +771,15 @@ void X11SelectionWorker::Connection::serveRequest(const xcb_selection_request_ev
 bool X11SelectionWorker::Connection::convertFor(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
 {
     if (target == m_atoms.targets) {
-        std::vector<xcb_atom_t> atoms{m_atoms.targets, m_atoms.timestamp, m_atoms.multiple};
+        std::vector<xcb_atom_t> atoms {m_atoms.targets, m_atoms.timestamp, m_atoms.multiple};
         for (const OwnedOffer &offer : std::as_const(m_offers))
             atoms.push_back(offer.atom);
         xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data());
+            static_cast<uint32_t>(atoms.size()), atoms.data());
         return true;
     }
     if (target == m_atoms.timestamp) {
-        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
-                            &m_ownedSince);
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &m_ownedSince);
         return true;
     }
     // TEXT lets the owner choose the encoding: UTF-8.
@@ -798,7 +790,7 @@ bool X11SelectionWorker::Connection::convertFor(xcb_window_t requestor, xcb_atom
     const QByteArray &data = it->data;
     if (data.size() <= m_incrThreshold) {
         xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, requestor, property, wanted, 8,
-                            static_cast<uint32_t>(data.size()), data.constData());
+            static_cast<uint32_t>(data.size()), data.constData());
         return true;
     }
     // Too large for one request: announce the size and hand out chunks as
@@ -827,19 +819,19 @@ bool X11SelectionWorker::Connection::serveMultiple(xcb_window_t requestor, xcb_a
             pairs[i + 1] = XCB_NONE;
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, requestor, property, reply->type, 32,
-                        static_cast<uint32_t>(pairs.size()), pairs.data());
+        static_cast<uint32_t>(pairs.size()), pairs.data());
     return true;
 }
 
 void X11SelectionWorker::Connection::continueTransfer(xcb_window_t window, xcb_atom_t property)
 {
     auto it = std::find_if(m_transfers.begin(), m_transfers.end(),
-                           [&](const Transfer &t) { return t.requestor == window && t.property == property; });
+        [&](const Transfer &t) { return t.requestor == window && t.property == property; });
     if (it == m_transfers.end())
         return;
     const qsizetype length = std::min(m_incrChunk, it->data.size() - it->offset);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, property, it->type, 8, static_cast<uint32_t>(length),
-                        it->data.constData() + it->offset);
+        it->data.constData() + it->offset);
     it->offset += length;
     it->lastActivity = Clock::now();
     if (length == 0) {
@@ -869,8 +861,8 @@ void X11SelectionWorker::Connection::releaseRequestor(xcb_window_t requestor)
 {
     if (requestor == m_window)
         return;
-    const bool busy = std::any_of(m_transfers.cbegin(), m_transfers.cend(),
-                                  [&](const Transfer &t) { return t.requestor == requestor; });
+    const bool busy = std::any_of(
+        m_transfers.cbegin(), m_transfers.cend(), [&](const Transfer &t) { return t.requestor == requestor; });
     if (busy)
         return;
     // Stop watching a window that is not ours once we no longer feed it.
@@ -882,8 +874,7 @@ void X11SelectionWorker::Connection::releaseRequestor(xcb_window_t requestor)
 
 X11SelectionWorker::X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange)
     : m_connection(std::make_unique<Connection>(displayName, std::move(onChange)))
-{
-}
+{ }
 
 X11SelectionWorker::~X11SelectionWorker() = default;
 

@@ -17,7 +17,7 @@ struct Mapping
 {
     QLatin1StringView type;
     QLatin1StringView target; // lower case without spaces when a MIME type
-    bool offered;             // written when we own the selection
+    bool offered; // written when we own the selection
 };
 
 // Best target first within a type: that is the order reads try them in.
@@ -77,8 +77,8 @@ bool isDataName(const QByteArray &name)
 // Toolkits render these on demand from what they already offer.
 bool isPrivateDuplicate(const QByteArray &target)
 {
-    return target == "application/x-qt-image" || target.startsWith("application/x-gtk-")
-        || target.startsWith("text/plain;") || target.contains("/_");
+    return target == "application/x-qt-image" || target.startsWith("application/x-gtk-") ||
+        target.startsWith("text/plain;") || target.contains("/_");
 }
 
 QList<QByteArray> parseUriList(const QByteArray &data)
@@ -119,8 +119,8 @@ QByteArray urlOfItem(const PasteboardItem &item)
 
 QList<X11TypeMap::ReadRequest> X11TypeMap::planRead(const QList<QByteArray> &targets)
 {
-    const bool pngOffered = std::any_of(targets.cbegin(), targets.cend(),
-                                        [](const QByteArray &t) { return normalized(t) == "image/png"; });
+    const bool pngOffered =
+        std::any_of(targets.cbegin(), targets.cend(), [](const QByteArray &t) { return normalized(t) == "image/png"; });
     QList<ReadRequest> requests;
     QSet<QByteArray> seen;
     for (const QByteArray &target : targets) {
@@ -151,8 +151,8 @@ QList<X11TypeMap::ReadRequest> X11TypeMap::planRead(const QList<QByteArray> &tar
     return requests;
 }
 
-std::optional<QByteArray> X11TypeMap::decode(const QString &type, const QByteArray &target,
-                                             const QByteArray &propertyType, const QByteArray &bytes)
+std::optional<QByteArray> X11TypeMap::decode(
+    const QString &type, const QByteArray &target, const QByteArray &propertyType, const QByteArray &bytes)
 {
     if (type == PasteboardTypes::PlainText) {
         // STRING is Latin-1 by definition; TEXT is whatever the owner chose.
@@ -165,8 +165,8 @@ std::optional<QByteArray> X11TypeMap::decode(const QString &type, const QByteArr
     }
     if (type == PasteboardTypes::FileUrl) {
         QList<QByteArray> urls = parseUriList(bytes);
-        if (normalized(target) == GnomeCopiedFiles && !urls.isEmpty()
-            && (urls.first() == "copy" || urls.first() == "cut"))
+        if (normalized(target) == GnomeCopiedFiles && !urls.isEmpty() &&
+            (urls.first() == "copy" || urls.first() == "cut"))
             urls.removeFirst();
         if (urls.isEmpty())
             return std::nullopt;

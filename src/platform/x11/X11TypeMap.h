@@ -54,12 +54,13 @@ public:
     /// The data of \a type from the bytes an owner gave for \a target, whose
     /// property had the type \a propertyType; std::nullopt when unusable
     /// (for example COMPOUND_TEXT given for TEXT).
-    [[nodiscard]] static std::optional<QByteArray> decode(const QString &type, const QByteArray &target,
-                                                          const QByteArray &propertyType, const QByteArray &bytes);
+    [[nodiscard]] static std::optional<QByteArray> decode(
+        const QString &type, const QByteArray &target, const QByteArray &propertyType, const QByteArray &bytes);
 
     /// The items for representations read in order; a file list (under
     /// "public.file-url", as decode() gives it) is split into one item per URL.
-    [[nodiscard]] static QList<PasteboardItem> itemsFromRepresentations(const QList<PasteboardItem::Representation> &representations);
+    [[nodiscard]] static QList<PasteboardItem> itemsFromRepresentations(
+        const QList<PasteboardItem::Representation> &representations);
 
     /// The targets to offer for \a items, in the order of their types.
     [[nodiscard]] static QList<Offer> offersFor(const QList<PasteboardItem> &items);
