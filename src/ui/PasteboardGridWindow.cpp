@@ -163,7 +163,7 @@ void PasteboardGridWindow::buildTitleBar()
     m_setsLockButton->setCheckable(true);
     m_setsLockButton->setAutoRaise(true);
     m_setsLockButton->setFocusPolicy(Qt::NoFocus);
-    m_setsLockButton->setText(QString(QChar(0x1F512)));
+    m_setsLockButton->setText(QStringLiteral("\U0001F512")); // a lock, outside the BMP: no QChar holds it
     m_setsLockButton->setToolTip(tr("Lock this clipboard set"));
     connect(m_setsLockButton, &QToolButton::toggled, this, [this](bool locked) {
         if (locked != m_sets.currentClipboardSetIsLocked())
