@@ -14,8 +14,6 @@
 namespace quillbox::test {
 namespace {
 
-namespace Keys = PreferenceKeys;
-
 // The main hotkey as stored: the "/" key with Command, which is Ctrl here.
 constexpr int kSlashKeyCode = 44;
 constexpr int kCommandHotKeyFlag = 256;
@@ -33,9 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
         }));
         ASSERT_TRUE(quillbox.start(true));
     }
@@ -48,10 +44,7 @@ protected:
     }
 
     /// Another application copies \a text, until the program has saved it.
-    bool copy(const QString &text)
-    {
-        return quillbox.copy(QStringLiteral("UTF8_STRING"), text.toUtf8(), text).has_value();
-    }
+    bool copy(const QString &text) { return quillbox.copyText(text); }
 
     /// The screen position of grid cell \a cell's centre, asked through the
     /// program's test pipe. The answer comes from its event loop, so it also

@@ -32,10 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
-            prefs.setBool(true, QString(PreferenceKeys::hotKeyEnableKey(PreferenceKeys::HotKey::P)));
-            prefs.setInteger(kKeyK, QString(PreferenceKeys::hotKeyCodeKey(PreferenceKeys::HotKey::P)));
-            prefs.setInteger(HotKeyModifiers::Command | HotKeyModifiers::Option,
-                QString(PreferenceKeys::hotKeyModifierFlagsKey(PreferenceKeys::HotKey::P)));
+            QuillboxUnderTest::setHotKey(
+                prefs, PreferenceKeys::HotKey::P, kKeyK, HotKeyModifiers::Command | HotKeyModifiers::Option);
         }));
         ASSERT_TRUE(quillbox.start());
         ASSERT_TRUE(copy("ready marker")) << "the program never captured the first copy";
@@ -58,10 +56,7 @@ protected:
     }
 
     /// Another application copies \a text; the program saves it as its newest clipboard.
-    bool copy(const QByteArray &text)
-    {
-        return quillbox.copy(QStringLiteral("UTF8_STRING"), text, QString::fromUtf8(text)).has_value();
-    }
+    bool copy(const QByteArray &text) { return quillbox.copyText(QString::fromUtf8(text)); }
 
     /// Presses the paste-in-turn hotkey and waits until the set on disk shows its move.
     bool pressPasteInTurn(const QStringList &orderAfter)

@@ -3,7 +3,6 @@
 #include "EndToEndSupport.h"
 #include "FakeClock.h"
 #include "XclipOwner.h"
-#include "core/PreferenceKeys.h"
 #include "core/PreferenceValues.h"
 #include "core/StoreFiles.h"
 #include "core/VXPrefs.h"
@@ -39,6 +38,13 @@ bool QuillboxUnderTest::prepare(const std::function<void(VXPrefs &)> &configure)
         return false;
     withStore(m_home.paths(), [](ClipboardSetManager &manager, StoreFiles &) { manager.doSaveClipboardsOn(); });
     return true;
+}
+
+void QuillboxUnderTest::setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey, int keyCode, int modifierFlags)
+{
+    prefs.setBool(true, QString(PreferenceKeys::hotKeyEnableKey(hotKey)));
+    prefs.setInteger(keyCode, QString(PreferenceKeys::hotKeyCodeKey(hotKey)));
+    prefs.setInteger(modifierFlags, QString(PreferenceKeys::hotKeyModifierFlagsKey(hotKey)));
 }
 
 bool QuillboxUnderTest::start(bool withControlPipe)
@@ -99,6 +105,11 @@ std::optional<ClipboardEntry> QuillboxUnderTest::copy(
         return record && record->displayText() == shown;
     });
     return record && record->displayText() == shown ? record : std::nullopt;
+}
+
+bool QuillboxUnderTest::copyText(const QString &text) const
+{
+    return copy(QStringLiteral("UTF8_STRING"), text.toUtf8(), text).has_value();
 }
 
 } // namespace quillbox::test

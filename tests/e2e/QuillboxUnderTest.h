@@ -2,6 +2,7 @@
 
 #include "TemporaryHome.h"
 #include "core/ClipboardSetManager.h"
+#include "core/PreferenceKeys.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -34,6 +35,8 @@ public:
     /// Writes the preferences, saving on plus what \a configure sets, and an
     /// empty store. False when either could not be written.
     [[nodiscard]] bool prepare(const std::function<void(VXPrefs &)> &configure = {});
+    /// Turns \a hotKey on in \a prefs with \a keyCode and \a modifierFlags as stored.
+    static void setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey, int keyCode, int modifierFlags);
     /// Starts the program, with the test command pipe when \a withControlPipe.
     [[nodiscard]] bool start(bool withControlPipe = false);
     [[nodiscard]] bool isRunning() const { return m_program.state() != QProcess::NotRunning; }
@@ -53,6 +56,8 @@ public:
     /// Another application copies \a data as \a target; answers the program's
     /// newest clipboard once it shows as \a shown, std::nullopt if it never does.
     std::optional<ClipboardEntry> copy(const QString &target, const QByteArray &data, const QString &shown) const;
+    /// copy() of plain \a text; true once the program has saved it as its newest clipboard.
+    [[nodiscard]] bool copyText(const QString &text) const;
 
     [[nodiscard]] const TemporaryHome &home() const { return m_home; }
 

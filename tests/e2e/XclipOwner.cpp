@@ -13,10 +13,6 @@ XclipOwner::XclipOwner(const QString &target, const QByteArray &data)
     m_process.closeWriteChannel();
 }
 
-XclipOwner::XclipOwner(const QByteArray &text)
-    : XclipOwner(QStringLiteral("UTF8_STRING"), text)
-{ }
-
 XclipOwner::~XclipOwner()
 {
     m_process.kill();

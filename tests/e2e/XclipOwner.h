@@ -12,8 +12,6 @@ class XclipOwner
 public:
     /// Offers \a data as the target \a target.
     XclipOwner(const QString &target, const QByteArray &data);
-    /// Offers \a text as UTF8_STRING.
-    explicit XclipOwner(const QByteArray &text);
     ~XclipOwner();
     XclipOwner(const XclipOwner &) = delete;
     XclipOwner &operator=(const XclipOwner &) = delete;
