@@ -1,22 +1,14 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "EndToEndSupport.h"
+#include "QuillboxUnderTest.h"
 #include "TestSelectionOwner.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceKeys.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/VXPrefs.h"
+#include "XclipOwner.h"
+#include "ZenityDialog.h"
 #include "platform/PasteboardTypes.h"
-#include "platform/fake/FakeSystemLog.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -26,53 +18,6 @@ namespace quillbox::test {
 namespace {
 
 namespace Types = PasteboardTypes;
-
-constexpr int kDeadlineMs = 20000;
-
-/// Waits until \a done holds, looking every 50 ms and letting the event loop run.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = kDeadlineMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(30);
-    }
-    return true;
-}
-
-/// Runs a short helper program to its end.
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-/// Another application owning CLIPBOARD through xclip, for as long as it lives.
-class XclipOwner
-{
-public:
-    XclipOwner(const QString &target, const QByteArray &data)
-    {
-        // -quiet keeps xclip in the foreground, so the test can end it.
-        m_process.start(QStringLiteral("xclip"),
-            {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                target, QStringLiteral("-i")});
-        m_process.waitForStarted();
-        m_process.write(data);
-        m_process.closeWriteChannel();
-    }
-    ~XclipOwner()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_process;
-};
 
 QByteArray png(int width, int height)
 {
@@ -92,20 +37,8 @@ class CaptureEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VXPrefs prefs(home.paths());
-        prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
-        ASSERT_TRUE(prefs.synchronize());
-        {
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock clock;
-            ClipboardSetManager(home.paths(), files, values, log, clock).doSaveClipboardsOn();
-        }
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(QUILLBOX_BINARY), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(quillbox.prepare());
+        ASSERT_TRUE(quillbox.start());
         // The program is up once it has taken over as the clipboard watcher:
         // the first capture of a marker copy proves it.
         XclipOwner marker(QStringLiteral("UTF8_STRING"), "ready marker");
@@ -115,31 +48,16 @@ protected:
 
     void TearDown() override
     {
-        if (program.state() == QProcess::NotRunning)
+        if (!quillbox.isRunning())
             return;
-        program.terminate(); // SIGTERM: the orderly quit
-        EXPECT_TRUE(program.waitForFinished(15000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(quillbox.quit()); // SIGTERM: the orderly quit
+        EXPECT_EQ(quillbox.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quillbox.process().exitCode(), 0);
     }
 
     /// The "Main" set as it is on disk now, items loaded.
-    ClipboardList saved()
-    {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock clock;
-        ClipboardSetManager manager(home.paths(), files, values, log, clock);
-        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
-            return {};
-        ClipboardList list = manager.clipboards();
-        for (ClipboardEntry &entry : list)
-            files.getItemsFromPathIfNeeded(entry);
-        return list;
-    }
-    ClipboardList savedWithText(const QString &text)
+    ClipboardList saved() const { return quillbox.saved(QuillboxUnderTest::Items::Loaded); }
+    ClipboardList savedWithText(const QString &text) const
     {
         ClipboardList list = saved();
         list.removeIf([&text](const ClipboardEntry &e) {
@@ -147,7 +65,7 @@ protected:
         });
         return list;
     }
-    std::optional<ClipboardEntry> waitForRecord(const std::function<bool(const ClipboardEntry &)> &matches)
+    std::optional<ClipboardEntry> waitForRecord(const std::function<bool(const ClipboardEntry &)> &matches) const
     {
         std::optional<ClipboardEntry> found;
         waitFor([&] {
@@ -165,15 +83,15 @@ protected:
     {
         QString all;
         for (int i = 0; i < 10; ++i) {
-            QFile file(home.paths().applicationSupport() + QStringLiteral("/Ignore%1").arg(i));
+            QFile file(home().paths().applicationSupport() + QStringLiteral("/Ignore%1").arg(i));
             if (file.open(QIODevice::ReadOnly))
                 all += QString::fromLatin1(file.readAll()) + QLatin1Char('\n');
         }
         return all;
     }
+    const TemporaryHome &home() const { return quillbox.home(); }
 
-    TemporaryHome home;
-    QProcess program;
+    QuillboxUnderTest quillbox;
 };
 
 QString firstItemTypes(const ClipboardEntry &entry)
@@ -215,8 +133,8 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
         EXPECT_FALSE(record->toolTipImagePath().value_or(QString()).isEmpty());
     }
     {
-        const QString a = home.filePath(QStringLiteral("a.txt"));
-        const QString b = home.filePath(QStringLiteral("b.txt"));
+        const QString a = home().filePath(QStringLiteral("a.txt"));
+        const QString b = home().filePath(QStringLiteral("b.txt"));
         XclipOwner files(QStringLiteral("text/uri-list"),
             QUrl::fromLocalFile(a).toEncoded() + "\r\n" + QUrl::fromLocalFile(b).toEncoded() + "\r\n");
         const auto record = waitForRecord([](const ClipboardEntry &e) { return e.matchType() == -2; });
@@ -243,24 +161,13 @@ TEST_F(CaptureEndToEnd, ConcealedPasswordIsSkipped)
 
 TEST_F(CaptureEndToEnd, GtkApplicationsCopyIsCapturedFromIt)
 {
-    QProcess zenity;
-    zenity.start(QStringLiteral("zenity"), {QStringLiteral("--entry"), QStringLiteral("--title=QuillboxEntry")});
-    ASSERT_TRUE(zenity.waitForStarted(10000));
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-            QStringLiteral("QuillboxEntry")});
-    ASSERT_TRUE(search.waitForFinished(15000));
-    const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first().trimmed();
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=QuillboxEntry")});
+    ASSERT_FALSE(entry.window().isEmpty());
+    ASSERT_TRUE(entry.focus());
+    ASSERT_TRUE(xdotool(
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("typed in zenity")}));
-    ASSERT_TRUE(
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
     const auto record = waitForRecord([](const ClipboardEntry &e) { return e.displayText() == u"typed in zenity"; });
-    zenity.kill();
-    zenity.waitForFinished(5000);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->matchType(), 3);
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+
+// Failed comparisons of QString show the text rather than its bytes.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace quillbox::test {
+
+/// How long a test waits for the program or an X client to get somewhere.
+constexpr int kDeadlineMs = 20000;
+
+/// Waits until \a done holds, looking every 50 ms and letting the event loop run.
+/// False when \a timeoutMs passed first.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = kDeadlineMs);
+
+/// Runs \a program to its end and answers its standard output, trimmed;
+/// std::nullopt when it did not finish in time or failed.
+std::optional<QString> output(const QString &program, const QStringList &arguments);
+
+/// Runs xdotool with \a arguments; true when it succeeded.
+bool xdotool(const QStringList &arguments);
+
+} // namespace quillbox::test

@@ -1,0 +1,115 @@
+#include "QuillboxUnderTest.h"
+
+#include "EndToEndSupport.h"
+#include "FakeClock.h"
+#include "XclipOwner.h"
+#include "core/PreferenceValues.h"
+#include "core/StoreFiles.h"
+#include "core/VXPrefs.h"
+#include "platform/fake/FakeSystemLog.h"
+
+#include <QFile>
+
+namespace quillbox::test {
+
+namespace {
+
+/// Runs \a use on the store of \a paths as the program with saving on opens it.
+template<typename Use> auto withStore(const Paths &paths, Use use)
+{
+    StoreFiles files;
+    PreferenceValues values;
+    values.saveClipboards = true;
+    FakeSystemLog log;
+    FakeClock clock;
+    ClipboardSetManager manager(paths, files, values, log, clock);
+    return use(manager, files);
+}
+
+} // namespace
+
+bool QuillboxUnderTest::prepare(const std::function<void(VXPrefs &)> &configure)
+{
+    VXPrefs prefs(m_home.paths());
+    prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
+    if (configure)
+        configure(prefs);
+    if (!prefs.synchronize())
+        return false;
+    withStore(m_home.paths(), [](ClipboardSetManager &manager, StoreFiles &) { manager.doSaveClipboardsOn(); });
+    return true;
+}
+
+void QuillboxUnderTest::setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey, int keyCode, int modifierFlags)
+{
+    prefs.setBool(true, QString(PreferenceKeys::hotKeyEnableKey(hotKey)));
+    prefs.setInteger(keyCode, QString(PreferenceKeys::hotKeyCodeKey(hotKey)));
+    prefs.setInteger(modifierFlags, QString(PreferenceKeys::hotKeyModifierFlagsKey(hotKey)));
+}
+
+bool QuillboxUnderTest::start(bool withControlPipe)
+{
+    QStringList arguments;
+    if (withControlPipe) {
+        m_controlPath = m_home.filePath(QStringLiteral("control"));
+        arguments = {QStringLiteral("--debug-control"), m_controlPath};
+    }
+    m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    return m_program.waitForStarted(10000);
+}
+
+bool QuillboxUnderTest::quit()
+{
+    m_program.terminate();
+    return m_program.waitForFinished(15000);
+}
+
+bool QuillboxUnderTest::command(const QString &line) const
+{
+    QFile control(m_controlPath);
+    if (m_controlPath.isEmpty() || !control.open(QIODevice::WriteOnly))
+        return false;
+    return control.write((line + QLatin1Char('\n')).toUtf8()) > 0;
+}
+
+ClipboardList QuillboxUnderTest::saved(Items items) const
+{
+    return withStore(m_home.paths(), [items](ClipboardSetManager &manager, StoreFiles &files) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return ClipboardList();
+        ClipboardList list = manager.clipboards();
+        if (items == Items::Loaded) {
+            for (ClipboardEntry &entry : list)
+                files.getItemsFromPathIfNeeded(entry);
+        }
+        return list;
+    });
+}
+
+std::optional<ClipboardEntry> QuillboxUnderTest::newest() const
+{
+    const ClipboardList list = saved();
+    if (list.isEmpty())
+        return std::nullopt;
+    return list.first();
+}
+
+std::optional<ClipboardEntry> QuillboxUnderTest::copy(
+    const QString &target, const QByteArray &data, const QString &shown) const
+{
+    XclipOwner owner(target, data);
+    std::optional<ClipboardEntry> record;
+    waitFor([&] {
+        record = newest();
+        return record && record->displayText() == shown;
+    });
+    return record && record->displayText() == shown ? record : std::nullopt;
+}
+
+bool QuillboxUnderTest::copyText(const QString &text) const
+{
+    return copy(QStringLiteral("UTF8_STRING"), text.toUtf8(), text).has_value();
+}
+
+} // namespace quillbox::test

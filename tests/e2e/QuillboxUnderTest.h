@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TemporaryHome.h"
+#include "core/ClipboardSetManager.h"
+#include "core/PreferenceKeys.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quillbox {
+class VXPrefs;
+}
+
+namespace quillbox::test {
+
+/// The real program on the test's display, in a temporary home of its own
+/// with preferences that save clipboards and a fresh store. The store is read
+/// back from disk, as another start of the program would see it.
+class QuillboxUnderTest
+{
+public:
+    enum class Items {
+        Skipped,
+        Loaded,
+    };
+
+    QuillboxUnderTest() = default;
+    QuillboxUnderTest(const QuillboxUnderTest &) = delete;
+    QuillboxUnderTest &operator=(const QuillboxUnderTest &) = delete;
+
+    /// Writes the preferences, saving on plus what \a configure sets, and an
+    /// empty store. False when either could not be written.
+    [[nodiscard]] bool prepare(const std::function<void(VXPrefs &)> &configure = {});
+    /// Turns \a hotKey on in \a prefs with \a keyCode and \a modifierFlags as stored.
+    static void setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey, int keyCode, int modifierFlags);
+    /// Starts the program, with the test command pipe when \a withControlPipe.
+    [[nodiscard]] bool start(bool withControlPipe = false);
+    [[nodiscard]] bool isRunning() const { return m_program.state() != QProcess::NotRunning; }
+    /// Asks the program to quit as the session would (SIGTERM); false when it
+    /// did not end in time.
+    [[nodiscard]] bool quit();
+    [[nodiscard]] const QProcess &process() const { return m_program; }
+
+    /// Writes \a line to the test command pipe; false when it could not.
+    [[nodiscard]] bool command(const QString &line) const;
+
+    /// The "Main" set as it is on disk now, newest first; empty when the
+    /// store does not open.
+    [[nodiscard]] ClipboardList saved(Items items = Items::Skipped) const;
+    /// The newest clipboard of "Main" on disk.
+    [[nodiscard]] std::optional<ClipboardEntry> newest() const;
+    /// Another application copies \a data as \a target; answers the program's
+    /// newest clipboard once it shows as \a shown, std::nullopt if it never does.
+    std::optional<ClipboardEntry> copy(const QString &target, const QByteArray &data, const QString &shown) const;
+    /// copy() of plain \a text; true once the program has saved it as its newest clipboard.
+    [[nodiscard]] bool copyText(const QString &text) const;
+
+    [[nodiscard]] const TemporaryHome &home() const { return m_home; }
+
+private:
+    TemporaryHome m_home;
+    QProcess m_program;
+    QString m_controlPath;
+};
+
+} // namespace quillbox::test
