@@ -10,7 +10,7 @@ namespace {
 
 QString absoluteOr(const QString &value, const QString &fallback)
 {
-    // The XDG spec says relative values are invalid and must be ignored.
+    // XDG base directories must be absolute; a relative value is ignored.
     return (!value.isEmpty() && QDir::isAbsolutePath(value)) ? QDir::cleanPath(value) : fallback;
 }
 
