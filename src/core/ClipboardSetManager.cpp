@@ -180,20 +180,15 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool up
 
 void ClipboardSetManager::SwitchToNextClipboardSet()
 {
-    saveCurrentClipboardSet();
-    const QList<ClipboardSet> sets = gClipboardSets();
-    if (sets.size() < 2 || !m_setsInfo)
-        return;
-    const int at = m_setsInfo->indexOf(m_clipboardSetsCurrentName);
-    if (at < 0)
-        return;
-    ClipboardsSetsMakeCurrent(sets.at((at + 1) % sets.size()).name, true);
-    if (m_captureHook)
-        m_captureHook();
-    markClipboardSetsChanged();
+    switchClipboardSetBy(1);
 }
 
 void ClipboardSetManager::SwitchToPreviousClipboardSet()
+{
+    switchClipboardSetBy(-1);
+}
+
+void ClipboardSetManager::switchClipboardSetBy(qsizetype step)
 {
     saveCurrentClipboardSet();
     const QList<ClipboardSet> sets = gClipboardSets();
@@ -203,7 +198,7 @@ void ClipboardSetManager::SwitchToPreviousClipboardSet()
     if (at < 0)
         return;
     const qsizetype count = sets.size();
-    ClipboardsSetsMakeCurrent(sets.at((at + count - 1) % count).name, true);
+    ClipboardsSetsMakeCurrent(sets.at(((at + step) % count + count) % count).name, true);
     if (m_captureHook)
         m_captureHook();
     markClipboardSetsChanged();

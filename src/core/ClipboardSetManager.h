@@ -173,6 +173,8 @@ Q_SIGNALS:
     void statusMenuPopUpRequested();
 
 private:
+    /// Makes the set \a step places away current, wrapping around the list.
+    void switchClipboardSetBy(qsizetype step);
     // Defined in the .cpp: filled in as the store subsystem grows.
     struct Private;
     std::unique_ptr<Private> d;
