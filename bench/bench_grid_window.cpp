@@ -1,5 +1,6 @@
 // Time to show the grid panel with a full set (99 cells of text and
 // pictures) until every cell has painted, and the cost of a full refresh.
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "core/ClipboardSetManager.h"
 #include "core/Clock.h"
@@ -27,40 +28,12 @@ using namespace quillbox;
 
 namespace {
 
-class NullLog final : public SystemLog
-{
-public:
-    void write(Level, const QString &) override { }
-};
-
-class StillClock final : public Clock
-{
-public:
-    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    TimerId scheduleAfter(std::chrono::seconds, Callback) override { return 0; }
-    void cancel(TimerId) override { }
-};
-
-QByteArray thumbnail(int seed)
-{
-    QImage image(160, 80, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 220));
-    QPainter painter(&image);
-    painter.drawEllipse(10, 10, 60 + seed % 40, 50);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 ClipboardList fullSet()
 {
     ClipboardList list;
     for (int i = 0; i < 99; ++i) {
         if (i % 3 == 2) {
-            list.append(ClipboardEntry(thumbnail(i)));
+            list.append(ClipboardEntry(bench::samplePicture(i)));
         } else {
             ClipboardEntry entry(QStringLiteral("Clipboard %1: the quick brown fox jumps over the lazy dog, "
                                                 "several times, so that the cell has to wrap its text.")
@@ -105,8 +78,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     Paths paths {home.path(), home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
         home.filePath(QStringLiteral("docs")), QString()};
-    NullLog log;
-    StillClock clock;
+    bench::NullLog log;
+    bench::StillClock clock;
     StoreFiles files;
     PreferenceValues preferences;
     ClipboardSetManager manager(paths, files, preferences, log, clock);

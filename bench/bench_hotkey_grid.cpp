@@ -3,6 +3,7 @@
 // mapped, active, and drawn. "Drawn" is the first answer of the program's
 // test pipe after the panel became active: its event loop has come round
 // after laying out and painting the cells.
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "app/AppDelegate.h"
 #include "core/ClipboardSetManager.h"
@@ -44,34 +45,6 @@ namespace Keys = PreferenceKeys;
 constexpr int kSlashKeyCode = 44;
 constexpr int kRounds = 10;
 
-class NullLog final : public SystemLog
-{
-public:
-    void write(Level, const QString &) override { }
-};
-
-class StillClock final : public Clock
-{
-public:
-    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    TimerId scheduleAfter(std::chrono::seconds, Callback) override { return 0; }
-    void cancel(TimerId) override { }
-};
-
-QByteArray picture(int seed)
-{
-    QImage image(160, 80, QImage::Format_ARGB32);
-    image.fill(QColor::fromHsv(seed * 37 % 360, 160, 220));
-    QPainter painter(&image);
-    painter.drawEllipse(10, 10, 60 + seed % 40, 50);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 /// A store of 99 clipboards, two texts to one picture, and preferences with
 /// the main hotkey on Command-/.
 void seed(const Paths &paths)
@@ -89,14 +62,14 @@ void seed(const Paths &paths)
     PreferenceValues values;
     values.saveClipboards = true;
     values.saveCount = 99;
-    NullLog log;
-    StillClock clock;
+    bench::NullLog log;
+    bench::StillClock clock;
     ClipboardSetManager manager(paths, files, values, log, clock);
     manager.doSaveClipboardsOn();
     ClipboardList list;
     for (int i = 0; i < 99; ++i) {
         if (i % 3 == 2)
-            list.append(ClipboardEntry(picture(i)));
+            list.append(ClipboardEntry(bench::samplePicture(i)));
         else
             list.append(ClipboardEntry(QStringLiteral("Clipboard %1: the quick brown fox jumps over the lazy dog, "
                                                       "several times, so that the cell wraps its text.")
