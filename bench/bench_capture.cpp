@@ -1,8 +1,9 @@
 // Capture costs on a real X server: from a copy by another application
-// (xclip) to the record in the current set, the CPU an idle poll loop
-// burns, and the time to capture a large text and a large picture. Capture
-// runs in-process on the X11 pasteboard, driven by its changed() signal with
-// the 0.25-second poll behind it, as the program runs it.
+// (xclip) to the record in the current set, the CPU one capture costs, and
+// the time to capture a large text and a large picture. Capture runs
+// in-process on the X11 pasteboard, driven by its changed() signal with the
+// 0.25-second poll behind it, as the program runs it. What the idle program
+// costs is bench_idle's.
 // Needs $DISPLAY (bench/run.sh provides one).
 
 #include "BenchReport.h"
@@ -67,7 +68,6 @@ struct Rig
         QObject::connect(&pasteboard, &Pasteboard::changed, [this] { tick(); });
         poll.setInterval(250);
         QObject::connect(&poll, &QTimer::timeout, [this] { tick(); });
-        poll.start();
     }
     void tick()
     {
@@ -80,6 +80,11 @@ struct Rig
             lastTickMs = bench::elapsedMs(timer);
             lastTickCpuMs = cpuMs() - cpuBefore;
         }
+        // As the program does: the poll runs while a tick has something to look at.
+        if (capture->hasClipboardToCheck())
+            poll.start();
+        else
+            poll.stop();
     }
 
     Paths paths;
@@ -142,10 +147,10 @@ double copyToRecord(Rig &rig, const QString &mime, const QByteArray &data, std::
     return arrived ? ms : -1;
 }
 
-QByteArray bigPng()
+QByteArray bigPng(quint32 seed)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
-    QRandomGenerator random(7);
+    QRandomGenerator random(seed);
     // Smooth gradients with some noise: photograph-like, not a flat fill
     // that compresses to nothing.
     for (int y = 0; y < image.height(); ++y) {
@@ -193,27 +198,42 @@ int main(int argc, char **argv)
     bench::report("capture_copy_to_record_p95", bench::percentile(latencies, 95), "ms");
     bench::report("capture_cpu_per_capture_median", bench::median(cpuPerCapture), "ms");
 
-    // Idle: the poll runs, nothing changes.
-    {
-        const double cpuBefore = cpuMs();
-        QEventLoop idle;
-        QTimer::singleShot(30000, &idle, &QEventLoop::quit);
-        idle.exec();
-        bench::report("capture_idle_cpu_30s", cpuMs() - cpuBefore, "ms");
+    // Large clipboards: whole copy-to-record time and the capture tick alone,
+    // over a few copies (each different, so that none is a duplicate).
+    std::vector<double> textCopy, textTick;
+    for (int i = 0; i < 7; ++i) {
+        QByteArray text(5 * 1024 * 1024, 'q');
+        text[0] = static_cast<char>('a' + i);
+        const double ms = copyToRecord(rig, QStringLiteral("UTF8_STRING"), text, owner);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: the 5 MB text never arrived\n");
+            return 1;
+        }
+        textCopy.push_back(ms);
+        textTick.push_back(rig.lastTickMs);
     }
+    bench::report("capture_5mb_text_copy_to_record_median", bench::median(textCopy), "ms");
+    bench::report("capture_5mb_text_tick_median", bench::median(textTick), "ms");
+    bench::report("capture_5mb_text_tick_max", bench::percentile(textTick, 100), "ms");
 
-    // Large clipboards: whole copy-to-record time and the capture tick alone.
-    const QByteArray text(5 * 1024 * 1024, 'q');
-    const double textMs = copyToRecord(rig, QStringLiteral("UTF8_STRING"), text, owner);
-    bench::report("capture_5mb_text_copy_to_record", textMs, "ms");
-    bench::report("capture_5mb_text_tick", rig.lastTickMs, "ms");
-
-    const QByteArray picture = bigPng();
-    const double pngMs = copyToRecord(rig, QStringLiteral("image/png"), picture, owner);
-    bench::report("capture_png_4000x3000_bytes", static_cast<double>(picture.size()) / 1e6, "MB");
-    bench::report("capture_png_4000x3000_copy_to_record", pngMs, "ms");
-    bench::report("capture_png_4000x3000_tick", rig.lastTickMs, "ms");
-    bench::report("capture_png_4000x3000_tick_cpu", rig.lastTickCpuMs, "ms");
+    std::vector<double> pngCopy, pngTick, pngTickCpu;
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        const QByteArray picture = bigPng(seed);
+        if (seed == 1)
+            bench::report("capture_png_4000x3000_bytes", static_cast<double>(picture.size()) / 1e6, "MB");
+        const double ms = copyToRecord(rig, QStringLiteral("image/png"), picture, owner);
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_capture: the picture never arrived\n");
+            return 1;
+        }
+        pngCopy.push_back(ms);
+        pngTick.push_back(rig.lastTickMs);
+        pngTickCpu.push_back(rig.lastTickCpuMs);
+    }
+    bench::report("capture_png_4000x3000_copy_to_record_median", bench::median(pngCopy), "ms");
+    bench::report("capture_png_4000x3000_tick_median", bench::median(pngTick), "ms");
+    bench::report("capture_png_4000x3000_tick_max", bench::percentile(pngTick, 100), "ms");
+    bench::report("capture_png_4000x3000_tick_cpu_median", bench::median(pngTickCpu), "ms");
     owner->kill();
     owner->waitForFinished(5000);
     return 0;

@@ -3,28 +3,19 @@
 // mapped, active, and drawn. "Drawn" is the first answer of the program's
 // test pipe after the panel became active: its event loop has come round
 // after laying out and painting the cells.
-#include "BenchFixtures.h"
+#include "BenchProgram.h"
 #include "BenchReport.h"
-#include "app/AppDelegate.h"
-#include "core/ClipboardSetManager.h"
-#include "core/Clock.h"
 #include "core/PreferenceKeys.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
 #include "core/VXPrefs.h"
 #include "platform/KeyCodes.h"
 #include "platform/Paths.h"
-#include "platform/SystemLog.h"
 #include "platform/x11/X11KeyEvents.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,8 +23,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
-#include <functional>
-#include <memory>
 #include <vector>
 
 using namespace quillbox;
@@ -44,42 +33,6 @@ namespace Keys = PreferenceKeys;
 
 constexpr int kSlashKeyCode = 44;
 constexpr int kRounds = 10;
-
-/// A store of 99 clipboards, two texts to one picture, and preferences with
-/// the main hotkey on Command-/.
-void seed(const Paths &paths)
-{
-    VXPrefs prefs(paths, {}, QString(AppDelegate::applicationId));
-    prefs.setBool(true, QString(Keys::saveClipboards));
-    prefs.setInteger(99, QString(Keys::saveCount));
-    prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-    prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-    prefs.setInteger(
-        static_cast<int>(HotKeyModifiers::Command), QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-    prefs.synchronize();
-
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    values.saveCount = 99;
-    bench::NullLog log;
-    bench::StillClock clock;
-    ClipboardSetManager manager(paths, files, values, log, clock);
-    manager.doSaveClipboardsOn();
-    ClipboardList list;
-    for (int i = 0; i < 99; ++i) {
-        if (i % 3 == 2)
-            list.append(ClipboardEntry(bench::samplePicture(i)));
-        else
-            list.append(ClipboardEntry(QStringLiteral("Clipboard %1: the quick brown fox jumps over the lazy dog, "
-                                                      "several times, so that the cell wraps its text.")
-                                           .arg(i)));
-    }
-    manager.clipboards() = list;
-    manager.markClipboardsChanged();
-    manager.saveCurrentClipboardSet();
-    manager.waitForSaves();
-}
 
 /// Watches the root window for the panel's map and for the active window.
 class RootWatcher
@@ -174,12 +127,14 @@ int main(int argc, char **argv)
         return 1;
     }
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    seed(Paths::fromEnvironment(env));
+    const QProcessEnvironment env = bench::programEnvironment(home);
+    // The main hotkey on Command-/.
+    bench::seedProgramHome(Paths::fromEnvironment(env), [](VXPrefs &prefs) {
+        prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
+        prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
+        prefs.setInteger(
+            static_cast<int>(HotKeyModifiers::Command), QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+    });
 
     const QString control = home.filePath(QStringLiteral("control"));
     const QString answer = home.filePath(QStringLiteral("answer"));

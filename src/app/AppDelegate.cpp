@@ -306,7 +306,11 @@ void AppDelegate::createPasteEngine()
     connect(m_sets.get(), &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
         if (!suspended)
             m_capture->setIgnoreNextNewPasteboardItem(true);
+        armPollTimer();
     });
+    // An emptied set takes the clipboard again at the next tick.
+    connect(m_sets.get(), &ClipboardSetManager::clipboardListChanged, this, &AppDelegate::armPollTimer,
+        Qt::UniqueConnection);
     connect(m_dispatcher.get(), &ClipboardDispatcher::unbuiltFunctionRequested, this,
         [this](const QString &function, int index) {
             qCInfo(lcApp) << "function" << function << "on clipboard" << index << "is not available yet";
@@ -356,8 +360,25 @@ void AppDelegate::startPollTimer()
     timer->setObjectName(QStringLiteral("checkClipboardsTimer"));
     timer->setInterval(pollInterval);
     connect(timer, &QTimer::timeout, this, &AppDelegate::checkClipboard);
-    timer->start();
     m_checkClipboardsTimer = timer;
+    armPollTimer();
+}
+
+// The pasteboard announces every change it counts, so a tick with nothing
+// left from the last one and no announced change would find nothing: the
+// timer runs only while a tick has something to look at, and an idle
+// program does not wake up four times a second.
+void AppDelegate::armPollTimer()
+{
+    QTimer *timer = m_checkClipboardsTimer;
+    if (timer == nullptr)
+        return;
+    if (m_capture && m_capture->hasClipboardToCheck()) {
+        if (!timer->isActive())
+            timer->start();
+    } else {
+        timer->stop();
+    }
 }
 
 void AppDelegate::startTimers()
@@ -390,6 +411,7 @@ void AppDelegate::checkClipboard()
 {
     if (m_capture)
         m_capture->actuallyCheckClipboard();
+    armPollTimer();
 }
 
 void AppDelegate::systemDidWake()

@@ -124,6 +124,7 @@ private:
     void startTimers();
     void stopTimers();
     void startPollTimer();
+    void armPollTimer();
     void writeRunTimePreferences();
     void createPasteEngine();
 

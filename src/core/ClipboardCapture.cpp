@@ -171,19 +171,23 @@ void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)
         m_sets.markClipboardsChanged();
 }
 
-void ClipboardCapture::actuallyCheckClipboard()
+bool ClipboardCapture::hasClipboardToCheck() const
 {
     if (m_sets.suspendSaving())
+        return false;
+    const qint64 changeCount = m_pasteboard.changeCount();
+    if (!m_sets.clipboards().isEmpty())
+        return changeCount > m_pasteboardChangeCount;
+    return m_declinedWhileEmpty != changeCount;
+}
+
+void ClipboardCapture::actuallyCheckClipboard()
+{
+    if (!hasClipboardToCheck())
         return;
 
     ClipboardList &clipboards = m_sets.clipboards();
     const qint64 changeCount = m_pasteboard.changeCount();
-    if (!clipboards.isEmpty()) {
-        if (changeCount <= m_pasteboardChangeCount)
-            return;
-    } else if (m_declinedWhileEmpty == changeCount) {
-        return;
-    }
     m_pasteboardChangeCount = changeCount;
     const ApplicationInfo front = m_workspace.frontmostApplication();
     const QString bundleIdentifier = front.bundleIdentifier;
@@ -392,13 +396,14 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     // Linux applications often offer HTML without a plain form; its text is
     // the string then, so such a copy is text and not an unknown clipboard.
     if (has(Types::PlainText) || has(Types::Html)) {
-        const QString string = has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText))
-                                                     : RichTextPlainText::fromHtml(data(Types::Html));
+        const QByteArray plain = has(Types::PlainText) ? data(Types::PlainText) : QByteArray();
+        const QString string =
+            has(Types::PlainText) ? QString::fromUtf8(plain) : RichTextPlainText::fromHtml(data(Types::Html));
         if (string.isEmpty() && !has(Types::Rtf) && !has(Types::Rtfd)) {
             endTickWithSkip(QStringLiteral("zero length "), bundleIdentifier);
             return std::nullopt;
         }
-        shown.code = toInt(m_recognizer.matchTypeForCapturedString(string, items.size()));
+        shown.code = toInt(m_recognizer.matchTypeForCapturedString(string, items.size(), plain));
         if (has(Types::Rtf)) {
             const QByteArray rtf = data(Types::Rtf);
             const std::optional<QString> rich = RichTextPlainText::fromRtf(rtf);

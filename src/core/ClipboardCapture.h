@@ -53,6 +53,12 @@ public:
 
     /// One capture attempt; the poll timer's tick.
     void actuallyCheckClipboard();
+    /// Whether a tick now would look at the pasteboard: it changed since the
+    /// last tick that did, or the current set is empty and what it holds
+    /// has not been declined. False while saving is suspended. Between
+    /// ticks only the pasteboard's changed(), the sets' clipboardListChanged()
+    /// and suspendSavingChanged() can turn it true.
+    [[nodiscard]] bool hasClipboardToCheck() const;
     void checkClipboard() { actuallyCheckClipboard(); }
 
     /// The identifier of the frontmost application now; empty when none.

@@ -151,6 +151,12 @@ QString ClipboardSetManager::filePathForClipboardSet(const QString &name) const
     return name == SetsInfo::kMainSetName ? m_clipboardsFilePath : m_clipboardsFilePath + name;
 }
 
+void ClipboardSetManager::markClipboardsChanged()
+{
+    m_clipboardsChanged = true;
+    Q_EMIT clipboardListChanged();
+}
+
 void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid)
 {
     m_clipboardSetsCurrentName = name;
@@ -166,6 +172,7 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool up
     // The list just read is what is on disk: its date is the one to compare.
     m_files.updateLastReadTime(filePathForClipboardSet(name) + QLatin1Char('/') + kMetadata);
     m_clipboardsChanged = false;
+    Q_EMIT clipboardListChanged();
     updateClipboardSets();
     if (const ClipboardSet *set = clipboardSetForName(name); set && !set->searchField.isEmpty()) {
         m_searchFieldText = set->searchField;
@@ -527,6 +534,7 @@ void ClipboardSetManager::readSetsInfo()
     recountLockedClipboards();
     m_clipboardsChanged = false;
     m_clipboardSetsChanged = false;
+    Q_EMIT clipboardListChanged();
 }
 
 ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipboards()
@@ -561,6 +569,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         m_clipboardsChanged = false;
         recountLockedClipboards();
         groupLockedClipboards();
+        Q_EMIT clipboardListChanged();
     }
     return OpenResult::Opened;
 }

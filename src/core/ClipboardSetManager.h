@@ -77,7 +77,8 @@ public:
 
     // --- Change flags --------------------------------------------------------
     [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
-    void markClipboardsChanged() { m_clipboardsChanged = true; }
+    /// Flags the current list for the next write and emits clipboardListChanged().
+    void markClipboardsChanged();
     [[nodiscard]] bool clipboardSetsChanged() const { return m_clipboardSetsChanged; }
     void markClipboardSetsChanged() { m_clipboardSetsChanged = true; }
 
@@ -170,6 +171,9 @@ Q_SIGNALS:
     /// Capture is suspended (the tray blinks) or resumed; on resume the
     /// next pasteboard change is to be ignored.
     void suspendSavingChanged(bool suspended);
+    /// The current set's list changed: edited (markClipboardsChanged()),
+    /// replaced by another set, or read again from disk.
+    void clipboardListChanged();
     void statusMenuPopUpRequested();
 
 private:

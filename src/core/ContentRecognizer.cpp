@@ -188,7 +188,11 @@ qsizetype ContentRecognizer::compiledPatternCount() const
 
 MatchType ContentRecognizer::matchTypeForString(const QString &text) const
 {
-    const QByteArray utf8 = text.toUtf8();
+    return matchTypeForUtf8(text.toUtf8());
+}
+
+MatchType ContentRecognizer::matchTypeForUtf8(const QByteArray &utf8) const
+{
     // One scan serves every pre-check, so a huge text that matches nothing
     // costs a pass over its bytes instead of one regex run per pattern.
     const RecognitionFacts facts = RecognitionFacts::of(utf8.constData());
@@ -204,9 +208,16 @@ MatchType ContentRecognizer::matchTypeForString(const QString &text) const
     return MatchType::PlainText;
 }
 
-MatchType ContentRecognizer::matchTypeForCapturedString(const QString &text, qsizetype itemCount) const
+MatchType ContentRecognizer::matchTypeForCapturedString(
+    const QString &text, qsizetype itemCount, const QByteArray &decodedFrom) const
 {
-    return itemCount == 1 ? matchTypeForString(text) : MatchType::PlainText;
+    if (itemCount != 1)
+        return MatchType::PlainText;
+    // Valid UTF-8 decodes and encodes back to the same bytes, except for a
+    // leading byte order mark, which decoding drops.
+    if (!decodedFrom.isNull() && decodedFrom.isValidUtf8() && !decodedFrom.startsWith("\xEF\xBB\xBF"))
+        return matchTypeForUtf8(decodedFrom);
+    return matchTypeForString(text);
 }
 
 std::optional<MatchType> ContentRecognizer::recomputedMatchType(qint64 storedCode, const QString &plainText) const

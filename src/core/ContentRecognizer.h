@@ -63,9 +63,16 @@ public:
     /// trimming) and, like a C string, up to its first NUL character.
     [[nodiscard]] MatchType matchTypeForString(const QString &text) const;
 
+    /// As matchTypeForString(), for the text's UTF-8 bytes.
+    [[nodiscard]] MatchType matchTypeForUtf8(const QByteArray &utf8) const;
+
     /// The type capture stores for a plain-string clipboard: only a clipboard of
     /// exactly one pasteboard item is matched; several items are plain text.
-    [[nodiscard]] MatchType matchTypeForCapturedString(const QString &text, qsizetype itemCount) const;
+    /// \a decodedFrom, when given, holds the bytes \a text was decoded from
+    /// with QString::fromUtf8; they are matched directly where they encode the
+    /// text exactly, which spares a large text its re-encoding.
+    [[nodiscard]] MatchType matchTypeForCapturedString(
+        const QString &text, qsizetype itemCount, const QByteArray &decodedFrom = {}) const;
 
     /// Whether a record stored with \a storedCode is classified again when its
     /// set becomes current: text codes are, files and non-text never are.

@@ -14,8 +14,8 @@ namespace quillbox {
 ///
 /// Contract (checked by the pasteboard contract suite for every backend):
 /// - changeCount() grows by at least one each time the contents change,
-///   whoever changed them, and never otherwise. It is cheap: callers poll it
-///   four times a second.
+///   whoever changed them, and never otherwise. It is cheap: callers may
+///   poll it four times a second.
 /// - readItems() returns every item with every representation that yields
 ///   data, in the owner's order; items without any data are left out. It
 ///   gives up after \a timeout when the owner does not answer and returns
@@ -24,7 +24,8 @@ namespace quillbox {
 ///   clears it) and bumps changeCount(). It answers false when the platform
 ///   refused, in which case the contents are unchanged.
 /// - changed() is emitted, on the thread the object lives in, soon after
-///   changeCount() moved; it lets callers react faster than their poll.
+///   changeCount() moved, for every move: callers can rely on it and need
+///   no poll to notice a change.
 class Pasteboard : public QObject
 {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -215,8 +216,45 @@ TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
         delegate->findChildren<QTimer *>(QStringLiteral("checkClipboardsTimer"), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(pollTimers.size(), 1);
     EXPECT_TRUE(before.isNull()); // the old timer is gone, not restarted
-    EXPECT_TRUE(pollTimers.first()->isActive());
     EXPECT_EQ(pollTimers.first()->interval(), 250);
+    EXPECT_FALSE(pollTimers.first()->isActive()); // the wake's tick left nothing to look at
+}
+
+// Between ticks, only an announced change, a change of the current list or
+// the end of a suspension gives a tick something to find; the poll runs
+// exactly while there is.
+TEST_F(AppDelegateTest, PollRunsOnlyWhileATickHasSomethingToCheck)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    QTimer *poll = delegate->checkClipboardsTimer();
+    auto &pasteboard = fake.pasteboards.general();
+    ClipboardSetManager &sets = delegate->setManager();
+    const auto texts = [&sets] {
+        QStringList list;
+        for (const ClipboardEntry &record : sets.clipboards())
+            list.append(record.displayText());
+        return list;
+    };
+
+    pasteboard.simulateCopyText(QStringLiteral("first"));
+    EXPECT_EQ(texts(), QStringList {QStringLiteral("first")});
+    EXPECT_FALSE(poll->isActive()) << "idle after a capture";
+
+    sets.toggleSuspendSaving();
+    pasteboard.simulateCopyText(QStringLiteral("while suspended"));
+    EXPECT_FALSE(poll->isActive()) << "suspended: nothing to look at";
+    sets.toggleSuspendSaving();
+    EXPECT_TRUE(poll->isActive()) << "resumed with a change not yet looked at";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poll->isActive(); }, 5000));
+    EXPECT_EQ(texts(), QStringList {QStringLiteral("first")}) << "what was copied while suspended is dropped";
+
+    sets.deleteAllClipboards();
+    EXPECT_TRUE(poll->isActive()) << "an emptied set takes the clipboard again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !poll->isActive(); }, 5000));
+    EXPECT_EQ(texts(), QStringList {QStringLiteral("while suspended")});
 }
 
 TEST_F(AppDelegateTest, AnnouncedChangeIsCapturedWithoutWaitingForThePoll)

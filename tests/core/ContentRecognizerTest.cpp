@@ -1,5 +1,6 @@
 #include "core/ContentRecognizer.h"
 
+#include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,36 @@ TEST(ContentRecognizerTest, CaptureMatchesOnlyASingleItem)
     const ContentRecognizer recognizer;
     EXPECT_EQ(recognizer.matchTypeForCapturedString(QStringLiteral("555-1234"), 1), MatchType::Number);
     EXPECT_EQ(recognizer.matchTypeForCapturedString(QStringLiteral("555-1234"), 2), MatchType::PlainText);
+}
+
+// Capture matches the clipboard's own bytes where they are exactly what the
+// string encodes to; wherever decoding changed something, the string decides.
+TEST(ContentRecognizerTest, CapturedBytesClassifyAsTheirDecodedString)
+{
+    const ContentRecognizer recognizer;
+    QList<QByteArray> inputs;
+    for (const Case &c : kCases)
+        inputs.append(QByteArray(c.text));
+    inputs += {
+        QByteArray("\xEF\xBB\xBF"
+                   "555-1234"), // decoding drops a byte order mark
+        QByteArray("\xEF\xBB\xBF"
+                   "hello world"),
+        QByteArray("555\xFF-1234"), // invalid byte
+        QByteArray("\xC0\xAF"), // overlong encoding
+        QByteArray("\xED\xA0\x80 x"), // an encoded surrogate
+        QByteArray("555-1234\0 tail", 14), // matched up to the NUL, as before
+        QByteArray("Main St 1, \xE2\x80\xA8"
+                   "Springfield, IL 62704"),
+    };
+    for (const QByteArray &bytes : std::as_const(inputs)) {
+        const QString string = QString::fromUtf8(bytes);
+        EXPECT_EQ(recognizer.matchTypeForCapturedString(string, 1, bytes), recognizer.matchTypeForString(string))
+            << "bytes: " << bytes.toHex().toStdString();
+    }
+    const QByteArray marked("\xEF\xBB\xBF"
+                            "555-1234");
+    EXPECT_EQ(recognizer.matchTypeForCapturedString(QString::fromUtf8(marked), 1, marked), MatchType::Number);
 }
 
 TEST(ContentRecognizerTest, PatternThatFailsToCompileIsLeftOut)

@@ -602,15 +602,12 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
     }
 
     // INCR: deleting the announcement asked for the first chunk; each new
-    // value is one chunk, and an empty one ends the transfer.
+    // value is one chunk, and an empty one ends the transfer. Chunks go
+    // straight from their replies into the result, so a large clipboard is
+    // copied once and the memory of one reply serves the next.
     m_pending.newValues = 0;
     quint64 consumed = 0;
-    QByteArray data;
-    if (xcb_get_property_value_length(reply.get()) >= 4) {
-        const uint32_t announced = *static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
-        // A hint only: never trust an owner's size for more than a sane reservation.
-        data.reserve(qsizetype(std::min<uint32_t>(announced, 256u * 1024 * 1024)));
-    }
+    QByteArray data("", 0);
     for (;;) {
         if (!pumpUntil(deadline, [&] { return m_pending.newValues > consumed; })) {
             m_pending.active = false;
@@ -627,13 +624,14 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
             continue;
         result.type = chunk->type;
         result.format = chunk->format;
-        if (xcb_get_property_value_length(chunk.get()) == 0)
+        const int length = xcb_get_property_value_length(chunk.get());
+        if (length <= 0)
             break;
-        data.append(propertyBytes(chunk.get()));
+        data.append(static_cast<const char *>(xcb_get_property_value(chunk.get())), length);
     }
     m_pending.active = false;
     result.status = Status::Data;
-    result.data = data.isNull() ? QByteArray("", 0) : data;
+    result.data = data;
     return result;
 }
 
