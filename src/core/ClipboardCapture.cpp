@@ -6,6 +6,7 @@
 #include "ClipboardSetManager.h"
 #include "ContentRecognizer.h"
 #include "IgnoredClipboardLog.h"
+#include "PngPreview.h"
 #include "PreferenceKeys.h"
 #include "PreferenceValues.h"
 #include "RichTextPlainText.h"
@@ -90,26 +91,30 @@ QByteArray tiffOfResource(const QString &resource)
 
 // The preview of a picture (at most 600 by 600). A large picture is decoded
 // straight at the preview's size where its format allows it: decoding a
-// photograph at full size is most of what capturing it costs.
+// photograph at full size is most of what capturing it costs. PNG, what
+// screenshots come as, is reduced row by row as it is decoded.
 QByteArray previewOf(const QByteArray &data)
 {
     constexpr int bound = 600;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || (size.width() <= bound && size.height() <= bound) ||
-        !reader.supportsOption(QImageIOHandler::ScaledSize))
-        return ClipboardImages::reduceImageSize(data, bound, bound);
-    reader.setScaledSize(size.scaled(bound, bound, Qt::KeepAspectRatio));
-    const QImage scaled = reader.read();
+    std::optional<QImage> scaled = PngPreview::scaledToFit(data, QSize(bound, bound));
+    if (!scaled) {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (!size.isValid() || (size.width() <= bound && size.height() <= bound) ||
+            !reader.supportsOption(QImageIOHandler::ScaledSize))
+            return ClipboardImages::reduceImageSize(data, bound, bound);
+        reader.setScaledSize(size.scaled(bound, bound, Qt::KeepAspectRatio));
+        scaled = reader.read();
+    }
     QByteArray tiff;
     QBuffer out(&tiff);
     out.open(QIODevice::WriteOnly);
     QImageWriter writer(&out, "tiff");
     writer.setCompression(1); // LZW, as every reduced picture is kept
-    if (scaled.isNull() || !writer.write(scaled))
+    if (scaled->isNull() || !writer.write(*scaled))
         return ClipboardImages::reduceImageSize(data, bound, bound);
     return tiff;
 }
