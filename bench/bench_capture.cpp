@@ -69,6 +69,13 @@ struct Rig
         poll.setInterval(250);
         QObject::connect(&poll, &QTimer::timeout, [this] { tick(); });
     }
+    /// Writes what is pending and waits for it, so that the next capture
+    /// does not share the machine with the writer.
+    void settle()
+    {
+        sets->saveCurrentClipboardSet();
+        sets->waitForSaves();
+    }
     void tick()
     {
         QElapsedTimer timer;
@@ -204,6 +211,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < 7; ++i) {
         QByteArray text(5 * 1024 * 1024, 'q');
         text[0] = static_cast<char>('a' + i);
+        rig.settle();
         const double ms = copyToRecord(rig, QStringLiteral("UTF8_STRING"), text, owner);
         if (ms < 0) {
             std::fprintf(stderr, "bench_capture: the 5 MB text never arrived\n");
@@ -221,6 +229,7 @@ int main(int argc, char **argv)
         const QByteArray picture = bigPng(seed);
         if (seed == 1)
             bench::report("capture_png_4000x3000_bytes", static_cast<double>(picture.size()) / 1e6, "MB");
+        rig.settle();
         const double ms = copyToRecord(rig, QStringLiteral("image/png"), picture, owner);
         if (ms < 0) {
             std::fprintf(stderr, "bench_capture: the picture never arrived\n");
