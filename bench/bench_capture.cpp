@@ -34,6 +34,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace quillbox;
@@ -174,6 +175,36 @@ QByteArray bigPng(quint32 seed)
     return bytes;
 }
 
+struct LargeCopies
+{
+    qsizetype bytes = 0; ///< of the first payload
+    std::vector<double> copyMs;
+    std::vector<double> tickMs;
+    std::vector<double> tickCpuMs;
+};
+
+/// Copies \a count payloads made by \a payload as \a mime, each with the
+/// writer idle before it; std::nullopt when one never arrived.
+template<typename Payload>
+std::optional<LargeCopies> copyLarge(
+    Rig &rig, const QString &mime, int count, std::unique_ptr<QProcess> &owner, Payload payload)
+{
+    LargeCopies copies;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray data = payload(i);
+        if (i == 0)
+            copies.bytes = data.size();
+        rig.settle();
+        const double ms = copyToRecord(rig, mime, data, owner);
+        if (ms < 0)
+            return std::nullopt;
+        copies.copyMs.push_back(ms);
+        copies.tickMs.push_back(rig.lastTickMs);
+        copies.tickCpuMs.push_back(rig.lastTickCpuMs);
+    }
+    return copies;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -207,42 +238,25 @@ int main(int argc, char **argv)
 
     // Large clipboards: whole copy-to-record time and the capture tick alone,
     // over a few copies (each different, so that none is a duplicate).
-    std::vector<double> textCopy, textTick;
-    for (int i = 0; i < 7; ++i) {
+    const std::optional<LargeCopies> texts = copyLarge(rig, QStringLiteral("UTF8_STRING"), 7, owner, [](int i) {
         QByteArray text(5 * 1024 * 1024, 'q');
         text[0] = static_cast<char>('a' + i);
-        rig.settle();
-        const double ms = copyToRecord(rig, QStringLiteral("UTF8_STRING"), text, owner);
-        if (ms < 0) {
-            std::fprintf(stderr, "bench_capture: the 5 MB text never arrived\n");
-            return 1;
-        }
-        textCopy.push_back(ms);
-        textTick.push_back(rig.lastTickMs);
+        return text;
+    });
+    const std::optional<LargeCopies> pictures = copyLarge(
+        rig, QStringLiteral("image/png"), 3, owner, [](int i) { return bigPng(static_cast<quint32>(i + 1)); });
+    if (!texts || !pictures) {
+        std::fprintf(stderr, "bench_capture: a large copy never arrived\n");
+        return 1;
     }
-    bench::report("capture_5mb_text_copy_to_record_median", bench::median(textCopy), "ms");
-    bench::report("capture_5mb_text_tick_median", bench::median(textTick), "ms");
-    bench::report("capture_5mb_text_tick_max", bench::percentile(textTick, 100), "ms");
-
-    std::vector<double> pngCopy, pngTick, pngTickCpu;
-    for (quint32 seed = 1; seed <= 3; ++seed) {
-        const QByteArray picture = bigPng(seed);
-        if (seed == 1)
-            bench::report("capture_png_4000x3000_bytes", static_cast<double>(picture.size()) / 1e6, "MB");
-        rig.settle();
-        const double ms = copyToRecord(rig, QStringLiteral("image/png"), picture, owner);
-        if (ms < 0) {
-            std::fprintf(stderr, "bench_capture: the picture never arrived\n");
-            return 1;
-        }
-        pngCopy.push_back(ms);
-        pngTick.push_back(rig.lastTickMs);
-        pngTickCpu.push_back(rig.lastTickCpuMs);
-    }
-    bench::report("capture_png_4000x3000_copy_to_record_median", bench::median(pngCopy), "ms");
-    bench::report("capture_png_4000x3000_tick_median", bench::median(pngTick), "ms");
-    bench::report("capture_png_4000x3000_tick_max", bench::percentile(pngTick, 100), "ms");
-    bench::report("capture_png_4000x3000_tick_cpu_median", bench::median(pngTickCpu), "ms");
+    bench::report("capture_5mb_text_copy_to_record_median", bench::median(texts->copyMs), "ms");
+    bench::report("capture_5mb_text_tick_median", bench::median(texts->tickMs), "ms");
+    bench::report("capture_5mb_text_tick_max", bench::percentile(texts->tickMs, 100), "ms");
+    bench::report("capture_png_4000x3000_bytes", static_cast<double>(pictures->bytes) / 1e6, "MB");
+    bench::report("capture_png_4000x3000_copy_to_record_median", bench::median(pictures->copyMs), "ms");
+    bench::report("capture_png_4000x3000_tick_median", bench::median(pictures->tickMs), "ms");
+    bench::report("capture_png_4000x3000_tick_max", bench::percentile(pictures->tickMs, 100), "ms");
+    bench::report("capture_png_4000x3000_tick_cpu_median", bench::median(pictures->tickCpuMs), "ms");
     owner->kill();
     owner->waitForFinished(5000);
     return 0;

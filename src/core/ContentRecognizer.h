@@ -63,7 +63,8 @@ public:
     /// trimming) and, like a C string, up to its first NUL character.
     [[nodiscard]] MatchType matchTypeForString(const QString &text) const;
 
-    /// As matchTypeForString(), for the text's UTF-8 bytes.
+    /// As matchTypeForString(), for the text's UTF-8 bytes; \a utf8 owns its
+    /// data (QByteArray keeps it NUL-terminated, which the matcher needs).
     [[nodiscard]] MatchType matchTypeForUtf8(const QByteArray &utf8) const;
 
     /// The type capture stores for a plain-string clipboard: only a clipboard of
