@@ -2,11 +2,11 @@
 
 #include "BenchFixtures.h"
 #include "app/AppDelegate.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceKeys.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
 #include "platform/Paths.h"
 
 #include <QProcessEnvironment>

@@ -1,8 +1,8 @@
 // Store file throughput: a set's metadata of 1,000 text records, and one
 // 10 MB image items file, written and read through StoreFiles.
 #include "BenchReport.h"
-#include "core/ClipboardEntry.h"
-#include "core/StoreFiles.h"
+#include "core/records/ClipboardEntry.h"
+#include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 
 #include <QCborArray>

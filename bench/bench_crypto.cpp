@@ -1,7 +1,7 @@
 // Costs of the store cipher: one key derivation at the shipped iteration
 // count, and sealing and opening a large items file.
 #include "BenchReport.h"
-#include "core/VXCrypt.h"
+#include "core/crypto/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
 
 #include <QCoreApplication>

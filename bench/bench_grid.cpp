@@ -2,8 +2,8 @@
 // pictures): the first paint, a repaint after a hover change, and a refresh
 // that hands every cell its record again.
 #include "BenchReport.h"
-#include "ui/PasteItem.h"
-#include "ui/PasteboardsGrid.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardsGrid.h"
 
 #include <QApplication>
 #include <QBuffer>

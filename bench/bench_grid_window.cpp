@@ -2,17 +2,17 @@
 // pictures) until every cell has painted, and the cost of a full refresh.
 #include "BenchFixtures.h"
 #include "BenchReport.h"
-#include "core/ClipboardSetManager.h"
-#include "core/Clock.h"
-#include "core/FunctionShortcuts.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/VXPrefs.h"
+#include "core/functions/FunctionShortcuts.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
-#include "ui/PasteItem.h"
-#include "ui/PasteboardGridWindow.h"
-#include "ui/PasteboardsGrid.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
 
 #include <QApplication>
 #include <QBuffer>

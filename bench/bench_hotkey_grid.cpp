@@ -5,8 +5,8 @@
 // after laying out and painting the cells.
 #include "BenchProgram.h"
 #include "BenchReport.h"
-#include "core/PreferenceKeys.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 #include "platform/KeyCodes.h"
 #include "platform/Paths.h"
 #include "platform/x11/X11KeyEvents.h"

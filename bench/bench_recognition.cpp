@@ -1,6 +1,6 @@
 // Time to classify clipboard text, from a short text to a 5 MB clipboard.
 #include "BenchReport.h"
-#include "core/ContentRecognizer.h"
+#include "core/recognition/ContentRecognizer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Store figures: writing and reading a full set, and start-up to a usable
 // store of 100 full sets with the memory it takes.
 #include "BenchReport.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
 #include "platform/Paths.h"
 #include "platform/fake/FakeSystemLog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
 

@@ -1,6 +1,6 @@
-#include "DebugControl.h"
+#include "app/DebugControl.h"
 
-#include "AppLog.h"
+#include "app/AppLog.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "UnixSignalWatcher.h"
+#include "app/UnixSignalWatcher.h"
 
-#include "AppLog.h"
+#include "app/AppLog.h"
 
 #include <QSocketNotifier>
 

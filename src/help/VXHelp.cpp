@@ -1,4 +1,4 @@
-#include "VXHelp.h"
+#include "help/VXHelp.h"
 
 namespace quillbox {
 

@@ -1,4 +1,4 @@
-#include "MemoryPasteboard.h"
+#include "platform/MemoryPasteboard.h"
 
 namespace quillbox {
 

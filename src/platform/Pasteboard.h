@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasteboardItem.h"
+#include "platform/PasteboardItem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "PasteboardItem.h"
+#include "platform/PasteboardItem.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApplicationInfo.h"
+#include "platform/ApplicationInfo.h"
 
 #include <QObject>
 #include <QUrl>

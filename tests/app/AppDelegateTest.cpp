@@ -2,14 +2,14 @@
 
 #include "FakeClock.h"
 #include "TemporaryHome.h"
-#include "core/ClipboardCapture.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceKeys.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/VXPrefs.h"
+#include "core/capture/ClipboardCapture.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/StartupDialogs.h"
+#include "ui/dialogs/StartupDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "PasteFixture.h"
-#include "core/FunctionNames.h"
+#include "core/functions/FunctionNames.h"
 
 namespace quillbox::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "core/ClipboardEntry.h"
+#include "core/records/ClipboardEntry.h"
 
 #include "RecordFixtures.h"
-#include "core/NextUniqueID.h"
-#include "core/StoreFiles.h"
+#include "core/records/NextUniqueID.h"
+#include "core/store/StoreFiles.h"
 
 #include <QCborArray>
 #include <QCborMap>

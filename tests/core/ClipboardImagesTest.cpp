@@ -1,8 +1,8 @@
-#include "core/ClipboardImages.h"
+#include "core/store/ClipboardImages.h"
 
 #include "RecordFixtures.h"
 #include "TemporaryHome.h"
-#include "core/StoreFiles.h"
+#include "core/store/StoreFiles.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "core/ContentRecognizer.h"
+#include "core/recognition/ContentRecognizer.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "core/DesktopUrlFunctions.h"
+#include "core/url/DesktopUrlFunctions.h"
 
 #include "LoopbackHttpServer.h"
 #include "TemporaryHome.h"
-#include "core/MatchType.h"
-#include "core/PreferenceKeys.h"
-#include "core/URLAvailable.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/recognition/MatchType.h"
+#include "core/url/URLAvailable.h"
 #include "platform/fake/FakeWorkspace.h"
 
 #include <gtest/gtest.h>

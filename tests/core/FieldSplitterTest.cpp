@@ -1,4 +1,4 @@
-#include "core/FieldSplitter.h"
+#include "core/paste/FieldSplitter.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "core/FunctionShortcuts.h"
+#include "core/functions/FunctionShortcuts.h"
 
 #include "platform/KeyCodes.h"
 

@@ -1,4 +1,4 @@
-#include "core/HotKeyController.h"
+#include "core/hotkeys/HotKeyController.h"
 
 #include "PasteFixture.h"
 #include "platform/fake/FakeHotKeys.h"

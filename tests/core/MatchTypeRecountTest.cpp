@@ -1,4 +1,4 @@
-#include "core/MatchTypeRecount.h"
+#include "core/recognition/MatchTypeRecount.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/PasteFunction.h"
+#include "core/functions/PasteFunction.h"
 
 #include <gtest/gtest.h>
 

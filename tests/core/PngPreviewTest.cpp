@@ -1,4 +1,4 @@
-#include "core/PngPreview.h"
+#include "core/capture/PngPreview.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,8 +1,8 @@
-#include "core/PreferenceDefaults.h"
+#include "core/preferences/PreferenceDefaults.h"
 
 #include "TemporaryHome.h"
-#include "core/PreferenceKeys.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 #include "platform/fake/FakeKeyEvents.h"
 
 #include <QCborArray>

@@ -1,10 +1,10 @@
-#include "core/PreferenceReader.h"
+#include "core/preferences/PreferenceReader.h"
 
 #include "TemporaryHome.h"
-#include "core/ApplicationRules.h"
-#include "core/PreferenceKeys.h"
-#include "core/PreferenceValues.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/ApplicationRules.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
 
 #include <QCborArray>
 #include <QDir>

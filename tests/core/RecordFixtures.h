@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ClipboardEntry.h"
-#include "core/DataCipher.h"
+#include "core/crypto/DataCipher.h"
+#include "core/records/ClipboardEntry.h"
 #include "platform/PasteboardTypes.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "core/StoreFiles.h"
+#include "core/store/StoreFiles.h"
 
 #include "RecordFixtures.h"
 #include "TemporaryHome.h"

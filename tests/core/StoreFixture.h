@@ -2,9 +2,9 @@
 
 #include "FakeClock.h"
 #include "TemporaryHome.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
 #include "platform/fake/FakeSystemLog.h"
 
 #include <QDir>

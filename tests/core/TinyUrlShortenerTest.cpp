@@ -1,4 +1,4 @@
-#include "core/TinyUrlShortener.h"
+#include "core/url/TinyUrlShortener.h"
 
 #include "LoopbackHttpServer.h"
 

@@ -1,6 +1,6 @@
 // Sealed files on disk and their secure removal, under a temporary HOME.
 #include "TemporaryHome.h"
-#include "core/VXCrypt.h"
+#include "core/crypto/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 // The password's life in the keychain, through the in-memory keychain.
-#include "core/VXCrypt.h"
+#include "core/crypto/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Sealing and opening in memory: the format, the key derivation, and every
 // way a sealed file can be wrong.
-#include "core/VXCrypt.h"
+#include "core/crypto/VXCrypt.h"
 
 #include "platform/fake/FakeKeychain.h"
 

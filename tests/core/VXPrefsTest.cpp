@@ -1,7 +1,7 @@
-#include "core/VXPrefs.h"
+#include "core/preferences/VXPrefs.h"
 
 #include "TemporaryHome.h"
-#include "core/PreferenceKeys.h"
+#include "core/preferences/PreferenceKeys.h"
 
 #include <QCborArray>
 #include <QDir>

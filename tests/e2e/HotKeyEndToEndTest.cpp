@@ -1,8 +1,8 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
-#include "core/PreferenceKeys.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 #include "platform/KeyCodes.h"
 
 #include <QThread>

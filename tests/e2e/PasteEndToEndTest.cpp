@@ -1,9 +1,9 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
-#include "core/FunctionNames.h"
-#include "core/PreferenceKeys.h"
-#include "core/VXPrefs.h"
+#include "core/functions/FunctionNames.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 
 #include <QThread>
 

@@ -3,9 +3,9 @@
 #include "EndToEndSupport.h"
 #include "FakeClock.h"
 #include "XclipOwner.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/VXPrefs.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/StoreFiles.h"
 #include "platform/fake/FakeSystemLog.h"
 
 #include <QFile>

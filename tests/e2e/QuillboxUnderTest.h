@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TemporaryHome.h"
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceKeys.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/store/ClipboardSetManager.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // An encrypted store with the real cipher on real files.
 #include "StoreFixture.h"
-#include "core/VXCrypt.h"
+#include "core/crypto/VXCrypt.h"
 #include "platform/fake/FakeKeychain.h"
 
 #include <QCryptographicHash>

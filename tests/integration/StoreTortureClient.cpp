@@ -7,12 +7,12 @@
 // Usage: store_torture_client JOURNAL FIRST_NUMBER SAVE_COUNT
 // Prints "open" once the store is open; exits 1 if it cannot open the store.
 
-#include "core/ClipboardSetManager.h"
-#include "core/PreferenceValues.h"
-#include "core/StoreFiles.h"
-#include "core/SystemClock.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/Paths.h"
+#include "platform/SystemClock.h"
 #include "platform/fake/FakeSystemLog.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "ui/ClipboardMimeData.h"
+#include "ui/base/ClipboardMimeData.h"
 
 #include <QMimeData>
 

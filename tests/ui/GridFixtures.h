@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ClipboardEntry.h"
-#include "core/MatchType.h"
+#include "core/recognition/MatchType.h"
+#include "core/records/ClipboardEntry.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Renders the grid with sample clipboards in both cell styles, for the
 // screenshots in docs/. Usage: grid_screenshot <output folder> [scale]
 #include "GridFixtures.h"
-#include "ui/PasteItem.h"
-#include "ui/PasteboardsGrid.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardsGrid.h"
 
 #include <QApplication>
 #include <QDir>

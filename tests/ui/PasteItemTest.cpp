@@ -1,8 +1,8 @@
-#include "ui/PasteItem.h"
+#include "ui/grid/PasteItem.h"
 
 #include "GridFixtures.h"
-#include "core/ContentRecognizer.h"
-#include "ui/GridAppearance.h"
+#include "core/recognition/ContentRecognizer.h"
+#include "ui/grid/GridAppearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/PasteboardsGrid.h"
+#include "ui/grid/PasteboardsGrid.h"
 
 #include "GridFixtures.h"
 #include "platform/KeyCodes.h"
-#include "ui/GridTrashTarget.h"
-#include "ui/PasteItem.h"
+#include "ui/grid/GridTrashTarget.h"
+#include "ui/grid/PasteItem.h"
 
 #include <QApplication>
 #include <QDir>

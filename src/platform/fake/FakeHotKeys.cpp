@@ -1,4 +1,4 @@
-#include "FakeHotKeys.h"
+#include "platform/fake/FakeHotKeys.h"
 
 namespace quillbox {
 

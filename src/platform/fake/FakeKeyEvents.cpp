@@ -1,4 +1,4 @@
-#include "FakeKeyEvents.h"
+#include "platform/fake/FakeKeyEvents.h"
 
 #include "platform/KeyCodes.h"
 

@@ -1,4 +1,4 @@
-#include "FakeKeychain.h"
+#include "platform/fake/FakeKeychain.h"
 
 namespace quillbox {
 

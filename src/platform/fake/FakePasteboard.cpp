@@ -1,4 +1,4 @@
-#include "FakePasteboard.h"
+#include "platform/fake/FakePasteboard.h"
 
 #include "platform/PasteboardTypes.h"
 

@@ -1,4 +1,4 @@
-#include "FakePasteboardProvider.h"
+#include "platform/fake/FakePasteboardProvider.h"
 
 namespace quillbox {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FakePasteboard.h"
 #include "platform/PasteboardProvider.h"
+#include "platform/fake/FakePasteboard.h"
 
 #include <QHash>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "FakeHotKeys.h"
-#include "FakeKeyEvents.h"
-#include "FakeKeychain.h"
-#include "FakePasteboardProvider.h"
-#include "FakeSystemLog.h"
-#include "FakeWorkspace.h"
 #include "platform/Platform.h"
+#include "platform/fake/FakeHotKeys.h"
+#include "platform/fake/FakeKeyEvents.h"
+#include "platform/fake/FakeKeychain.h"
+#include "platform/fake/FakePasteboardProvider.h"
+#include "platform/fake/FakeSystemLog.h"
+#include "platform/fake/FakeWorkspace.h"
 
 namespace quillbox {
 

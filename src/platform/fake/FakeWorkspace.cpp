@@ -1,4 +1,4 @@
-#include "FakeWorkspace.h"
+#include "platform/fake/FakeWorkspace.h"
 
 namespace quillbox {
 

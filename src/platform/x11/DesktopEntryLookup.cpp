@@ -1,4 +1,4 @@
-#include "DesktopEntryLookup.h"
+#include "platform/x11/DesktopEntryLookup.h"
 
 #include <QDir>
 #include <QFile>

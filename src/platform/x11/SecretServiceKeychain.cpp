@@ -1,4 +1,4 @@
-#include "SecretServiceKeychain.h"
+#include "platform/x11/SecretServiceKeychain.h"
 
 #include "platform/PlatformLog.h"
 

@@ -1,4 +1,4 @@
-#include "SyslogSystemLog.h"
+#include "platform/x11/SyslogSystemLog.h"
 
 #include <syslog.h>
 

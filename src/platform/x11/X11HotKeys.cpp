@@ -1,7 +1,7 @@
-#include "X11HotKeys.h"
+#include "platform/x11/X11HotKeys.h"
 
-#include "X11KeyCodeMap.h"
-#include "X11Log.h"
+#include "platform/x11/X11KeyCodeMap.h"
+#include "platform/x11/X11Log.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "X11KeyCodeMap.h"
+#include "platform/x11/X11KeyCodeMap.h"
 
 #include "platform/KeyCodes.h"
 

@@ -1,8 +1,8 @@
-#include "X11KeyEvents.h"
+#include "platform/x11/X11KeyEvents.h"
 
-#include "X11KeyCodeMap.h"
-#include "X11Log.h"
 #include "platform/KeyCodes.h"
+#include "platform/x11/X11KeyCodeMap.h"
+#include "platform/x11/X11Log.h"
 
 #include <QHash>
 #include <QThread>

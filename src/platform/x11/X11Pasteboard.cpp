@@ -1,7 +1,7 @@
-#include "X11Pasteboard.h"
+#include "platform/x11/X11Pasteboard.h"
 
-#include "X11SelectionWorker.h"
-#include "X11TypeMap.h"
+#include "platform/x11/X11SelectionWorker.h"
+#include "platform/x11/X11TypeMap.h"
 
 namespace quillbox {
 

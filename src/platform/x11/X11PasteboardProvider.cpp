@@ -1,4 +1,4 @@
-#include "X11PasteboardProvider.h"
+#include "platform/x11/X11PasteboardProvider.h"
 
 namespace quillbox {
 

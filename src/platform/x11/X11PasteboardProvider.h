@@ -1,8 +1,8 @@
 #pragma once
 
-#include "X11Pasteboard.h"
 #include "platform/MemoryPasteboard.h"
 #include "platform/PasteboardProvider.h"
+#include "platform/x11/X11Pasteboard.h"
 
 #include <QHash>
 

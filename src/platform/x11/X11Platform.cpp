@@ -1,11 +1,11 @@
-#include "X11Platform.h"
+#include "platform/x11/X11Platform.h"
 
-#include "SecretServiceKeychain.h"
-#include "SyslogSystemLog.h"
-#include "X11HotKeys.h"
-#include "X11KeyEvents.h"
-#include "X11PasteboardProvider.h"
-#include "X11Workspace.h"
+#include "platform/x11/SecretServiceKeychain.h"
+#include "platform/x11/SyslogSystemLog.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11KeyEvents.h"
+#include "platform/x11/X11PasteboardProvider.h"
+#include "platform/x11/X11Workspace.h"
 
 namespace quillbox {
 

@@ -1,6 +1,6 @@
-#include "X11SelectionWorker.h"
+#include "platform/x11/X11SelectionWorker.h"
 
-#include "X11PasteboardLog.h"
+#include "platform/x11/X11PasteboardLog.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X11TypeMap.h"
+#include "platform/x11/X11TypeMap.h"
 
 #include <QByteArray>
 #include <QList>

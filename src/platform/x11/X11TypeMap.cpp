@@ -1,4 +1,4 @@
-#include "X11TypeMap.h"
+#include "platform/x11/X11TypeMap.h"
 
 #include "platform/PasteboardTypes.h"
 

@@ -1,6 +1,6 @@
-#include "X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 
-#include "X11Log.h"
+#include "platform/x11/X11Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DesktopEntryLookup.h"
 #include "platform/Workspace.h"
+#include "platform/x11/DesktopEntryLookup.h"
 
 #include <QAbstractNativeEventFilter>
 

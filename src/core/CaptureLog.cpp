@@ -1,3 +1,0 @@
-#include "CaptureLog.h"
-
-Q_LOGGING_CATEGORY(lcCapture, "quillbox.core.capture", QtInfoMsg)

@@ -1,3 +1,0 @@
-#include "CoreLog.h"
-
-Q_LOGGING_CATEGORY(lcCore, "quillbox.core", QtInfoMsg)

@@ -1,3 +1,0 @@
-#include "PasteLog.h"
-
-Q_LOGGING_CATEGORY(lcPaste, "quillbox.core.paste", QtInfoMsg)

@@ -1,3 +1,0 @@
-#include "UrlLog.h"
-
-Q_LOGGING_CATEGORY(lcUrl, "quillbox.url", QtInfoMsg)

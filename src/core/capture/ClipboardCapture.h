@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/records/ClipboardEntry.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace quillbox {
+
+class ClipboardSetManager;
+class ContentRecognizer;
+class IgnoredClipboardLog;
+class Pasteboard;
+class VXPrefs;
+class Workspace;
+struct PreferenceValues;
+
+/// Turns each new content of the general pasteboard into a record at the
+/// insertion point of the current set, or logs why it did not.
+///
+/// actuallyCheckClipboard() decides, in a fixed order, whether the pasteboard
+/// holds something new, whether it must be ignored (our own write, an
+/// application rule, a transient or concealed clipboard, nothing usable, too
+/// large), what the record shows, whether it duplicates a saved clipboard,
+/// and which set receives it. Every skip leaves exactly one line in the
+/// ignored-clipboards log: the reason directly followed by the frontmost
+/// application's identifier.
+///
+/// Main thread only. Reading the pasteboard blocks for at most readTimeout():
+/// an owner that does not answer costs one tick, is logged, and its content
+/// is not asked for again.
+class ClipboardCapture final : public QObject
+{
+    Q_OBJECT
+public:
+    /// Marks of transient and concealed clipboards, in the order they are
+    /// tested. Besides the nspasteboard.org marks this holds the identifiers
+    /// other clipboard tools and password managers put on their scratch
+    /// clipboards; "de.petermaurer.TransientPasteboardType" is the mark of
+    /// Peter Maurer's tools (Butler, TextSoap).
+    [[nodiscard]] static QStringList defaultTransientClipboardTypes();
+
+    static constexpr std::chrono::milliseconds DefaultReadTimeout {1000};
+
+    ClipboardCapture(Pasteboard &pasteboard, Workspace &workspace, ClipboardSetManager &sets,
+        const PreferenceValues &preferences, const VXPrefs &prefs, const ContentRecognizer &recognizer,
+        IgnoredClipboardLog &ignoredLog, QObject *parent = nullptr);
+    ~ClipboardCapture() override;
+
+    /// One capture attempt; the poll timer's tick.
+    void actuallyCheckClipboard();
+    /// Whether a tick now would look at the pasteboard: it changed since the
+    /// last tick that did, or the current set is empty and what it holds
+    /// has not been declined. False while saving is suspended. Between
+    /// ticks only the pasteboard's changed(), the sets' clipboardListChanged()
+    /// and suspendSavingChanged() can turn it true.
+    [[nodiscard]] bool hasClipboardToCheck() const;
+    void checkClipboard() { actuallyCheckClipboard(); }
+
+    /// The identifier of the frontmost application now; empty when none.
+    [[nodiscard]] QString frontProcessBundleIdentifier() const;
+
+    [[nodiscard]] qint64 pasteboardChangeCount() const { return m_pasteboardChangeCount; }
+    void setPasteboardChangeCount(qint64 count) { m_pasteboardChangeCount = count; }
+    /// Set by whoever writes the pasteboard itself: the next new clipboard is
+    /// skipped once.
+    [[nodiscard]] bool ignoreNextNewPasteboardItem() const { return m_ignoreNextNewPasteboardItem; }
+    void setIgnoreNextNewPasteboardItem(bool ignore) { m_ignoreNextNewPasteboardItem = ignore; }
+    [[nodiscard]] bool currentClipboardFromExclusionApplication() const
+    {
+        return m_currentClipboardFromExclusionApplication;
+    }
+    void setCurrentClipboardFromExclusionApplication(bool on) { m_currentClipboardFromExclusionApplication = on; }
+    /// While a paste function creates many clipboards, duplicates may be kept.
+    void setCreatingMultipleClipboards(bool creating) { m_creatingMultipleClipboards = creating; }
+
+    [[nodiscard]] const QStringList &transientClipboardTypes() const { return m_transientClipboardTypes; }
+    void setTransientClipboardTypes(QStringList types) { m_transientClipboardTypes = std::move(types); }
+
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
+    [[nodiscard]] std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
+
+    /// A description of the last clipboard examined, for the debugging report.
+    [[nodiscard]] const QString &clipboardInfo() const { return m_clipboardInfo; }
+    /// Notes about insertion points that lay beyond the list.
+    [[nodiscard]] const QString &debugInfo() const { return m_debugInfo; }
+
+Q_SIGNALS:
+    /// A record was added to the current set; the grid refreshes if it is shown.
+    void clipboardCaptured();
+
+private:
+    struct Shown;
+    void ignoring(const QString &reason, const QString &bundleIdentifier);
+    [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, const QString &bundleIdentifier);
+    void switchSetsFor(const QString &bundleIdentifier);
+    void makeCurrent(const QString &name, bool updateGrid);
+    /// Applies the duplicate rules; false when the new clipboard is to be skipped.
+    bool handleDuplicates(const ClipboardEntry::DisplayItem &display, const QString &bundleIdentifier);
+    void endTickWithSkip(const QString &reason, const QString &bundleIdentifier);
+
+    Pasteboard &m_pasteboard;
+    Workspace &m_workspace;
+    ClipboardSetManager &m_sets;
+    const PreferenceValues &m_preferences;
+    const VXPrefs &m_prefs;
+    const ContentRecognizer &m_recognizer;
+    IgnoredClipboardLog &m_ignoredLog;
+
+    qint64 m_pasteboardChangeCount = 0;
+    bool m_ignoreNextNewPasteboardItem = false;
+    bool m_currentClipboardFromExclusionApplication = false;
+    bool m_creatingMultipleClipboards = false;
+    /// The change count whose content an empty set already declined; an
+    /// empty set examines the pasteboard without a new change, but not the
+    /// same declined content every tick.
+    std::optional<qint64> m_declinedWhileEmpty;
+    QStringList m_transientClipboardTypes;
+    std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
+    QString m_clipboardInfo;
+    QString m_debugInfo;
+};
+
+} // namespace quillbox

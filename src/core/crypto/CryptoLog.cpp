@@ -1,0 +1,3 @@
+#include "core/crypto/CryptoLog.h"
+
+Q_LOGGING_CATEGORY(lcCrypto, "quillbox.core.crypto", QtInfoMsg)

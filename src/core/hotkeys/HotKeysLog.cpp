@@ -1,0 +1,3 @@
+#include "core/hotkeys/HotKeysLog.h"
+
+Q_LOGGING_CATEGORY(lcHotKeys, "quillbox.core.hotkeys", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "core/paste/PasteLog.h"
+
+Q_LOGGING_CATEGORY(lcPaste, "quillbox.core.paste", QtInfoMsg)

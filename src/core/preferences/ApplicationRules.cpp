@@ -1,0 +1,153 @@
+#include "core/preferences/ApplicationRules.h"
+
+#include "core/preferences/PreferenceValues.h"
+
+#include <QFileInfo>
+
+namespace quillbox::ApplicationRules {
+
+namespace {
+
+const QString kAppPath = QStringLiteral("appPath");
+const QString kAppIcon = QStringLiteral("appIcon");
+const QString kIgnore = QStringLiteral("ignore");
+const QString kPaste = QStringLiteral("paste");
+const QString kSetName = QStringLiteral("setName");
+const QString kPreference = QStringLiteral("preference");
+const QString kPath = QStringLiteral("path");
+
+// Rule numbers were written as integers, but be lenient with any number.
+qint64 integerOf(const QCborValue &value)
+{
+    if (value.isInteger())
+        return value.toInteger();
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
+}
+
+QString orNull(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("(null)") : value;
+}
+
+void addNames(QStringList &list, const QString &fileName, const std::optional<ApplicationBundle> &bundle)
+{
+    list.append(fileName);
+    if (!bundle)
+        return;
+    for (const QString &name : {bundle->bundleName, bundle->executableName, bundle->displayName}) {
+        if (!name.isEmpty() && !list.contains(name))
+            list.append(name);
+    }
+}
+
+} // namespace
+
+bool normaliseEntry(QCborMap &entry)
+{
+    bool changed = false;
+    if (!entry.contains(kIgnore)) {
+        const qint64 preference = integerOf(entry.value(kPreference));
+        entry.remove(kPreference);
+        if (preference != 0) {
+            entry.insert(kIgnore, 0);
+            entry.insert(kPaste, preference);
+        } else {
+            entry.insert(kIgnore, DoNotSave);
+            entry.insert(kPaste, PasteNotSpecified);
+        }
+        changed = true;
+    }
+    if (entry.contains(kPath)) {
+        entry.insert(kAppPath, entry.take(kPath));
+        changed = true;
+    }
+    const QCborValue icon = entry.value(kAppIcon);
+    if (!icon.isString() || icon.toString().isEmpty()) {
+        entry.insert(kAppIcon, QStringLiteral("1"));
+        changed = true;
+    }
+    return changed;
+}
+
+bool normaliseEntries(QCborArray &rules)
+{
+    bool changed = false;
+    for (qsizetype i = rules.size() - 1; i >= 0; --i) {
+        if (!rules.at(i).isMap())
+            continue;
+        QCborMap entry = rules.at(i).toMap();
+        if (normaliseEntry(entry)) {
+            rules[i] = entry;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBundle, PreferenceValues &values)
+{
+    values.debugInfo.clear();
+    values.exclusionArray.clear();
+    values.ignoreArray.clear();
+    values.alwaysArray.clear();
+    values.pasteUnformattedArray.clear();
+    values.pasteFormattedArray.clear();
+    values.applicationSetDictionary.clear();
+
+    for (qsizetype i = rules.size() - 1; i >= 0; --i) {
+        if (!rules.at(i).isMap())
+            continue;
+        QCborMap entry = rules.at(i).toMap();
+        normaliseEntry(entry);
+        const QString appPath = entry.value(kAppPath).toString();
+        const std::optional<ApplicationBundle> bundle =
+            (readBundle && !appPath.isEmpty()) ? readBundle(appPath) : std::nullopt;
+        const QString identifier = bundle ? bundle->bundleIdentifier : QString();
+        const QString fileName = QFileInfo(appPath).completeBaseName();
+
+        values.debugInfo += QStringLiteral("\n\nCFBundleIdentifier:%1; CFBundleName:%2; CFBundleExecutable:%3; "
+                                           "CFBundleDisplayName:%4")
+                                .arg(orNull(identifier), orNull(bundle ? bundle->bundleName : QString()),
+                                    orNull(bundle ? bundle->executableName : QString()),
+                                    orNull(bundle ? bundle->displayName : QString()));
+
+        if (!identifier.isEmpty()) {
+            switch (integerOf(entry.value(kIgnore))) {
+            case DoNotSave:
+                values.exclusionArray.append(identifier);
+                break;
+            case Ignore:
+                values.ignoreArray.append(identifier);
+                break;
+            case Always:
+                values.alwaysArray.append(identifier);
+                break;
+            default:
+                break;
+            }
+        }
+
+        switch (integerOf(entry.value(kPaste))) {
+        case Unformatted:
+            addNames(values.pasteUnformattedArray, fileName, bundle);
+            break;
+        case Formatted:
+            addNames(values.pasteFormattedArray, fileName, bundle);
+            break;
+        default:
+            break;
+        }
+
+        const QCborValue setName = entry.value(kSetName);
+        if (!identifier.isEmpty() && setName.isString())
+            values.applicationSetDictionary.insert(identifier, setName.toString());
+    }
+}
+
+} // namespace quillbox::ApplicationRules

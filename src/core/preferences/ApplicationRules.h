@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/preferences/ApplicationBundle.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+namespace quillbox {
+
+struct PreferenceValues;
+
+/// The per-application rules kept under "exclusionApplicationArray" and the
+/// look-up lists that capture and pasting consult.
+namespace ApplicationRules {
+
+/// Capture rule of an entry ("ignore").
+enum Capture { NotSpecified = 0, DoNotSave = 1, Ignore = 2, Always = 3 };
+/// Paste rule of an entry ("paste").
+enum Paste { PasteNotSpecified = 0, Formatted = 1, Unformatted = 2 };
+
+/// Brings one stored entry to the current form: an older entry's
+/// "preference" becomes "ignore" and "paste", "path" becomes "appPath", and
+/// an empty or missing "appIcon" marker becomes "1". Returns whether the
+/// entry changed.
+bool normaliseEntry(QCborMap &entry);
+
+/// Normalises \a rules in place (entries that are not maps are left as
+/// they are) and returns whether any entry changed.
+bool normaliseEntries(QCborArray &rules);
+
+/// Rebuilds the look-up lists and the debugging text of \a values from
+/// \a rules, walking them from the last to the first. An application that
+/// can no longer be read contributes only its file name to the paste lists.
+void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBundle, PreferenceValues &values);
+
+} // namespace ApplicationRules
+
+} // namespace quillbox

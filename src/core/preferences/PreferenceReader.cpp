@@ -1,0 +1,137 @@
+#include "core/preferences/PreferenceReader.h"
+
+#include "core/preferences/ApplicationRules.h"
+#include "core/preferences/PreferenceDefaults.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/PreferencesLog.h"
+#include "core/preferences/VXPrefs.h"
+
+#include <QCborArray>
+
+#include <algorithm>
+#include <limits>
+
+namespace quillbox {
+
+namespace K = PreferenceKeys;
+
+PreferenceReader::PreferenceReader(VXPrefs &prefs, ApplicationBundleReader readBundle)
+    : m_prefs(prefs)
+    , m_readBundle(std::move(readBundle))
+{ }
+
+bool PreferenceReader::readBooleanPreference(const QString &key, bool defaultValue) const
+{
+    return m_prefs.contains(key) ? m_prefs.boolForKey(key) : defaultValue;
+}
+
+int PreferenceReader::readIntegerPreference(const QString &key, int defaultValue) const
+{
+    if (!m_prefs.contains(key))
+        return defaultValue;
+    const qint64 value = m_prefs.integerForKey(key);
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void PreferenceReader::readPreferences(PreferenceValues &values)
+{
+    // The grid's modes.
+    values.gridShowHelp = readBooleanPreference(K::gridShowHelp, true);
+    values.pasteMultiple = readBooleanPreference(K::pasteMultiple, false);
+    values.gDragMode = readBooleanPreference(K::gDragMode, false);
+    values.deleteMode = readBooleanPreference(K::deleteMode, false);
+    values.useFewestRows = readBooleanPreference(K::useFewestRows, false);
+    values.useFewestColumns = readBooleanPreference(K::useFewestColumns, false);
+    values.pasteMultipleTab = readBooleanPreference(K::pasteMultipleTab, false);
+
+    // Only the tags 6 to 9 name a menu item; anything else (absent included)
+    // would leave the menu with no choice.
+    values.pasteMultipleShowTag = readIntegerPreference(K::pasteMultipleShow, 4);
+    if (values.pasteMultipleShowTag < 6 || values.pasteMultipleShowTag > 9) {
+        values.pasteMultipleShowTag = 6;
+        m_prefs.setInteger(6, K::pasteMultipleShow);
+        m_prefs.synchronize();
+    }
+
+    values.gridSize = readIntegerPreference(K::gridSize, 3);
+    if (values.gridSize == 0)
+        values.gridSize = 3;
+
+    values.menuSize = readIntegerPreference(K::menuSize, 0);
+    for (const K::HotKey hotKey : K::allHotKeys) {
+        const auto members = PreferenceValues::hotKeyMembers(hotKey);
+        values.*members.code = readIntegerPreference(K::hotKeyCodeKey(hotKey), -1);
+        values.*members.modifierFlags = readIntegerPreference(K::hotKeyModifierFlagsKey(hotKey), 0);
+    }
+
+    values.saveCount = readIntegerPreference(K::saveCount, 99);
+    values.menuCount = readIntegerPreference(K::menuCount, values.saveCount);
+
+    values.moveSelected = readBooleanPreference(K::moveSelected, true);
+    values.groupLockedEnd = readBooleanPreference(K::groupLocked, true);
+    values.groupLockedStart = readBooleanPreference(K::groupLockedStart, false);
+    values.saveClipboards = readBooleanPreference(K::saveClipboards, false);
+    values.lockedOnly = readBooleanPreference(K::lockedOnly, false);
+    values.dropbox = readBooleanPreference(K::dropbox, false);
+    values.menuBarIcon = readBooleanPreference(K::menuBarIcon, true);
+    values.useGrayscaleIcon = readBooleanPreference(K::useGrayscaleIcon, false);
+    values.useBlackIcon = readBooleanPreference(K::useBlackIcon, true);
+    values.useYellowIcon = readBooleanPreference(K::useYellowIcon, false);
+    values.useClassicMenu = readBooleanPreference(K::useClassicMenu, false);
+    values.confirmDeleteAll = readBooleanPreference(K::confirmDeleteAll, false);
+    values.confirmDeleteUnlocked = readBooleanPreference(K::confirmDeleteUnlocked, false);
+    values.allowMeToPositionGrid = readBooleanPreference(K::allowMeToPositionGrid, false);
+    values.displayGridNearCursor = readBooleanPreference(K::displayGridNearCursor, false);
+    values.gDisplayLargeHoverImages = readBooleanPreference(K::displayLargeHoverImages, false);
+    values.doNotEliminateDuplicatesOnCreateMultiple =
+        readBooleanPreference(K::doNotEliminateDuplicatesOnCreateMultiple, false);
+    values.dontSaveLargerThan = readBooleanPreference(K::dontSaveLargerThan, false);
+    values.largerThanSize = qint64(readIntegerPreference(K::largerThanSize, 2048)) * 1024;
+    values.theTypeSpeed = m_prefs.doubleForKey(K::typeSpeed);
+    values.pasteTextClipboardsAsUnformattedByDefault =
+        readBooleanPreference(K::pasteTextClipboardsAsUnformattedByDefault, false);
+    values.goToURLClipboardsByDefault = readBooleanPreference(K::goToURLClipboaardsByDefault, false);
+    values.typeTextClipboardsByDefault = readBooleanPreference(K::typeTextClipboardsByDefault, false);
+    values.displayTextClipboardsAsUnformatted = readBooleanPreference(K::displayTextClipboardsAsUnformatted, false);
+    values.useClassicGridDisplay = readBooleanPreference(K::useClassicGridDisplay, false);
+
+    // No stored table means no key modifiers at all, which is not the same
+    // as a table of zeros; only a stored one is upgraded.
+    values.gShortcuts.clear();
+    const QCborValue shortcuts = m_prefs.objectForKey(K::shortcuts);
+    if (shortcuts.isArray()) {
+        const QCborArray stored = shortcuts.toArray();
+        for (const auto &entry : stored)
+            values.gShortcuts.append(entry.isInteger() ? entry.toInteger() : qint64(entry.toDouble()));
+        values.gShortcuts = PreferenceDefaults::upgradeShortcuts(values.gShortcuts);
+    }
+
+    // A frame kept from a time the user positioned the grid would otherwise
+    // come back when they turn positioning on again.
+    if (!values.allowMeToPositionGrid && m_prefs.contains(K::gridFrame)) {
+        m_prefs.removeObjectForKey(K::gridFrame);
+        m_prefs.synchronize();
+    }
+    values.gridFrame = m_prefs.objectForKey(K::gridFrame).toString();
+
+    // Older entries are converted in the store itself, as the preferences
+    // window and the sets editor expect the current form.
+    const QCborValue rulesValue = m_prefs.objectForKey(K::exclusionApplicationArray);
+    QCborArray rules = rulesValue.isArray() ? rulesValue.toArray() : QCborArray();
+    if (ApplicationRules::normaliseEntries(rules))
+        m_prefs.setObject(rules, K::exclusionApplicationArray);
+    ApplicationRules::deriveLists(rules, m_readBundle, values);
+
+    for (const K::HotKey hotKey : K::allHotKeys) {
+        const auto members = PreferenceValues::hotKeyMembers(hotKey);
+        values.*members.enable =
+            readBooleanPreference(K::hotKeyEnableKey(hotKey), PreferenceDefaults::hotKeyDefault(hotKey).enabled);
+    }
+    values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
+
+    values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);
+}
+
+} // namespace quillbox

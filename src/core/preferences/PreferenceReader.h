@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/preferences/ApplicationBundle.h"
+
+#include <QString>
+
+namespace quillbox {
+
+class VXPrefs;
+struct PreferenceValues;
+
+/// Turns the stored settings into the working values at start-up and each
+/// time the preferences window closes. Absent keys take the start-up
+/// defaults, which differ from the window's for a few keys. Reading repairs
+/// what the file should never hold ("pasteMultipleShow" out of range, a
+/// stale grid frame) and writes the file when it did; it never fails.
+class PreferenceReader
+{
+public:
+    /// \a readBundle looks up the applications of the application rules;
+    /// by default they are desktop entries.
+    explicit PreferenceReader(
+        VXPrefs &prefs, ApplicationBundleReader readBundle = &ApplicationBundle::fromDesktopEntry);
+
+    /// The stored value's boolean value, or \a defaultValue when absent.
+    [[nodiscard]] bool readBooleanPreference(const QString &key, bool defaultValue) const;
+    /// The stored value as a 32-bit integer, or \a defaultValue when absent.
+    /// A numeric string is parsed, any other string reads as 0, and values
+    /// beyond 32 bits are clamped rather than wrapped.
+    [[nodiscard]] int readIntegerPreference(const QString &key, int defaultValue) const;
+
+    /// Fills every member of \a values from the store.
+    void readPreferences(PreferenceValues &values);
+
+private:
+    VXPrefs &m_prefs;
+    ApplicationBundleReader m_readBundle;
+};
+
+} // namespace quillbox

@@ -1,0 +1,3 @@
+#include "core/preferences/PreferencesLog.h"
+
+Q_LOGGING_CATEGORY(lcPreferences, "quillbox.core.preferences", QtInfoMsg)

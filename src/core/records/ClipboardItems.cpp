@@ -1,0 +1,110 @@
+#include "core/records/ClipboardItems.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+namespace quillbox {
+
+namespace {
+
+QCborValue itemToCbor(const ClipboardItem &item)
+{
+    // QCborMap keeps insertion order, so the pasteboard's type order survives.
+    QCborMap map;
+    for (const auto &[type, data] : item.representations())
+        map.insert(type, data);
+    return map;
+}
+
+std::optional<ClipboardItem> itemFromCbor(const QCborValue &value)
+{
+    if (!value.isMap())
+        return std::nullopt;
+    ClipboardItem item;
+    const QCborMap map = value.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!it.key().isString() || !it.value().isByteArray())
+            return std::nullopt;
+        item.setData(it.key().toString(), it.value().toByteArray());
+    }
+    return item;
+}
+
+} // namespace
+
+ClipboardItems::ClipboardItems(QList<ClipboardItem> items)
+    : m_form(Form::TypeMap)
+    , m_items(std::move(items))
+{ }
+
+ClipboardItems::ClipboardItems(QList<Flavor> flavors)
+    : m_form(Form::FlavorList)
+    , m_flavors(std::move(flavors))
+{ }
+
+QList<ClipboardItem> ClipboardItems::asTypeMap() const
+{
+    if (m_form == Form::TypeMap)
+        return m_items;
+    QList<quint64> ids;
+    QList<ClipboardItem> result;
+    for (const Flavor &flavor : m_flavors) {
+        qsizetype index = ids.indexOf(flavor.itemID);
+        if (index < 0) {
+            ids.append(flavor.itemID);
+            result.append(ClipboardItem());
+            index = result.size() - 1;
+        }
+        result[index].setData(flavor.flavorType, flavor.flavorData);
+    }
+    return result;
+}
+
+QCborValue ClipboardItems::toCbor() const
+{
+    QCborArray array;
+    if (m_form == Form::TypeMap) {
+        for (const ClipboardItem &item : m_items)
+            array.append(itemToCbor(item));
+    } else {
+        for (const Flavor &flavor : m_flavors)
+            array.append(flavor.toCbor());
+    }
+    return array;
+}
+
+ClipboardItems::Form ClipboardItems::formOf(const QCborArray &array)
+{
+    if (!array.isEmpty() && array.first().isMap() && array.first().toMap().contains(QLatin1StringView("itemID")))
+        return Form::FlavorList;
+    return Form::TypeMap;
+}
+
+std::optional<ClipboardItems> ClipboardItems::fromCbor(const QCborValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QCborArray array = value.toArray();
+    if (formOf(array) == Form::FlavorList) {
+        QList<Flavor> flavors;
+        flavors.reserve(array.size());
+        for (const auto &element : array) {
+            auto flavor = Flavor::fromCbor(element);
+            if (!flavor)
+                return std::nullopt;
+            flavors.append(std::move(*flavor));
+        }
+        return ClipboardItems(std::move(flavors));
+    }
+    QList<ClipboardItem> items;
+    items.reserve(array.size());
+    for (const auto &element : array) {
+        auto item = itemFromCbor(element);
+        if (!item)
+            return std::nullopt;
+        items.append(std::move(*item));
+    }
+    return ClipboardItems(std::move(items));
+}
+
+} // namespace quillbox

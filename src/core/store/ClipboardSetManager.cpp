@@ -1,0 +1,769 @@
+#include "core/store/ClipboardSetManager.h"
+
+#include "core/preferences/PreferenceValues.h"
+#include "core/records/NextUniqueID.h"
+#include "core/store/SaveQueue.h"
+#include "core/store/StoreFiles.h"
+#include "core/store/StoreLog.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+
+#include <QCborArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+
+namespace quillbox {
+
+namespace {
+
+const QString kMetadata = QStringLiteral("metadata");
+const QString kSetsInfo = QStringLiteral("setsInfo");
+const QString kClipboards = QStringLiteral("clipboards");
+
+// Seconds per "AutoDeleteOption" 1 to 6; the last never elapses while the
+// program runs and is carried out at quit.
+constexpr std::array<qint64, 6> kAutoDeleteSeconds {1800, 3600, 21600, 43200, 86400, INT64_MAX};
+
+// Captures come in bursts; one write a moment after the last keeps a crash
+// from losing more than that moment's clipboards.
+constexpr std::chrono::milliseconds kSaveDelay {1500};
+
+QString suffixed(const QString &path, bool encrypted)
+{
+    return encrypted ? path + StoreFiles::EncryptedSuffix : path;
+}
+
+// The store holds every clipboard ever copied: nobody else may read it.
+void makePrivateFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+std::optional<QDateTime> modificationTime(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return info.lastModified().toUTC();
+}
+
+} // namespace
+
+struct ClipboardSetManager::Private
+{
+    struct AutoDeleteTimer
+    {
+        Clock::TimerId timer = 0;
+        QString set;
+        quint64 id = 0;
+    };
+
+    SaveQueue saveQueue;
+    QTimer saveSoon;
+    QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
+};
+
+ClipboardSetManager::ClipboardSetManager(const Paths &paths, StoreFiles &files, const PreferenceValues &preferences,
+    SystemLog &systemLog, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+    , m_files(files)
+    , m_preferences(preferences)
+    , m_systemLog(systemLog)
+    , m_clock(clock)
+{
+    m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
+    m_noteClipboardSetsCurrentName = SetsInfo::kMainSetName;
+    setStoreRoot(paths.applicationSupport() + QStringLiteral("/Converted"));
+    d->saveSoon.setSingleShot(true);
+    d->saveSoon.setInterval(kSaveDelay);
+    connect(&d->saveSoon, &QTimer::timeout, this, &ClipboardSetManager::saveCurrentClipboardSet);
+}
+
+ClipboardSetManager::~ClipboardSetManager()
+{
+    for (const Private::AutoDeleteTimer &timer : std::as_const(d->autoDeleteClipboardTimersArray))
+        m_clock.cancel(timer.timer);
+    d->saveQueue.waitForSaves();
+}
+
+void ClipboardSetManager::setStoreRoot(const QString &root)
+{
+    m_storeRoot = QDir::cleanPath(root);
+    m_clipboardsFilePath = m_storeRoot + QLatin1Char('/') + kClipboards;
+    m_setsInfoPath = m_storeRoot + QLatin1Char('/') + kSetsInfo;
+}
+
+QString ClipboardSetManager::gCurrentClipboardSetPath() const
+{
+    return m_files.gCurrentClipboardSetPath();
+}
+
+// --- The current set ---------------------------------------------------------
+
+void ClipboardSetManager::setCurrentClipboardSetIsLocked(bool locked)
+{
+    m_currentClipboardSetIsLocked = locked;
+}
+
+void ClipboardSetManager::setLockedCount(int count)
+{
+    if (count == m_lockedCount)
+        return;
+    m_lockedCount = count;
+    Q_EMIT lockedCountChanged(count);
+}
+
+void ClipboardSetManager::recountLockedClipboards()
+{
+    setLockedCount(static_cast<int>(std::count_if(
+        m_clipboards.cbegin(), m_clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); })));
+}
+
+void ClipboardSetManager::setNoteClipboardSetsCurrentName(const QString &name)
+{
+    m_noteClipboardSetsCurrentName = name;
+    if (m_setsInfo)
+        m_setsInfo->noteCurrent = name;
+    markClipboardSetsChanged();
+}
+
+// --- Sets ------------------------------------------------------------------------
+
+QList<ClipboardSet> ClipboardSetManager::gClipboardSets() const
+{
+    return m_setsInfo ? m_setsInfo->sets : QList<ClipboardSet>();
+}
+
+const ClipboardSet *ClipboardSetManager::clipboardSetForName(const QString &name) const
+{
+    return m_setsInfo ? m_setsInfo->find(name) : nullptr;
+}
+
+QString ClipboardSetManager::filePathForClipboardSet(const QString &name) const
+{
+    return name == SetsInfo::kMainSetName ? m_clipboardsFilePath : m_clipboardsFilePath + name;
+}
+
+void ClipboardSetManager::markClipboardsChanged()
+{
+    m_clipboardsChanged = true;
+    Q_EMIT clipboardListChanged();
+}
+
+void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid)
+{
+    m_clipboardSetsCurrentName = name;
+    m_defaultClipboardSetName.clear();
+    if (m_setsInfo) {
+        m_setsInfo->current = name;
+        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+    }
+    // The set is read from disk: a write of it still queued would be missed.
+    waitForSaves();
+    m_clipboards = savedClipboardsForName(name);
+    m_files.setCurrentClipboardSetPath(filePathForClipboardSet(name));
+    // The list just read is what is on disk: its date is the one to compare.
+    m_files.updateLastReadTime(filePathForClipboardSet(name) + QLatin1Char('/') + kMetadata);
+    m_clipboardsChanged = false;
+    Q_EMIT clipboardListChanged();
+    updateClipboardSets();
+    if (const ClipboardSet *set = clipboardSetForName(name); set && !set->searchField.isEmpty()) {
+        m_searchFieldText = set->searchField;
+        Q_EMIT searchFieldTextRestored(set->searchField);
+    }
+    recountLockedClipboards();
+    setCurrentClipboardSetLockedStatus();
+    groupLockedClipboards();
+    if (updateGrid)
+        Q_EMIT gridUpdateRequested(true);
+}
+
+void ClipboardSetManager::SwitchToNextClipboardSet()
+{
+    switchClipboardSetBy(1);
+}
+
+void ClipboardSetManager::SwitchToPreviousClipboardSet()
+{
+    switchClipboardSetBy(-1);
+}
+
+void ClipboardSetManager::switchClipboardSetBy(qsizetype step)
+{
+    saveCurrentClipboardSet();
+    const QList<ClipboardSet> sets = gClipboardSets();
+    if (sets.size() < 2 || !m_setsInfo)
+        return;
+    const int at = m_setsInfo->indexOf(m_clipboardSetsCurrentName);
+    if (at < 0)
+        return;
+    const qsizetype count = sets.size();
+    ClipboardsSetsMakeCurrent(sets.at(((at + step) % count + count) % count).name, true);
+    if (m_captureHook)
+        m_captureHook();
+    markClipboardSetsChanged();
+}
+
+void ClipboardSetManager::setsToggleLock(bool locked)
+{
+    if (m_clipboardSetsCurrentName == SetsInfo::kMainSetName) {
+        Q_EMIT statusMenuPopUpRequested();
+        return;
+    }
+    m_currentClipboardSetIsLocked = locked;
+    if (m_setsInfo) {
+        if (ClipboardSet *set = m_setsInfo->find(m_clipboardSetsCurrentName))
+            set->setLocked = locked;
+    }
+    markClipboardSetsChanged();
+    updateClipboardSets();
+}
+
+void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
+{
+    const ClipboardSet *set = clipboardSetForName(m_clipboardSetsCurrentName);
+    m_currentClipboardSetIsLocked = set && set->setLocked;
+    updateClipboardSets();
+}
+
+void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label)
+{
+    const QString previous = m_clipboardSetsCurrentName;
+    saveCurrentClipboardSet();
+    ClipboardsSetsMakeCurrent(name, false);
+    markClipboardSetsChanged();
+    const bool wasLocked = m_currentClipboardSetIsLocked;
+    m_currentClipboardSetIsLocked = false;
+    if (m_captureHook)
+        m_captureHook();
+    // Both act on whatever sits at the insertion point, as the capture may
+    // have skipped the pasteboard (a duplicate).
+    const int at = m_currentClipboardIndex;
+    if (!label.isEmpty() && at >= 0 && at < m_clipboards.size()) {
+        Q_EMIT gridUpdateRequested(false);
+        m_clipboards[at].setLabel(label);
+        markClipboardsChanged();
+    }
+    if (locked && at >= 0 && at < m_clipboards.size()) {
+        lockClipboard(m_clipboards[at]);
+        groupLockedClipboards();
+    }
+    m_currentClipboardSetIsLocked = wasLocked;
+    saveCurrentClipboardSet();
+    ClipboardsSetsMakeCurrent(previous, true);
+}
+
+void ClipboardSetManager::moveClipboard(
+    ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index)
+{
+    record.setSelected(false);
+    const bool encrypted = m_files.encrypted();
+    if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
+        const std::optional<QString> source = m_files.fileInCurrentSet(*record.toolTipImagePath());
+        makePrivateFolder(targetFolder);
+        const std::optional<QString> target = StoreFiles::randomPathinDir(targetFolder);
+        if (source && target) {
+            // The copy replaces the empty unique file; copy errors leave it empty.
+            QFile::remove(suffixed(*target, encrypted));
+            QFile::copy(suffixed(*source, encrypted), suffixed(*target, encrypted));
+            if (encrypted)
+                QFile(*target).resize(0); // the placeholder that keeps the name taken
+            record.setToolTipImagePath(*target);
+        }
+    }
+    m_files.getItemsFromPathIfNeeded(record);
+    record.removeItemsPath();
+    targetList.insert(std::clamp<qsizetype>(index, 0, targetList.size()), std::move(record));
+    removeExtraClipboardFrom(targetList);
+}
+
+void ClipboardSetManager::updateClipboardSets()
+{
+    SetMenus menus = m_setsInfo
+        ? SetMenus::build(*m_setsInfo, m_clipboardSetsCurrentName, m_currentClipboardSetIsLocked)
+        : SetMenus::build(SetsInfo::fresh(), SetsInfo::kMainSetName, false);
+    if (menus == m_setMenus)
+        return;
+    m_setMenus = std::move(menus);
+    Q_EMIT setMenusChanged();
+}
+
+// --- Locking, grouping, trimming, deletion --------------------------------------
+
+void ClipboardSetManager::lockClipboard(ClipboardEntry &record)
+{
+    if (record.isLocked())
+        return;
+    record.setLocked(true);
+    setLockedCount(m_lockedCount + 1);
+    markClipboardsChanged();
+}
+
+void ClipboardSetManager::unlockClipboard(ClipboardEntry &record)
+{
+    if (!record.isLocked())
+        return;
+    record.setLocked(false);
+    // An unlocked clipboard gets a fresh full period.
+    addAutoDeleteTimerIfSpecifiedforClipboard(record, m_clipboardSetsCurrentName);
+    setLockedCount(m_lockedCount - 1);
+    markClipboardsChanged();
+}
+
+void ClipboardSetManager::groupLockedClipboards()
+{
+    m_currentClipboardIndex = 0;
+    const auto isUnlocked = [](const ClipboardEntry &e) { return !e.isLocked(); };
+    const auto isLocked = [](const ClipboardEntry &e) { return e.isLocked(); };
+    ClipboardList grouped = m_clipboards;
+    if (m_preferences.groupLockedEnd) {
+        std::stable_partition(grouped.begin(), grouped.end(), isUnlocked);
+    } else if (m_preferences.groupLockedStart) {
+        const auto firstUnlocked = std::stable_partition(grouped.begin(), grouped.end(), isLocked);
+        m_currentClipboardIndex = static_cast<int>(firstUnlocked - grouped.begin());
+    }
+    // Records are compared by their lock flag only: the partition is stable,
+    // so the order changed exactly when the flags' sequence did.
+    const bool moved = !std::equal(grouped.cbegin(), grouped.cend(), m_clipboards.cbegin(),
+        [](const ClipboardEntry &a, const ClipboardEntry &b) { return a.isLocked() == b.isLocked(); });
+    if (moved) {
+        m_clipboards = std::move(grouped);
+        markClipboardsChanged();
+    }
+    saveCurrentClipboardSet();
+}
+
+bool ClipboardSetManager::removeExtraClipboardFrom(ClipboardList &list)
+{
+    if (list.size() <= m_preferences.saveCount)
+        return false;
+    qsizetype victim = list.size() - 1;
+    while (victim >= 0 && list.at(victim).isLocked())
+        --victim;
+    if (victim < 0)
+        return false;
+    // The files go with the next write, once the metadata no longer names
+    // them: deleting them now would leave the metadata on disk pointing at
+    // missing files if the program died before that write.
+    list.removeAt(victim);
+    if (victim == 0)
+        Q_EMIT clipboardsFullOfLocked();
+    return true;
+}
+
+void ClipboardSetManager::deleteClipboard(int index)
+{
+    if (index < 0 || index >= m_clipboards.size())
+        return;
+    if (m_clipboards.at(index).isLocked())
+        setLockedCount(m_lockedCount - 1);
+    m_files.deleteClipboardItemsFileForClipboard(m_clipboards.at(index));
+    m_clipboards.removeAt(index);
+    markClipboardsChanged();
+}
+
+void ClipboardSetManager::changeLockStatusOfSelectClipboardsTo(bool lock)
+{
+    for (ClipboardEntry &record : m_clipboards) {
+        if (!record.isSelected())
+            continue;
+        record.setSelected(false);
+        if (lock)
+            lockClipboard(record);
+        else
+            unlockClipboard(record);
+    }
+    groupLockedClipboards();
+    markClipboardsChanged();
+}
+
+void ClipboardSetManager::deleteSelectedClipboards()
+{
+    for (int i = static_cast<int>(m_clipboards.size()) - 1; i >= 0; --i) {
+        if (m_clipboards.at(i).isSelected())
+            deleteClipboard(i);
+    }
+}
+
+void ClipboardSetManager::deleteUnlockedClipboards()
+{
+    for (int i = static_cast<int>(m_clipboards.size()) - 1; i >= 0; --i) {
+        if (!m_clipboards.at(i).isLocked())
+            deleteClipboard(i);
+    }
+}
+
+void ClipboardSetManager::deleteAllClipboards()
+{
+    m_files.deleteAllClipboardItems(m_clipboards);
+    m_clipboards.clear();
+    setLockedCount(0);
+    markClipboardsChanged();
+}
+
+// --- Automatic deletion ------------------------------------------------------------
+
+void ClipboardSetManager::addAutoDeleteTimerIfSpecifiedforClipboard(ClipboardEntry &record, const QString &setName)
+{
+    ClipboardSet *set = m_setsInfo ? m_setsInfo->find(setName) : nullptr;
+    m_autoDeleteOption = set ? set->autoDeleteOption : 0;
+    if (m_autoDeleteOption <= 0)
+        return;
+    const quint64 id = nextUniqueIDAfter(m_clipboards, set->lastID.value_or(0));
+    set->lastID = id;
+    record.setID(id);
+    markClipboardSetsChanged();
+    const auto seconds = kAutoDeleteSeconds.at(static_cast<size_t>(m_autoDeleteOption - 1));
+    Private::AutoDeleteTimer timer {0, setName, id};
+    const auto key = std::make_shared<Clock::TimerId>(0);
+    timer.timer = m_clock.scheduleAfter(std::chrono::seconds(seconds), [this, key] {
+        const auto it = std::find_if(d->autoDeleteClipboardTimersArray.cbegin(),
+            d->autoDeleteClipboardTimersArray.cend(), [&](const auto &t) { return t.timer == *key; });
+        if (it == d->autoDeleteClipboardTimersArray.cend())
+            return;
+        // A copy: the element is erased on the next line.
+        const Private::AutoDeleteTimer fired = *it; // NOLINT(performance-unnecessary-copy-initialization)
+        d->autoDeleteClipboardTimersArray.erase(it);
+        autoDeleteClipboard(fired.set, fired.id);
+    });
+    *key = timer.timer;
+    d->autoDeleteClipboardTimersArray.append(timer);
+}
+
+int ClipboardSetManager::pendingAutoDeleteTimers() const
+{
+    return static_cast<int>(d->autoDeleteClipboardTimersArray.size());
+}
+
+void ClipboardSetManager::fireAutoDeleteTimersForTermination()
+{
+    if (m_autoDeleteOption <= 0)
+        return;
+    const QList<Private::AutoDeleteTimer> pending = std::exchange(d->autoDeleteClipboardTimersArray, {});
+    for (auto it = pending.crbegin(); it != pending.crend(); ++it) {
+        m_clock.cancel(it->timer);
+        autoDeleteClipboard(it->set, it->id);
+    }
+}
+
+bool ClipboardSetManager::autoDeleteClipboard(const QString &setName, quint64 id)
+{
+    const bool isCurrent = setName == m_clipboardSetsCurrentName;
+    ClipboardList other;
+    if (!isCurrent) {
+        // That set's folder may be the one the writer is busy with.
+        waitForSaves();
+        other = savedClipboardsForName(setName);
+    }
+    ClipboardList &list = isCurrent ? m_clipboards : other;
+    bool removed = false;
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).id() != id || !list.at(i).hasID())
+            continue;
+        if (list.at(i).isLocked())
+            break;
+        list.removeAt(i);
+        removed = true;
+    }
+    if (!removed)
+        return false;
+    if (isCurrent) {
+        // The files go with the next write, which drops unreferenced ones.
+        markClipboardsChanged();
+        recountLockedClipboards();
+        Q_EMIT gridUpdateRequested(false);
+    } else {
+        writeClipboards(list, filePathForClipboardSet(setName));
+    }
+    return true;
+}
+
+// --- The store -------------------------------------------------------------------
+
+ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
+{
+    if (!m_preferences.saveClipboards) {
+        m_setsInfo.reset();
+        m_files.setEncrypted(false);
+        updateClipboardSets();
+        return OpenResult::SavingOff;
+    }
+    m_files.resetLastReadTimes();
+    std::optional<QCborValue> root;
+    if (QFileInfo::exists(m_setsInfoPath)) {
+        m_files.setEncrypted(false);
+        root = m_files.unarchive(m_setsInfoPath);
+    } else if (QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix)) {
+        m_files.setEncrypted(true);
+        root = m_files.unarchive(m_setsInfoPath);
+        if (!root)
+            return OpenResult::BadPassword;
+    } else {
+        m_systemLog.write(SystemLog::Level::Error, QStringLiteral("----> Clipboards Gone <----"));
+        return OpenResult::StoreMissing;
+    }
+    std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
+    if (!info) {
+        m_systemLog.write(SystemLog::Level::Error, QStringLiteral("----> setsInfo corrupted <----"));
+        return OpenResult::SetsInfoCorrupt;
+    }
+    m_setsInfo = std::move(info);
+    makePrivateFolder(m_storeRoot);
+    readSetsInfo();
+    groupLockedClipboards();
+    return OpenResult::Opened;
+}
+
+void ClipboardSetManager::readSetsInfo()
+{
+    m_clipboardSetsCurrentName = m_setsInfo->current;
+    m_noteClipboardSetsCurrentName = m_setsInfo->noteCurrent;
+    const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
+    m_files.setCurrentClipboardSetPath(folder);
+    m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
+    m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+    setCurrentClipboardSetLockedStatus();
+    updateClipboardSets();
+    recountLockedClipboards();
+    m_clipboardsChanged = false;
+    m_clipboardSetsChanged = false;
+    Q_EMIT clipboardListChanged();
+}
+
+ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipboards()
+{
+    if (!m_preferences.saveClipboards || !m_setsInfo)
+        return OpenResult::SavingOff;
+    const bool encrypted = QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix);
+    m_files.setEncrypted(encrypted);
+    const std::optional<QDateTime> setsInfoTime = modificationTime(suffixed(m_setsInfoPath, encrypted));
+    if (setsInfoTime && *setsInfoTime > m_files.lastReadTimeSetsInfo()) {
+        const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
+        std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
+        if (!info) {
+            m_systemLog.write(SystemLog::Level::Error, QStringLiteral("----> setsInfo corrupted after change<----"));
+            return OpenResult::SetsInfoCorrupt;
+        }
+        qCInfo(lcStore) << "sets information changed on disk; reloading";
+        m_setsInfo = std::move(info);
+        readSetsInfo();
+        groupLockedClipboards();
+    }
+    // While a write of ours is in flight, the file's new date is not yet
+    // recorded as ours; the next check looks again.
+    if (d->saveQueue.pendingJobs() > 0)
+        return OpenResult::Opened;
+    const QString metadata = filePathForClipboardSet(m_clipboardSetsCurrentName) + QLatin1Char('/') + kMetadata;
+    const std::optional<QDateTime> metadataTime = modificationTime(suffixed(metadata, encrypted));
+    if (metadataTime && *metadataTime > m_files.lastReadTimeCurrentClipboards()) {
+        qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; reloading";
+        m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
+        m_files.updateLastReadTime(metadata);
+        m_clipboardsChanged = false;
+        recountLockedClipboards();
+        groupLockedClipboards();
+        Q_EMIT clipboardListChanged();
+    }
+    return OpenResult::Opened;
+}
+
+void ClipboardSetManager::saveCurrentClipboardSet()
+{
+    d->saveSoon.stop();
+    if (!m_preferences.saveClipboards || !m_setsInfo)
+        return;
+    if (m_clipboardsChanged) {
+        saveCurrentClipboardsInBackground();
+        m_clipboardsChanged = false;
+    }
+    if (m_clipboardSetsChanged) {
+        if (ClipboardSet *set = m_setsInfo->find(m_clipboardSetsCurrentName)) {
+            set->setLocked = m_currentClipboardSetIsLocked;
+            set->searchField = m_searchFieldText;
+        }
+        m_setsInfo->current = m_clipboardSetsCurrentName;
+        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+    }
+}
+
+void ClipboardSetManager::saveCurrentClipboardsInBackground()
+{
+    // The writer gets its own copy of the list and of the folder: a set
+    // switch right after this cannot redirect the write, and the writer never
+    // touches the records the main thread is using.
+    ClipboardList snapshot = m_clipboards;
+    const QString folder = gCurrentClipboardSetPath();
+    const bool lockedOnly = m_preferences.lockedOnly;
+    StoreFiles *files = &m_files;
+    d->saveQueue.enqueue([this, files, snapshot = std::move(snapshot), folder, lockedOnly]() mutable {
+        ClipboardList written = snapshot;
+        if (lockedOnly)
+            written.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
+        writeClipboardsToDirectory(*files, written, folder);
+        return SaveQueue::Completion(
+            [this, folder, written = std::move(written)] { applyWriteResults(folder, written); });
+    });
+}
+
+// Hands the items files the writer created to the records they came from,
+// which then drop their items. A record that changed meanwhile, or a set
+// that is no longer current, is left alone: its next write makes a new file
+// and the unreferenced one is removed then.
+void ClipboardSetManager::applyWriteResults(const QString &folder, const ClipboardList &written)
+{
+    if (QDir::cleanPath(folder) != QDir::cleanPath(gCurrentClipboardSetPath()))
+        return;
+    for (const ClipboardEntry &done : written) {
+        if (!done.itemsPath())
+            continue;
+        for (ClipboardEntry &record : m_clipboards) {
+            if (record.itemsPath() || !record.items())
+                continue;
+            ClipboardEntry unsaved = record;
+            unsaved.setItemsPath(*done.itemsPath());
+            unsaved.removeItems();
+            if (unsaved == done) {
+                record = std::move(unsaved);
+                break;
+            }
+        }
+    }
+}
+
+void ClipboardSetManager::scheduleSave()
+{
+    if (!d->saveSoon.isActive())
+        d->saveSoon.start();
+}
+
+void ClipboardSetManager::waitForSaves()
+{
+    d->saveQueue.waitForSaves();
+}
+
+ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
+{
+    ClipboardList list;
+    list.reserve(m_preferences.saveCount);
+    const QString folder = filePathForClipboardSet(name);
+    if (!QFileInfo::exists(folder))
+        return list;
+    const std::optional<QCborValue> root = m_files.unarchive(folder + QLatin1Char('/') + kMetadata);
+    if (!root)
+        return list;
+    if (!root->isArray()) {
+        qCWarning(lcStore) << "metadata of set" << name << "is not a list; the set reads as empty";
+        return list;
+    }
+    for (const auto &value : root->toArray()) {
+        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
+            list.append(std::move(*entry));
+        else
+            qCWarning(lcStore) << "skipping an unreadable record in set" << name;
+    }
+    return list;
+}
+
+void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &folder)
+{
+    if (!m_preferences.lockedOnly) {
+        writeClipboards(list, folder);
+        return;
+    }
+    ClipboardList locked = list;
+    locked.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
+    writeClipboards(locked, folder);
+}
+
+void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
+{
+    writeClipboardsToDirectory(m_files, list, folder);
+}
+
+void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder)
+{
+    makePrivateFolder(folder);
+    QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    leftovers.removeAll(kMetadata);
+    leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
+    const auto keep = [&leftovers](const QString &recorded) {
+        const QString name = QFileInfo(recorded).fileName();
+        leftovers.removeAll(name);
+        leftovers.removeAll(name + StoreFiles::EncryptedSuffix);
+    };
+    QCborArray metadata;
+    for (ClipboardEntry &record : list) {
+        if (record.itemsPath()) {
+            keep(*record.itemsPath());
+        } else if (record.items()) {
+            // On failure the record keeps its items and the next write retries.
+            const std::optional<QString> path = StoreFiles::randomPathinDir(folder);
+            if (path && files.archive(record.items()->toCbor(), *path)) {
+                record.setItemsPath(*path);
+                record.removeItems();
+            }
+        }
+        if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
+            keep(*record.toolTipImagePath());
+        metadata.append(record.toCbor());
+    }
+    // Files are removed only once the new metadata no longer names them: a
+    // failed or interrupted write leaves the old metadata with all its files.
+    if (!files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+        qCWarning(lcStore) << "cannot write the metadata of" << folder;
+        return;
+    }
+    QDir dir(folder);
+    for (const QString &name : std::as_const(leftovers))
+        dir.remove(name);
+}
+
+void ClipboardSetManager::doSaveClipboardsOn()
+{
+    makePrivateFolder(m_storeRoot);
+    makePrivateFolder(m_clipboardsFilePath);
+    m_files.setEncrypted(false);
+    m_setsInfo = SetsInfo::fresh();
+    m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+    m_files.setCurrentClipboardSetPath(m_clipboardsFilePath);
+    m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
+    writeClipboardsToDirectory(m_files, m_clipboards, m_clipboardsFilePath);
+}
+
+void ClipboardSetManager::doSaveClipboardsOff()
+{
+    waitForSaves();
+    for (qsizetype i = m_clipboards.size() - 1; i >= 0; --i) {
+        ClipboardEntry &record = m_clipboards[i];
+        m_files.getItemsFromPathIfNeeded(record);
+        record.removeItemsPath();
+        if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
+            if (const std::optional<QString> path = m_files.fileInCurrentSet(*record.toolTipImagePath())) {
+                if (const std::optional<QCborValue> preview = m_files.unarchive(*path);
+                    preview && preview->isByteArray())
+                    record.setToolTipImageData(preview->toByteArray());
+            }
+        }
+        record.removeToolTipImagePath();
+    }
+    QDir(m_storeRoot).removeRecursively();
+    m_setsInfo.reset();
+    m_files.setEncrypted(false);
+    m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
+    updateClipboardSets();
+}
+
+void ClipboardSetManager::toggleSuspendSaving()
+{
+    m_suspendSaving = !m_suspendSaving;
+    Q_EMIT suspendSavingChanged(m_suspendSaving);
+}
+
+} // namespace quillbox

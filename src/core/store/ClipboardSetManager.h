@@ -1,0 +1,220 @@
+#pragma once
+
+#include "core/records/ClipboardEntry.h"
+#include "core/store/SetMenus.h"
+#include "core/store/SetsInfo.h"
+#include "platform/Clock.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillbox {
+
+class StoreFiles;
+class SystemLog;
+struct Paths;
+struct PreferenceValues;
+
+/// A set's records, newest first.
+using ClipboardList = QList<ClipboardEntry>;
+
+/// Owns the clipboard sets: the sets information, the current set's records
+/// and its folder, locking, grouping, trimming and deletion, automatic
+/// deletion, and the store on disk with its one background writer and the
+/// detection of changes another instance made to the same store.
+///
+/// Everything here runs on the main thread; only the writer runs elsewhere,
+/// on copies of the records, and hands its results back through the main
+/// event loop.
+class ClipboardSetManager final : public QObject
+{
+    Q_OBJECT
+public:
+    /// The outcome of opening the store at start-up and of picking up a
+    /// change; the caller shows the preferences for anything but Opened.
+    enum class OpenResult { Opened, SavingOff, StoreMissing, SetsInfoCorrupt, BadPassword };
+
+    ClipboardSetManager(const Paths &paths, StoreFiles &files, const PreferenceValues &preferences,
+        SystemLog &systemLog, Clock &clock, QObject *parent = nullptr);
+    ~ClipboardSetManager() override;
+
+    // --- The current set ---------------------------------------------------
+    [[nodiscard]] ClipboardList &clipboards() { return m_clipboards; }
+    [[nodiscard]] const ClipboardList &clipboards() const { return m_clipboards; }
+    /// Where capture inserts: 0, or after the locked group when locked
+    /// clipboards are kept at the start.
+    [[nodiscard]] int currentClipboardIndex() const { return m_currentClipboardIndex; }
+    void setCurrentClipboardIndex(int index) { m_currentClipboardIndex = index; }
+    [[nodiscard]] bool currentClipboardSetIsLocked() const { return m_currentClipboardSetIsLocked; }
+    void setCurrentClipboardSetIsLocked(bool locked);
+    [[nodiscard]] int lockedCount() const { return m_lockedCount; }
+    /// Recounts the locked records, after records were changed directly.
+    void recountLockedClipboards();
+
+    [[nodiscard]] const QString &clipboardSetsCurrentName() const { return m_clipboardSetsCurrentName; }
+    [[nodiscard]] const QString &noteClipboardSetsCurrentName() const { return m_noteClipboardSetsCurrentName; }
+    void setNoteClipboardSetsCurrentName(const QString &name);
+    /// The set to return to after an application's own set was used.
+    [[nodiscard]] const QString &defaultClipboardSetName() const { return m_defaultClipboardSetName; }
+    void setDefaultClipboardSetName(const QString &name) { m_defaultClipboardSetName = name; }
+    [[nodiscard]] const QString &saveClipboardSetName() const { return m_saveClipboardSetName; }
+    void setSaveClipboardSetName(const QString &name) { m_saveClipboardSetName = name; }
+
+    /// The current set's folder; record files are looked up there.
+    [[nodiscard]] QString gCurrentClipboardSetPath() const;
+    [[nodiscard]] const QString &clipboardsFilePath() const { return m_clipboardsFilePath; }
+    [[nodiscard]] const QString &setsInfoPath() const { return m_setsInfoPath; }
+    /// The record-file helpers bound to this store.
+    [[nodiscard]] StoreFiles &files() { return m_files; }
+    /// The store's root folder (local by default; a Dropbox folder later).
+    [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
+    void setStoreRoot(const QString &root);
+
+    // --- Change flags --------------------------------------------------------
+    [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
+    /// Flags the current list for the next write and emits clipboardListChanged().
+    void markClipboardsChanged();
+    [[nodiscard]] bool clipboardSetsChanged() const { return m_clipboardSetsChanged; }
+    void markClipboardSetsChanged() { m_clipboardSetsChanged = true; }
+
+    // --- Sets ----------------------------------------------------------------
+    /// Nothing while saving is off (there are no sets then).
+    [[nodiscard]] const SetsInfo *setsInfo() const { return m_setsInfo ? &*m_setsInfo : nullptr; }
+    [[nodiscard]] QList<ClipboardSet> gClipboardSets() const;
+    [[nodiscard]] const ClipboardSet *clipboardSetForName(const QString &name) const;
+    /// The folder of a set: "clipboards" for "Main", "clipboards<name>" else.
+    [[nodiscard]] QString filePathForClipboardSet(const QString &name) const;
+    void ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid);
+    void SwitchToNextClipboardSet();
+    void SwitchToPreviousClipboardSet();
+    /// Locks or unlocks the current set; "Main" never locks.
+    void setsToggleLock(bool locked);
+    void setCurrentClipboardSetLockedStatus();
+    /// The grid's search text, kept with the set when it is saved.
+    void setSearchFieldText(const QString &text) { m_searchFieldText = text; }
+    /// Captures the pasteboard into \a name through the capture hook and
+    /// makes the previous set current again.
+    void injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label);
+    /// Places a record of the current set into another set's list at
+    /// \a index; writing that list is the caller's.
+    void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
+    [[nodiscard]] const SetMenus &setMenus() const { return m_setMenus; }
+    void updateClipboardSets();
+
+    // --- Locking, grouping, trimming, deletion ------------------------------
+    void lockClipboard(ClipboardEntry &record);
+    void unlockClipboard(ClipboardEntry &record);
+    void groupLockedClipboards();
+    /// Removes at most one unlocked record when \a list is over "saveCount";
+    /// answers whether one was removed. Its files are deleted by the list's
+    /// next write, which no longer names them.
+    bool removeExtraClipboardFrom(ClipboardList &list);
+    /// Deletes the record at \a index of clipboards() and its files.
+    void deleteClipboard(int index);
+    void changeLockStatusOfSelectClipboardsTo(bool lock);
+    void deleteSelectedClipboards();
+    void deleteUnlockedClipboards();
+    void deleteAllClipboards();
+
+    // --- Automatic deletion --------------------------------------------------
+    void addAutoDeleteTimerIfSpecifiedforClipboard(ClipboardEntry &record, const QString &setName);
+    /// The option of the set of the latest timer request (0 when none).
+    [[nodiscard]] int autoDeleteOption() const { return m_autoDeleteOption; }
+    [[nodiscard]] int pendingAutoDeleteTimers() const;
+    /// At quit: fires every pending timer, latest first, when automatic
+    /// deletion is configured.
+    void fireAutoDeleteTimersForTermination();
+
+    // --- The store -----------------------------------------------------------
+    /// Reads the sets information at start-up (without loading the set).
+    OpenResult openStore();
+
+    /// Reloads what another writer changed since this instance last read or
+    /// wrote it; run before each grid refresh.
+    OpenResult checkForChangedSetsOrClipboards();
+    /// Writes the current list in the background and the sets information
+    /// now, each only when marked changed.
+    void saveCurrentClipboardSet();
+    void saveCurrentClipboardsInBackground();
+    /// Saves shortly after a capture, coalescing bursts of captures.
+    void scheduleSave();
+    /// Blocks until every queued write has finished and its results are in.
+    void waitForSaves();
+    [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
+    /// Writes a set, keeping only locked records when "lockedOnly" is on.
+    void saveClipboards(ClipboardList &list, const QString &folder);
+    void writeClipboards(ClipboardList &list, const QString &folder);
+    void doSaveClipboardsOn();
+    void doSaveClipboardsOff();
+
+    // --- Suspending capture --------------------------------------------------
+    [[nodiscard]] bool suspendSaving() const { return m_suspendSaving; }
+    void toggleSuspendSaving();
+
+    /// What injecting a note runs to capture the pasteboard.
+    void setCaptureHook(std::function<void()> capture) { m_captureHook = std::move(capture); }
+
+Q_SIGNALS:
+    void gridUpdateRequested(bool fullRebuild);
+    void lockedCountChanged(int lockedCount);
+    void setMenusChanged();
+    /// The set that became current had this search text.
+    void searchFieldTextRestored(const QString &text);
+    /// A trim removed the clipboard just added: every other one is locked.
+    /// Text: "Clipboards full of locked clipboards." / "Clipboard not saved."
+    void clipboardsFullOfLocked();
+    /// Capture is suspended (the tray blinks) or resumed; on resume the
+    /// next pasteboard change is to be ignored.
+    void suspendSavingChanged(bool suspended);
+    /// The current set's list changed: edited (markClipboardsChanged()),
+    /// replaced by another set, or read again from disk.
+    void clipboardListChanged();
+    void statusMenuPopUpRequested();
+
+private:
+    /// Makes the set \a step places away current, wrapping around the list.
+    void switchClipboardSetBy(qsizetype step);
+    // Defined in the .cpp: filled in as the store subsystem grows.
+    struct Private;
+    std::unique_ptr<Private> d;
+
+    /// The set writer proper; runs on the writer thread or the main thread
+    /// and touches nothing but \a list and the folder.
+    static void writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder);
+    void readSetsInfo();
+    void applyWriteResults(const QString &folder, const ClipboardList &written);
+    bool autoDeleteClipboard(const QString &setName, quint64 id);
+    void setLockedCount(int count);
+
+    StoreFiles &m_files;
+    const PreferenceValues &m_preferences;
+    SystemLog &m_systemLog;
+    Clock &m_clock;
+
+    ClipboardList m_clipboards;
+    std::optional<SetsInfo> m_setsInfo;
+    SetMenus m_setMenus;
+    QString m_clipboardSetsCurrentName;
+    QString m_noteClipboardSetsCurrentName;
+    QString m_defaultClipboardSetName;
+    QString m_saveClipboardSetName;
+    QString m_clipboardsFilePath;
+    QString m_setsInfoPath;
+    QString m_storeRoot;
+    QString m_searchFieldText;
+    int m_currentClipboardIndex = 0;
+    int m_lockedCount = 0;
+    int m_autoDeleteOption = 0;
+    bool m_currentClipboardSetIsLocked = false;
+    bool m_clipboardsChanged = false;
+    bool m_clipboardSetsChanged = false;
+    bool m_suspendSaving = false;
+    std::function<void()> m_captureHook;
+};
+
+} // namespace quillbox

@@ -1,0 +1,81 @@
+#include "core/store/SetsInfo.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+namespace quillbox {
+
+const QString SetsInfo::kMainSetName = QStringLiteral("Main");
+
+namespace {
+const QString kCurrent = QStringLiteral("current");
+const QString kNoteCurrent = QStringLiteral("noteCurrent");
+const QString kSets = QStringLiteral("sets");
+} // namespace
+
+SetsInfo SetsInfo::fresh()
+{
+    SetsInfo info;
+    info.current = kMainSetName;
+    info.noteCurrent = kMainSetName;
+    info.sets.append(ClipboardSet::named(kMainSetName));
+    return info;
+}
+
+std::optional<SetsInfo> SetsInfo::fromCbor(const QCborValue &root)
+{
+    if (!root.isMap() || !root.toMap().value(kSets).isArray())
+        return std::nullopt;
+    const QCborMap map = root.toMap();
+    SetsInfo info;
+    for (const auto &entry : map.value(kSets).toArray()) {
+        auto set = entry.isMap() ? ClipboardSet::fromCbor(entry.toMap()) : std::nullopt;
+        if (set && info.indexOf(set->name) < 0)
+            info.sets.append(*set);
+    }
+    if (info.indexOf(kMainSetName) < 0)
+        info.sets.prepend(ClipboardSet::named(kMainSetName));
+    info.find(kMainSetName)->setLocked = false;
+    info.current = map.value(kCurrent).toString();
+    if (info.indexOf(info.current) < 0)
+        info.current = kMainSetName;
+    info.noteCurrent = map.value(kNoteCurrent).toString();
+    if (info.indexOf(info.noteCurrent) < 0)
+        info.noteCurrent = kMainSetName;
+    return info;
+}
+
+QCborValue SetsInfo::toCbor() const
+{
+    QCborArray array;
+    for (const ClipboardSet &set : sets)
+        array.append(set.toCbor());
+    QCborMap map;
+    map.insert(kCurrent, current);
+    map.insert(kNoteCurrent, noteCurrent);
+    map.insert(kSets, array);
+    return map;
+}
+
+int SetsInfo::indexOf(const QString &name) const
+{
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        if (sets.at(i).name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ClipboardSet *SetsInfo::find(const QString &name)
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &sets[i];
+}
+
+const ClipboardSet *SetsInfo::find(const QString &name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &sets.at(i);
+}
+
+} // namespace quillbox

@@ -1,0 +1,281 @@
+#include "core/store/StoreFiles.h"
+
+#include "core/crypto/DataCipher.h"
+#include "core/records/ClipboardEntry.h"
+#include "core/store/StoreLog.h"
+
+#include <QCborStreamReader>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace quillbox {
+
+namespace {
+
+const QDateTime &distantPast()
+{
+    static const QDateTime past(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return past;
+}
+
+bool writeWhole(const QByteArray &data, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcStore) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    // The temporary file becomes the stored one on commit; store files are the
+    // user's clipboard history and are for the user's eyes only.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        qCWarning(lcStore) << "cannot restrict permissions of" << path;
+        file.cancelWriting();
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.commit()) {
+        qCWarning(lcStore) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool isSameFolder(const QString &a, const QString &b)
+{
+    return !b.isEmpty() &&
+        QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+} // namespace
+
+StoreFiles::StoreFiles(const DataCipher *cipher)
+    : m_lastReadTimeCurrentClipboards(distantPast())
+    , m_lastReadTimeSetsInfo(distantPast())
+{
+    m_settings.cipher = cipher;
+}
+
+bool StoreFiles::encrypted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings.encrypted;
+}
+
+void StoreFiles::setEncrypted(bool encrypted)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings.encrypted = encrypted;
+}
+
+void StoreFiles::setCipher(const DataCipher *cipher)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings.cipher = cipher;
+}
+
+QString StoreFiles::gCurrentClipboardSetPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings.currentSetPath;
+}
+
+void StoreFiles::setCurrentClipboardSetPath(const QString &folder)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings.currentSetPath = folder;
+}
+
+QDateTime StoreFiles::lastReadTimeCurrentClipboards() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReadTimeCurrentClipboards;
+}
+
+QDateTime StoreFiles::lastReadTimeSetsInfo() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastReadTimeSetsInfo;
+}
+
+void StoreFiles::resetLastReadTimes()
+{
+    std::lock_guard lock(m_mutex);
+    m_lastReadTimeCurrentClipboards = distantPast();
+    m_lastReadTimeSetsInfo = distantPast();
+}
+
+StoreFiles::Settings StoreFiles::settings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+QString StoreFiles::onDiskPath(const QString &path, bool encrypted)
+{
+    return encrypted ? path + EncryptedSuffix : path;
+}
+
+std::optional<QCborValue> StoreFiles::decode(const QByteArray &data)
+{
+    QCborStreamReader reader(data);
+    QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        return std::nullopt;
+    // One root value per file: trailing bytes mean the file is not what we wrote.
+    if (reader.currentOffset() != data.size())
+        return std::nullopt;
+    return value;
+}
+
+bool StoreFiles::archive(const QCborValue &value, const QString &path)
+{
+    const Settings current = settings();
+    QByteArray data = value.toCbor();
+    if (current.encrypted) {
+        if (!current.cipher) {
+            qCWarning(lcStore) << "no cipher to seal" << path;
+            return false;
+        }
+        std::optional<QByteArray> sealed = current.cipher->encrypt(data);
+        if (!sealed) {
+            qCWarning(lcStore) << "cannot seal" << path;
+            return false;
+        }
+        data = std::move(*sealed);
+    }
+    if (!writeWhole(data, onDiskPath(path, current.encrypted)))
+        return false;
+    updateLastReadTime(path);
+    return true;
+}
+
+std::optional<QCborValue> StoreFiles::unarchive(const QString &path)
+{
+    const Settings current = settings();
+    const QString filePath = onDiskPath(path, current.encrypted);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCInfo(lcStore) << "cannot read" << filePath << file.errorString();
+        return std::nullopt;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcStore) << "cannot read" << filePath << file.errorString();
+        return std::nullopt;
+    }
+    file.close();
+    if (current.encrypted) {
+        std::optional<QByteArray> opened = current.cipher ? current.cipher->decrypt(data) : std::nullopt;
+        if (!opened) {
+            qCWarning(lcStore) << "cannot decrypt" << filePath;
+            return std::nullopt;
+        }
+        data = std::move(*opened);
+    }
+    std::optional<QCborValue> value = decode(data);
+    if (!value) {
+        qCWarning(lcStore) << "not a store file:" << filePath;
+        return std::nullopt;
+    }
+    updateLastReadTime(path);
+    return value;
+}
+
+void StoreFiles::updateLastReadTime(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const bool isSetsInfo = name == QLatin1StringView("setsInfo");
+    const bool isMetadata = name == QLatin1StringView("metadata");
+    if (!isSetsInfo && !isMetadata)
+        return;
+    const Settings current = settings();
+    if (isMetadata && !isSameFolder(info.absolutePath(), current.currentSetPath))
+        return;
+    const std::optional<QDateTime> modified = modificationTime(onDiskPath(path, current.encrypted));
+    if (!modified)
+        return;
+    std::lock_guard lock(m_mutex);
+    (isSetsInfo ? m_lastReadTimeSetsInfo : m_lastReadTimeCurrentClipboards) = *modified;
+}
+
+std::optional<QDateTime> StoreFiles::modificationTime(const QString &path)
+{
+    // QFileInfo converts to local time, which takes the C library's time-zone
+    // lock on every call; the writer thread and the main thread both get here.
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    const qint64 msecs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)
+{
+    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral("XXXXXX")));
+    const int fd = ::mkstemp(pattern.data()); // creates the file with mode 0600
+    if (fd < 0) {
+        qCWarning(lcStore) << "cannot create a file in" << folder;
+        return std::nullopt;
+    }
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+std::optional<QString> StoreFiles::fileInCurrentSet(const QString &recordedPath) const
+{
+    // Records carry full paths from whichever computer wrote them; only the
+    // name is meaningful here.
+    const QString name = QFileInfo(recordedPath).fileName();
+    if (name.isEmpty() || name == QLatin1StringView(".") || name == QLatin1StringView(".."))
+        return std::nullopt;
+    return QDir(gCurrentClipboardSetPath()).filePath(name);
+}
+
+bool StoreFiles::getItemsFromPathIfNeeded(ClipboardEntry &entry)
+{
+    if (entry.items())
+        return true;
+    if (!entry.itemsPath())
+        return false;
+    const std::optional<QString> path = fileInCurrentSet(*entry.itemsPath());
+    if (!path)
+        return false;
+    const std::optional<QCborValue> value = unarchive(*path);
+    if (!value)
+        return false;
+    std::optional<ClipboardItems> items = ClipboardItems::fromCbor(*value);
+    if (!items) {
+        qCWarning(lcStore) << "not an items file:" << *path;
+        return false;
+    }
+    entry.setItems(std::move(*items));
+    return true;
+}
+
+void StoreFiles::deleteClipboardItemsFileForClipboard(const ClipboardEntry &entry)
+{
+    const bool isEncrypted = encrypted();
+    const auto remove = [&](const std::optional<QString> &recorded) {
+        if (!recorded || recorded->isEmpty())
+            return;
+        if (const std::optional<QString> path = fileInCurrentSet(*recorded))
+            QFile::remove(onDiskPath(*path, isEncrypted));
+    };
+    remove(entry.itemsPath());
+    remove(entry.toolTipImagePath());
+}
+
+void StoreFiles::deleteAllClipboardItems(const QList<ClipboardEntry> &clipboards)
+{
+    for (const ClipboardEntry &entry : clipboards)
+        deleteClipboardItemsFileForClipboard(entry);
+}
+
+} // namespace quillbox

@@ -1,0 +1,3 @@
+#include "core/url/UrlLog.h"
+
+Q_LOGGING_CATEGORY(lcUrl, "quillbox.url", QtInfoMsg)

@@ -1,0 +1,387 @@
+#include "ui/grid/PasteboardsGrid.h"
+
+#include "ui/base/EventModifiers.h"
+#include "ui/base/UiLog.h"
+#include "ui/grid/GridTrashTarget.h"
+#include "ui/grid/PasteItem.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace quillbox {
+
+PasteboardsGrid::PasteboardsGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_appearance(GridAppearance::standard())
+{
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_pasteItems.reserve(maxPasteItemCount);
+    for (int i = 0; i < maxPasteItemCount; ++i) {
+        auto *cell = new PasteItem(&m_appearance, this);
+        cell->setIndex(i);
+        cell->hide();
+        m_pasteItems.append(cell);
+    }
+    m_trashTarget = new GridTrashTarget(this);
+    m_trashTarget->hide();
+    connect(m_trashTarget, &GridTrashTarget::cellDropped, this, [this] { m_droppedOnTrash = true; });
+}
+
+PasteboardsGrid::~PasteboardsGrid() = default;
+
+void PasteboardsGrid::setCellSize(QSizeF size)
+{
+    m_cellSize = size;
+    if (m_numberOfRows > 0)
+        layoutCells();
+}
+
+void PasteboardsGrid::setRows(int rows, int columns, int items, bool useFewestColumns)
+{
+    m_numberOfRows = rows;
+    m_numberOfColumns = columns;
+    m_useFewestColumns = useFewestColumns;
+    m_maxItemIndex = items - 1;
+    if (m_cellSize.width() > 0)
+        layoutCells();
+}
+
+void PasteboardsGrid::layoutCells()
+{
+    const double stepX = m_cellSize.width() + cellGap;
+    const double stepY = m_cellSize.height() + cellGap;
+    m_gridWidth = static_cast<int>(std::floor(stepX * m_numberOfColumns + cellGap));
+    m_gridHeight = static_cast<int>(std::floor(stepY * m_numberOfRows + cellGap));
+    setFixedSize(m_gridWidth, m_gridHeight);
+    m_gridDraggableXmin = 1;
+    m_gridDraggableXmax = m_gridWidth - 1;
+    m_gridDraggableYmin = 1;
+    m_gridDraggableYmax = m_gridHeight - 1;
+
+    QList<bool> placed(maxPasteItemCount, false);
+    const QSize size(static_cast<int>(m_cellSize.width()), static_cast<int>(m_cellSize.height()));
+    for (int row = 0; row < m_numberOfRows; ++row) {
+        for (int column = 0; column < m_numberOfColumns; ++column) {
+            const int index = indexForRow(row, column);
+            if (index > m_maxItemIndex || index >= maxPasteItemCount)
+                continue;
+            PasteItem *cell = m_pasteItems.at(index);
+            const int x = static_cast<int>(std::floor(stepX * column + cellGap));
+            // Rows count from the top; cell frames sit flush with the bottom margin of their row.
+            const int bottomUp = static_cast<int>(std::floor(m_gridHeight - stepY * (row + 1)));
+            cell->setGeometry(x, m_gridHeight - bottomUp - size.height(), size.width(), size.height());
+            cell->setIndex(index);
+            cell->show();
+            placed[index] = true;
+        }
+    }
+    for (int i = 0; i < maxPasteItemCount; ++i) {
+        if (!placed.at(i))
+            m_pasteItems.at(i)->hide();
+    }
+    if (const PasteItem *current = m_currentCell; current && current->isHidden())
+        setCurrentCell(nullptr);
+}
+
+int PasteboardsGrid::indexForRow(int row, int column) const
+{
+    return m_useFewestColumns ? column * m_numberOfRows + row : row * m_numberOfColumns + column;
+}
+
+PasteItem *PasteboardsGrid::cellAtRow(int row, int column) const
+{
+    return cellAt(indexForRow(row, column));
+}
+
+PasteItem *PasteboardsGrid::cellAt(int index) const
+{
+    return index >= 0 && index < maxPasteItemCount ? m_pasteItems.at(index) : nullptr;
+}
+
+int PasteboardsGrid::indexAt(QPoint point) const
+{
+    for (PasteItem *cell : m_pasteItems) {
+        if (!cell->isHidden() && cell->geometry().contains(point))
+            return static_cast<int>(cell->index());
+    }
+    return -1;
+}
+
+void PasteboardsGrid::setCells(const QList<ClipboardEntry> &records, const CellDisplayOptions &options)
+{
+    const int shown = std::min<int>(static_cast<int>(records.size()), m_maxItemIndex + 1);
+    for (int i = 0; i < shown && i < maxPasteItemCount; ++i) {
+        PasteItem *cell = m_pasteItems.at(i);
+        cell->setClipboard(records.at(i), i, options);
+        if (cell == m_currentCell) {
+            // Keep the hover frame; the new highlight comes back when the mouse leaves.
+            cell->setSavedHighlightColor(cell->cellHighlightColor());
+            cell->setCellHighlightColor(m_appearance.contrastColor());
+        }
+    }
+    m_insertionPointCell = nullptr;
+}
+
+void PasteboardsGrid::setAppearance(const GridAppearance &appearance)
+{
+    m_appearance = appearance;
+    updateAllCells();
+}
+
+void PasteboardsGrid::setDarkMode(bool dark)
+{
+    if (m_appearance.gDarkMode == dark)
+        return;
+    m_appearance.gDarkMode = dark;
+    for (PasteItem *cell : m_pasteItems)
+        cell->displayLock(cell->lockDisplayed());
+    updateAllCells();
+}
+
+void PasteboardsGrid::setShowGridAdornments(bool show)
+{
+    m_appearance.gShowGridAdornments = show;
+    updateAllCells();
+}
+
+void PasteboardsGrid::setDragMode(bool on)
+{
+    m_dragMode = on;
+}
+
+void PasteboardsGrid::setSelectMode(bool on)
+{
+    m_appearance.gSelectMode = on;
+    updateAllCells();
+}
+
+void PasteboardsGrid::updateAllCells()
+{
+    for (PasteItem *cell : m_pasteItems)
+        cell->update();
+}
+
+// --- mouse ----------------------------------------------------------------------
+
+void PasteboardsGrid::setCurrentCell(PasteItem *cell)
+{
+    if (cell == m_currentCell)
+        return;
+    if (PasteItem *previous = m_currentCell) {
+        previous->setCellHighlightColor(previous->savedHighlightColor());
+        Q_EMIT hoverEnded();
+    }
+    m_currentCell = cell;
+    if (cell) {
+        cell->setSavedHighlightColor(cell->cellHighlightColor());
+        cell->setCellHighlightColor(m_appearance.contrastColor());
+    }
+}
+
+void PasteboardsGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && m_pressedCell) {
+        const bool farEnough = (pos - m_pressPosition).manhattanLength() >= QApplication::startDragDistance();
+        if (m_dragMode && !m_dragging && farEnough && m_pressedCell->matchType() != PasteItem::InertMatchType)
+            startDrag(m_pressedCell);
+        return;
+    }
+    PasteItem *cell = cellAt(indexAt(pos));
+    setCurrentCell(cell);
+    if (cell)
+        Q_EMIT cellHovered(static_cast<int>(cell->index()));
+}
+
+void PasteboardsGrid::mousePressEvent(QMouseEvent *event)
+{
+    Q_EMIT hoverEnded();
+    const QPoint pos = event->position().toPoint();
+    PasteItem *cell = cellAt(indexAt(pos));
+    setCurrentCell(cell);
+    m_pressedCell = nullptr;
+    if (!cell || cell->matchType() == PasteItem::InertMatchType)
+        return;
+    const int index = static_cast<int>(cell->index());
+    const quint64 flags = modifierFlagsFromQt(event->modifiers());
+    const bool menu =
+        event->button() == Qt::RightButton || (event->button() == Qt::LeftButton && m_shortcuts.opensMenu(flags));
+    if (menu) {
+        Q_EMIT cellMenuRequested(index, event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressedCell = cell;
+    m_pressPosition = pos;
+    if (m_dragMode)
+        return;
+    if (m_appearance.gSelectMode)
+        Q_EMIT selectRequested(index);
+    else
+        Q_EMIT cellActivated(index, flags);
+}
+
+void PasteboardsGrid::mouseReleaseEvent(QMouseEvent *)
+{
+    m_pressedCell = nullptr;
+}
+
+void PasteboardsGrid::leaveEvent(QEvent *)
+{
+    setCurrentCell(nullptr);
+}
+
+// --- drag and drop --------------------------------------------------------------
+
+Qt::DropAction PasteboardsGrid::execDrag(QDrag *drag)
+{
+    // Inside the application a drop moves; other applications are offered a copy.
+    return drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void PasteboardsGrid::startDrag(PasteItem *cell)
+{
+    m_dragging = true;
+    const int index = static_cast<int>(cell->index());
+    Q_EMIT hoverEnded();
+    setCurrentCell(nullptr);
+    const QPixmap picture = cell->grab();
+    m_dragCell = cell;
+    clearInsertionPoint();
+    m_draggingLockedCell = cell->lockDisplayed();
+    m_droppedOnTrash = false;
+    Q_EMIT dragStarted(index);
+
+    QMimeData *mime = m_dragDataProvider ? m_dragDataProvider(index) : nullptr;
+    if (!mime) {
+        mime = new QMimeData;
+        mime->setText(cell->cellClipboard().displayText());
+    }
+    mime->setData(GridTrashTarget::cellMimeType(), QByteArray::number(index));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(picture);
+    drag->setHotSpot(m_pressPosition - cell->pos());
+
+    if (m_dragToRearrangeAndDeleteOK) {
+        m_trashTarget->setRefusesDrag(m_draggingLockedCell);
+        if (m_trashTarget->parentWidget() == this) {
+            const QSize size = m_trashTarget->sizeHint().boundedTo(QSize(m_gridHeight - 4, m_gridHeight - 4));
+            m_trashTarget->setGeometry(
+                m_gridWidth - size.width() - 2, m_gridHeight - size.height() - 2, size.width(), size.height());
+        }
+        m_trashTarget->show();
+        m_trashTarget->raise();
+    }
+
+    const Qt::DropAction action = execDrag(drag);
+    drag->deleteLater();
+    m_trashTarget->hide();
+
+    if (const PasteItem *insertion = m_insertionPointCell) {
+        const int destination =
+            static_cast<int>(insertion->index()) + (m_insertionPointBorder == PasteItem::InsertAfter ? 1 : 0);
+        clearInsertionPoint();
+        qCDebug(lcUi) << "rearranging clipboard" << index << "to" << destination;
+        Q_EMIT moveRequested(index, destination);
+    } else if (m_droppedOnTrash) {
+        Q_EMIT deleteRequested({index});
+    } else if (action != Qt::IgnoreAction) {
+        Q_EMIT dragEndedOutside(index, action);
+    }
+    m_droppedOnTrash = false;
+    m_dragCell = nullptr;
+    m_pressedCell = nullptr;
+    m_dragging = false;
+}
+
+bool PasteboardsGrid::isOwnDrag(const QMimeData *mime) const
+{
+    return m_dragCell && mime && mime->hasFormat(GridTrashTarget::cellMimeType());
+}
+
+void PasteboardsGrid::draggingMovedToPoint(QPoint point)
+{
+    clearInsertionPoint();
+    Q_EMIT hoverEnded();
+    const PasteItem *dragCell = m_dragCell;
+    if (!m_dragToRearrangeAndDeleteOK || !dragCell)
+        return;
+    const double x = point.x();
+    const double y = point.y();
+    if (x < m_gridDraggableXmin || x > m_gridDraggableXmax || y < m_gridDraggableYmin || y > m_gridDraggableYmax)
+        return;
+    const int row = static_cast<int>(std::floor((y - m_gridDraggableYmin) / (m_cellSize.height() + cellGap)));
+    const int column = static_cast<int>(std::floor((x - m_gridDraggableXmin) / (m_cellSize.width() + cellGap)));
+    const int index = std::min(indexForRow(row, column), m_maxItemIndex);
+    PasteItem *target = cellAt(index);
+    if (!target || target == dragCell || target->matchType() == PasteItem::InertMatchType)
+        return;
+    if (m_keepLockedGrouped && target->lockDisplayed() != m_draggingLockedCell)
+        return;
+    const int mid = static_cast<int>(target->x() + target->width() / 2.0);
+    const bool after = x > mid;
+    const qint64 noMoveIndex = after ? dragCell->index() - 1 : dragCell->index() + 1;
+    if (target->index() == noMoveIndex)
+        return;
+    m_insertionPointBorder = after ? PasteItem::InsertAfter : PasteItem::InsertBefore;
+    target->setCellBorderType(m_insertionPointBorder);
+    m_insertionPointCell = target;
+}
+
+void PasteboardsGrid::clearInsertionPoint()
+{
+    if (PasteItem *cell = m_insertionPointCell)
+        cell->setCellBorderType(PasteItem::NoBorder);
+    m_insertionPointCell = nullptr;
+}
+
+void PasteboardsGrid::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Only a drag this grid started is taken; the cell MIME type alone could come from another instance.
+    if (!isOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    draggingMovedToPoint(event->position().toPoint());
+}
+
+void PasteboardsGrid::dragMoveEvent(QDragMoveEvent *event)
+{
+    draggingMovedToPoint(event->position().toPoint());
+    // Only a place that shows the insertion bar takes the drop.
+    if (m_insertionPointCell) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void PasteboardsGrid::dragLeaveEvent(QDragLeaveEvent *)
+{
+    clearInsertionPoint();
+}
+
+void PasteboardsGrid::dropEvent(QDropEvent *event)
+{
+    if (!m_insertionPointCell || !isOwnDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+} // namespace quillbox
