@@ -6,6 +6,7 @@
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/hotkeys/HotKeyController.h"
+#include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/ClipboardDispatcher.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceDefaults.h"
@@ -77,17 +78,23 @@ AppDelegate::~AppDelegate()
     m_capture.reset();
 }
 
-QString AppDelegate::firstRunMessage(bool legacyFound)
+QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKeys)
 {
     QString message = QStringLiteral(
-        "Quillbox runs without an icon in the Dock.\n\nSince this is your first usage, the Preferences have been "
-        "displayed to allow you to configure them.\n\nQuillbox allows saved clipboards to be accessed using a grid "
-        "display brought forward by a hotkey, and optionally by a menu in the menu bar.  The preferences below apply "
-        "to both of these methods.  There are menus in the grid itself and under the menu bar that allow you to "
-        "change some of these preferences (for convenience), but also allow you to make configuration choices "
-        "specific to the grid or menu bar (such as grid size).\n\nOnce you close the Preferences window Quillbox will "
-        "start running.\n\nThe bottom left of the Preferences Basic tab tells you how to bring the Preferences back "
-        "again (based on your current Preference selections), and help is available via buttons in the Preferences.");
+        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, Quillbox has stored its "
+        "default preferences.\n\nQuillbox allows saved clipboards to be accessed using a grid display brought "
+        "forward by a hotkey.");
+    if (hotKeys.isEmpty()) {
+        message += QStringLiteral("  No hotkey is on.");
+    } else {
+        message += QStringLiteral("  These hotkeys are on:\n");
+        for (const QString &line : hotKeys)
+            message += QStringLiteral("\n    ") + line;
+    }
+    message += QStringLiteral(
+        "\n\nThere are menus in the grid itself that allow you to change some of the preferences (for "
+        "convenience), but also allow you to make configuration choices specific to the grid (such as grid "
+        "size).\n\nOnce you close this message Quillbox will start running.");
     if (legacyFound) {
         message += QStringLiteral(
             "\n\nPreferences for the legacy application Ravelin were found, so they have been copied over into the "
@@ -115,13 +122,19 @@ void AppDelegate::applicationDidFinishLaunching()
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
-    if (!QFileInfo::exists(prefsPath)) {
-        const bool legacyFound = QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
-        m_firstRunPrompt = firstRunMessage(legacyFound);
-        if (legacyFound)
-            takeOverLegacyProduct();
-    }
+    const bool firstRun = !QFileInfo::exists(prefsPath);
+    const bool legacyFound =
+        firstRun && QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
+    if (legacyFound)
+        takeOverLegacyProduct();
     m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+    if (firstRun) {
+        const KeyEvents &keys = m_platform.keyEvents;
+        const PreferenceValues hotKeys = HotKeySummary::hotKeysOf(
+            *m_prefs, true, [&keys](const QString &key) { return PreferenceDefaults::keyCodeForKey(keys, key); });
+        m_firstRunPrompt = firstRunMessage(
+            legacyFound, HotKeySummary::lines(hotKeys, [&keys](int code) { return keys.nameForKeyCode(code); }));
+    }
 
     if (!m_firstRunPrompt.isEmpty()) {
         // Nothing runs until the user has seen the message; its OK stands

@@ -78,9 +78,10 @@ public:
     /// Where the URL functions go; kept across restarts of the machinery.
     void setUrlFunctions(UrlFunctions *urls);
 
-    /// The first-run message, with the paragraph about the legacy product when
+    /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
+    /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
     /// its preferences were taken over.
-    [[nodiscard]] static QString firstRunMessage(bool legacyFound);
+    [[nodiscard]] static QString firstRunMessage(bool legacyFound, const QStringList &hotKeys);
     [[nodiscard]] static QString corruptPreferencesMessage();
 
     // State, for the rest of the program and for tests.

@@ -3,6 +3,9 @@
 #include "app/DebugControl.h"
 #include "app/GridController.h"
 #include "app/UnixSignalWatcher.h"
+#include "core/hotkeys/HotKeySummary.h"
+#include "core/preferences/VXPrefs.h"
+#include "platform/Paths.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <csignal>
@@ -41,6 +45,24 @@ public:
     }
 };
 
+// The hotkeys that are on, for --help: those of the preferences file, or
+// those a first run turns on. Keys go by their US names, since --help asks
+// no display for the layout.
+QString hotKeysHelp()
+{
+    const Paths paths = Paths::fromEnvironment();
+    const QString applicationId(AppDelegate::applicationId);
+    const bool firstRun = !QFileInfo::exists(paths.preferencesFile(applicationId));
+    VXPrefs prefs(paths, {}, applicationId);
+    const QStringList lines = HotKeySummary::lines(HotKeySummary::hotKeysOf(prefs, firstRun));
+    if (lines.isEmpty())
+        return QStringLiteral("\nNo hotkey is on.\n");
+    QString help = QStringLiteral("\nHotkeys that are on:\n");
+    for (const QString &line : lines)
+        help += QStringLiteral("  ") + line + QLatin1Char('\n');
+    return help;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,7 +88,8 @@ int main(int argc, char **argv)
     if (parser.isSet(helpOption)) {
         // Without an application object Qt cannot name the program itself.
         std::fputs(
-            qUtf8Printable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillbox"))),
+            qUtf8Printable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("quillbox")) +
+                hotKeysHelp()),
             stdout);
         return 0;
     }

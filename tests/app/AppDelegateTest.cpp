@@ -109,12 +109,20 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
 };
 
+// The hotkeys a first run turns on, named as the fake's US layout names them.
+QStringList firstRunHotKeys()
+{
+    return {QStringLiteral("Ctrl+/: show or hide the grid"),
+        QStringLiteral("Ctrl+': paste the current clipboard and move it to the end of the set"),
+        QStringLiteral("Ctrl+;: open the note dialog")};
+}
+
 TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
 {
     launch();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown.first().first, QStringLiteral("Quillbox First Run"));
-    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(false));
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(false, firstRunHotKeys()));
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_FALSE(QFileInfo::exists(storeRoot()));
 
@@ -140,7 +148,7 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
 
     launch();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(true));
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(true, firstRunHotKeys()));
     EXPECT_EQ(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
     EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
     EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));

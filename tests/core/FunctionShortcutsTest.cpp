@@ -103,11 +103,11 @@ TEST(FunctionShortcuts, NamesModifiersForDisplay)
         QString expected;
     };
     const Case cases[] = {
-        {FunctionShortcuts::ControlMask | FunctionShortcuts::ShiftMask, QStringLiteral("CTRL\u00a0SHIFT")},
-        {FunctionShortcuts::OptionMask | FunctionShortcuts::CommandMask, QStringLiteral("CMD\u00a0OPTION")},
+        {FunctionShortcuts::ControlMask | FunctionShortcuts::ShiftMask, QStringLiteral("Shift+Super")},
+        {FunctionShortcuts::OptionMask | FunctionShortcuts::CommandMask, QStringLiteral("Ctrl+Alt")},
         {FunctionShortcuts::ShiftMask | FunctionShortcuts::ControlMask | FunctionShortcuts::OptionMask |
                 FunctionShortcuts::CommandMask,
-            QStringLiteral("CMD\u00a0OPTION\u00a0CTRL\u00a0SHIFT")},
+            QStringLiteral("Ctrl+Alt+Shift+Super")},
         {0, QString()},
     };
     for (const Case &c : cases) {
@@ -120,10 +120,10 @@ TEST(FunctionShortcuts, NamesModifiersForDisplay)
 TEST(FunctionShortcuts, BuildsTheHelpLine)
 {
     EXPECT_EQ(FunctionShortcuts::defaults().modifiersHelpString(),
-        QStringLiteral("\u00a0Menu:CTRL\u00a0 "
-                       "\u00a0Paste\u00a0Separate:CMD\u00a0 "
-                       "\u00a0Paste\u00a0Together:OPTION\u00a0 "
-                       "\u00a0Delete:CMD\u00a0OPTION\u00a0 "));
+        QStringLiteral("\u00a0Menu:Super\u00a0 "
+                       "\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
+                       "\u00a0Paste\u00a0Together:Alt\u00a0 "
+                       "\u00a0Delete:Ctrl+Alt\u00a0 "));
     EXPECT_EQ(FunctionShortcuts().modifiersHelpString(), QString());
 }
 

@@ -68,6 +68,15 @@ protected:
     QuillboxUnderTest quillbox;
 };
 
+TEST_F(HotKeyEndToEnd, HelpNamesTheHotKeysThatAreOnAsTheyArePressed)
+{
+    const QString help = quillbox.helpText();
+    EXPECT_TRUE(help.contains(
+        QStringLiteral("\n  Ctrl+Alt+K: paste the current clipboard and move it to the end of the set\n")))
+        << qPrintable(help);
+    EXPECT_FALSE(help.contains(QStringLiteral("toggle suspended saving"))) << qPrintable(help);
+}
+
 TEST_F(HotKeyEndToEnd, ThePasteHotKeyPastesTheCurrentClipboardIntoTheActiveApplication)
 {
     ASSERT_TRUE(copy("pasted by a hotkey"));

@@ -47,6 +47,14 @@ void QuillboxUnderTest::setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey,
     prefs.setInteger(modifierFlags, QString(PreferenceKeys::hotKeyModifierFlagsKey(hotKey)));
 }
 
+QString QuillboxUnderTest::helpText() const
+{
+    QProcess help;
+    help.start(QStringLiteral(QUILLBOX_BINARY), {QStringLiteral("--help")});
+    help.waitForFinished(30000);
+    return QString::fromUtf8(help.readAllStandardOutput());
+}
+
 bool QuillboxUnderTest::start(bool withControlPipe)
 {
     QStringList arguments;

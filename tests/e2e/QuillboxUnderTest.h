@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool prepare(const std::function<void(VXPrefs &)> &configure = {});
     /// Turns \a hotKey on in \a prefs with \a keyCode and \a modifierFlags as stored.
     static void setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey, int keyCode, int modifierFlags);
+    /// What `quillbox --help` prints in this home.
+    [[nodiscard]] QString helpText() const;
     /// Starts the program, with the test command pipe when \a withControlPipe.
     [[nodiscard]] bool start(bool withControlPipe = false);
     [[nodiscard]] bool isRunning() const { return m_program.state() != QProcess::NotRunning; }

@@ -1,6 +1,7 @@
 #include "core/functions/FunctionShortcuts.h"
 
 #include "core/functions/FunctionNames.h"
+#include "core/keys/KeyCombinationText.h"
 #include "platform/KeyCodes.h"
 
 namespace quillbox {
@@ -82,27 +83,7 @@ bool FunctionShortcuts::opensMenu(quint64 flags) const
 
 QString FunctionShortcuts::humanReadableModifiersForFunction(PasteFunction function) const
 {
-    static constexpr struct
-    {
-        quint64 flag;
-        QLatin1StringView name;
-    } Names[] = {
-        {HotKeyModifiers::Command, QLatin1StringView("CMD")},
-        {HotKeyModifiers::Option, QLatin1StringView("OPTION")},
-        {HotKeyModifiers::Control, QLatin1StringView("CTRL")},
-        {HotKeyModifiers::Shift, QLatin1StringView("SHIFT")},
-    };
-
-    const quint64 mask = shortcut(function);
-    QString text;
-    for (const auto &modifier : Names) {
-        if ((mask & modifier.flag) == 0)
-            continue;
-        if (!text.isEmpty())
-            text += NoBreakSpace;
-        text += modifier.name;
-    }
-    return text;
+    return KeyCombinationText::modifiers(static_cast<quint32>(shortcut(function) & 0xffffu));
 }
 
 QString FunctionShortcuts::modifiersHelpString() const

@@ -59,9 +59,9 @@ public:
     /// "Menu" has a combination and \a flags equal it (same bits as above).
     [[nodiscard]] bool opensMenu(quint64 flags) const;
 
-    /// The combination of \a function for display, from its classic flags:
-    /// "CMD", "OPTION", "CTRL", "SHIFT" in this order joined by no-break
-    /// spaces; empty when the function has none.
+    /// The combination of \a function for display, from its classic flags,
+    /// as KeyCombinationText::modifiers() writes it ("Ctrl+Alt"); empty when
+    /// the function has none.
     [[nodiscard]] QString humanReadableModifiersForFunction(PasteFunction function) const;
 
     /// The modifier half of the grid's help line: for every row with a

@@ -35,6 +35,17 @@ int PreferenceReader::readIntegerPreference(const QString &key, int defaultValue
         std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+void PreferenceReader::readHotKeys(PreferenceValues &values) const
+{
+    for (const K::HotKey hotKey : K::allHotKeys) {
+        const auto members = PreferenceValues::hotKeyMembers(hotKey);
+        values.*members.enable =
+            readBooleanPreference(K::hotKeyEnableKey(hotKey), PreferenceDefaults::hotKeyDefault(hotKey).enabled);
+        values.*members.code = readIntegerPreference(K::hotKeyCodeKey(hotKey), -1);
+        values.*members.modifierFlags = readIntegerPreference(K::hotKeyModifierFlagsKey(hotKey), 0);
+    }
+}
+
 void PreferenceReader::readPreferences(PreferenceValues &values)
 {
     // The grid's modes.
@@ -60,11 +71,7 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
         values.gridSize = 3;
 
     values.menuSize = readIntegerPreference(K::menuSize, 0);
-    for (const K::HotKey hotKey : K::allHotKeys) {
-        const auto members = PreferenceValues::hotKeyMembers(hotKey);
-        values.*members.code = readIntegerPreference(K::hotKeyCodeKey(hotKey), -1);
-        values.*members.modifierFlags = readIntegerPreference(K::hotKeyModifierFlagsKey(hotKey), 0);
-    }
+    readHotKeys(values);
 
     values.saveCount = readIntegerPreference(K::saveCount, 99);
     values.menuCount = readIntegerPreference(K::menuCount, values.saveCount);
@@ -124,11 +131,6 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
         m_prefs.setObject(rules, K::exclusionApplicationArray);
     ApplicationRules::deriveLists(rules, m_readBundle, values);
 
-    for (const K::HotKey hotKey : K::allHotKeys) {
-        const auto members = PreferenceValues::hotKeyMembers(hotKey);
-        values.*members.enable =
-            readBooleanPreference(K::hotKeyEnableKey(hotKey), PreferenceDefaults::hotKeyDefault(hotKey).enabled);
-    }
     values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
 
     values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);

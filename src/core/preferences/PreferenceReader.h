@@ -29,6 +29,8 @@ public:
     /// beyond 32 bits are clamped rather than wrapped.
     [[nodiscard]] int readIntegerPreference(const QString &key, int defaultValue) const;
 
+    /// Fills the members of the nine hotkeys from the store; writes nothing.
+    void readHotKeys(PreferenceValues &values) const;
     /// Fills every member of \a values from the store.
     void readPreferences(PreferenceValues &values);
 
