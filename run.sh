@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/ensure-deps.sh"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the program: the tests and benchmarks are test.sh's and bench/run.sh's.
+"$root/scripts/build.sh" --target quillbox --progress "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 source "$root/scripts/display.sh"
 quillbox_ensure_display
 # Run it as a child and pass INT/TERM on, so it quits in order (saving)

@@ -73,7 +73,8 @@ bool sameDisplay(const ClipboardEntry::DisplayItem &a, const ClipboardEntry::Dis
 }
 
 // A concealed mark counts only with the value password managers give it;
-// KDE's x-kde-passwordManagerHint carries "secret" and nothing else means it.
+// the password-manager hint (x-kde-passwordManagerHint) carries "secret", and
+// nothing else means it.
 bool marksConcealed(const QByteArray &value)
 {
     return value.trimmed() == "secret";

@@ -40,8 +40,8 @@ public:
     /// Marks of transient and concealed clipboards, in the order they are
     /// tested. Besides the nspasteboard.org marks this holds the identifiers
     /// other clipboard tools and password managers put on their scratch
-    /// clipboards; "de.petermaurer.TransientPasteboardType" is the mark of
-    /// Peter Maurer's tools (Butler, TextSoap).
+    /// clipboards; "de.petermaurer.TransientPasteboardType" is the transient
+    /// mark of another family of clipboard tools.
     [[nodiscard]] static QStringList defaultTransientClipboardTypes();
 
     static constexpr std::chrono::milliseconds DefaultReadTimeout {1000};

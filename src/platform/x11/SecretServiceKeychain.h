@@ -6,8 +6,8 @@
 
 namespace quillbox {
 
-/// The desktop's secret store (GNOME Keyring, KWallet, any Secret Service
-/// provider) through QtKeychain. Never falls back to a plain-text file.
+/// The desktop's secret store (any Secret Service provider) through
+/// QtKeychain. Never falls back to a plain-text file.
 ///
 /// Each call runs a local event loop until the store answers or \a timeout
 /// passes; the store may show its own unlock prompt meanwhile, so the default
