@@ -55,7 +55,7 @@ copy_text() {
   printf '%s' "$2" >"$file"
   copy "$1" "$file"
 }
-copy image/png "$root/src/core/resources/FinderItems.png"
+copy image/png "$root/src/core/capture/resources/FinderItems.png"
 copy_text text/html '<p>Meeting moved to <b>Thursday 10:30</b>, room <i>Ravel</i>.</p>'
 copy_text UTF8_STRING 'https://example.org/quillbox'
 copy_text UTF8_STRING $'Jane Roe\n1 Elm Street\nSpringfield, IL 62704'
