@@ -1,7 +1,9 @@
 #include "X11TestClients.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -22,6 +24,45 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+bool settleX11Events()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    // The server sends a connection's events in order: once the property
+    // change of a window of ours comes through, all that preceded it has.
+    struct Marker : QAbstractNativeEventFilter
+    {
+        xcb_window_t window = 0;
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+        {
+            const auto *event = static_cast<const xcb_generic_event_t *>(message);
+            if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+                seen = seen || reinterpret_cast<const xcb_property_notify_event_t *>(event)->window == window;
+            return false;
+        }
+    } marker;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    marker.window = xcb_generate_id(connection);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, marker.window, root, 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    qGuiApp->installNativeEventFilter(&marker);
+    const char value = 0;
+    xcb_change_property(
+        connection, XCB_PROP_MODE_REPLACE, marker.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, &value);
+    xcb_flush(connection);
+    const bool seen = waitUntil([&] { return marker.seen; });
+    qGuiApp->removeNativeEventFilter(&marker);
+    xcb_destroy_window(connection, marker.window);
+    xcb_flush(connection);
+    // Calls queued from the filters wait for the next pass of the loop.
+    QCoreApplication::sendPostedEvents();
+    return seen;
 }
 
 QString xdotool(const QStringList &arguments)

@@ -15,6 +15,11 @@ namespace quillbox::test {
 /// Runs the event loop until \a condition holds or \a timeoutMs pass.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+/// Runs the event loop until the X events sent to the application before
+/// this call have passed its native event filters, then delivers the calls
+/// those queued: what the server reported by now has been handled.
+bool settleX11Events();
+
 /// Runs xdotool with \a arguments and answers its trimmed output.
 QString xdotool(const QStringList &arguments);
 

@@ -54,10 +54,12 @@ TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
     ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(own.winId())});
     ASSERT_TRUE(waitUntil([&] { return own.isActiveWindow(); }));
+    // Focus comes before openbox names the active window; and the workspace
+    // must have heard of ours before focus goes back, or it sees no change.
+    ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication().window == own.winId(); }));
     changed.clear();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(settleX11Events());
     EXPECT_TRUE(changed.isEmpty());
-    EXPECT_EQ(workspace.frontmostApplication().window, own.winId());
 
     ASSERT_TRUE(workspace.activate(front));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == dialog.window(); }));

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+struct xcb_connection_t;
+
 namespace quillbox::test {
 
 /// A private X server (Xvfb) for one test process, optionally with the
@@ -38,6 +40,7 @@ public:
 private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
+    xcb_connection_t *m_probe = nullptr;
     QString m_display;
     QString m_error;
 };
