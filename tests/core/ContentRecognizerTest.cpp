@@ -306,7 +306,7 @@ TEST(ContentRecognizerTest, CaveatDependsOnCodeAndDisplayKind)
     EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::Address4Lines, Kind::Text),
         QStringLiteral("<< RECOGNIZED as a 4-line addess that can optionally be pasted into address form fields >>"));
     EXPECT_EQ(ContentRecognizer::recognitionCaveat(MatchType::FinderItems, Kind::Image),
-        QStringLiteral("<< Clipboard contains Finder item(s) >>"));
+        QStringLiteral("<< Clipboard contains file manager item(s) >>"));
 }
 
 } // namespace

@@ -237,7 +237,7 @@ QString ContentRecognizer::recognitionCaveat(MatchType type, DisplayKind display
         case MatchType::ImageAndText:
             return QStringLiteral("<< Clipboard contains an item that has both image and text representations >>");
         case MatchType::FinderItems:
-            return QStringLiteral("<< Clipboard contains Finder item(s) >>");
+            return QStringLiteral("<< Clipboard contains file manager item(s) >>");
         default:
             return {};
         }
