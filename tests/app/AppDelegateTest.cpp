@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "core/capture/ClipboardCapture.h"
+#include "core/functions/FunctionNames.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
@@ -81,8 +82,9 @@ protected:
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         manager.doSaveClipboardsOn();
     }
-    /// The "Main" set as the store on disk holds it.
-    QStringList savedTexts()
+    /// The "Main" set as the store on disk holds it; with \a unreadable, the
+    /// records whose items file cannot be read.
+    QStringList savedTexts(QStringList *unreadable = nullptr)
     {
         StoreFiles files;
         PreferenceValues values;
@@ -92,8 +94,11 @@ protected:
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
         QStringList out;
-        for (const ClipboardEntry &entry : manager.savedClipboardsForName(QStringLiteral("Main")))
+        for (ClipboardEntry &entry : manager.clipboards()) {
             out.append(entry.displayText());
+            if (unreadable && !files.getItemsFromPathIfNeeded(entry))
+                unreadable->append(entry.displayText());
+        }
         return out;
     }
     void launch()
@@ -301,6 +306,40 @@ TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)
     EXPECT_EQ(QDir(storeRoot()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
         QStringList {QStringLiteral("setsInfo.kdx")});
     EXPECT_EQ(readBytes(prefsPath()), prefsBefore);
+}
+
+// Locking and unlocking a clipboard at once queue two writes of the set, the
+// second before the writer's answer to the first is in; a clipboard that
+// neither changes has no items file yet in either. Whatever the two writes
+// do, every later write still finds its items.
+TEST_F(AppDelegateTest, OverlappingSavesKeepTheItemsOfEveryClipboard)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("first"));
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("second"));
+    const auto indexOf = [&sets](const QString &text) {
+        for (int i = 0; i < sets.clipboards().size(); ++i) {
+            if (sets.clipboards().at(i).displayText() == text)
+                return i;
+        }
+        return -1;
+    };
+    delegate->clipboardChosenAtIndex(indexOf(QStringLiteral("second")), QString(FunctionNames::Lock));
+    delegate->clipboardChosenAtIndex(indexOf(QStringLiteral("second")), QString(FunctionNames::Unlock));
+    ASSERT_FALSE(sets.clipboards().at(indexOf(QStringLiteral("second"))).isLocked());
+    sets.waitForSaves();
+    ClipboardEntry &first = sets.clipboards()[indexOf(QStringLiteral("first"))];
+    EXPECT_TRUE(sets.files().getItemsFromPathIfNeeded(first));
+
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("third"));
+    delegate->quit();
+    QStringList unreadable;
+    EXPECT_EQ(savedTexts(&unreadable).size(), 3);
+    EXPECT_TRUE(unreadable.isEmpty()) << qPrintable(unreadable.join(u','));
 }
 
 } // namespace

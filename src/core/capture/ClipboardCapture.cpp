@@ -304,7 +304,7 @@ void ClipboardCapture::actuallyCheckClipboard()
         if (preview) {
             // Written only now that the clipboard is known to be kept, so a
             // skipped duplicate leaves no stray preview file behind.
-            if (const std::optional<QString> path = StoreFiles::randomPathinDir(m_sets.gCurrentClipboardSetPath())) {
+            if (const std::optional<QString> path = m_sets.newFileInCurrentSet()) {
                 previewPath = *path;
                 if (!m_sets.files().archive(QCborValue(*preview), previewPath))
                     qCWarning(lcCapture) << "cannot write the preview of a clipboard";
