@@ -4,6 +4,7 @@
 #include "TemporaryHome.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
+#include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
@@ -12,8 +13,13 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -340,6 +346,62 @@ TEST_F(AppDelegateTest, OverlappingSavesKeepTheItemsOfEveryClipboard)
     QStringList unreadable;
     EXPECT_EQ(savedTexts(&unreadable).size(), 3);
     EXPECT_TRUE(unreadable.isEmpty()) << qPrintable(unreadable.join(u','));
+}
+
+// An application with the rule "Do Not Save": its clipboards are captured
+// and shown, but no write puts anything of them on disk.
+TEST_F(AppDelegateTest, DoNotSaveClipboardsNeverReachTheDisk)
+{
+    const QString vault = home.filePath(QStringLiteral("applications/vault.desktop"));
+    writeFile(vault, "[Desktop Entry]\nType=Application\nName=Vault\nExec=vault\nStartupWMClass=org.example.Vault\n");
+    seedPreferences(true);
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        QCborMap rule;
+        rule.insert(QStringLiteral("appPath"), vault);
+        rule.insert(QStringLiteral("appIcon"), QStringLiteral("1"));
+        rule.insert(QStringLiteral("ignore"), ApplicationRules::DoNotSave);
+        rule.insert(QStringLiteral("paste"), ApplicationRules::PasteNotSpecified);
+        prefs.setObject(QCborArray {rule}, QString(Keys::exclusionApplicationArray));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    const QString mainFolder = sets.filePathForClipboardSet(QStringLiteral("Main"));
+    auto &pasteboard = fake.pasteboards.general();
+
+    fake.workspace.bringToFront({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 1});
+    pasteboard.simulateCopyText(QStringLiteral("kept"));
+    fake.workspace.bringToFront({QStringLiteral("org.example.Vault"), QStringLiteral("Vault"), {}, 2});
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    PasteboardItem item;
+    item.setData(QStringLiteral("public.png"), png);
+    pasteboard.simulateCopy({item});
+    ASSERT_EQ(sets.clipboards().size(), 2);
+    EXPECT_TRUE(sets.clipboards().first().noSave());
+    EXPECT_TRUE(sets.clipboards().first().toolTipImageData()) << "the preview is kept in memory";
+    delegate->save();
+    sets.waitForSaves();
+    EXPECT_EQ(QDir(mainFolder).entryList(QDir::Files).size(), 2) << "metadata and the items of \"kept\" only";
+
+    pasteboard.simulateCopyText(QStringLiteral("the secret"));
+    ASSERT_EQ(sets.clipboards().size(), 2);
+    EXPECT_EQ(sets.clipboards().first().displayText(), QStringLiteral("the secret"));
+    delegate->quit();
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("kept")});
+    QDirIterator files(storeRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(readBytes(path).contains("the secret")) << qPrintable(path);
+    }
+    EXPECT_EQ(QDir(mainFolder).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

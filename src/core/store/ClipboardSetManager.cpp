@@ -654,7 +654,7 @@ void ClipboardSetManager::nameItemsFiles(ClipboardList &list, const QString &fol
 {
     bool folderMade = false;
     for (ClipboardEntry &record : list) {
-        if (record.itemsPath() || !record.items() || (lockedOnly && !record.isLocked()))
+        if (record.itemsPath() || !record.items() || record.noSave() || (lockedOnly && !record.isLocked()))
             continue;
         if (!std::exchange(folderMade, true))
             makePrivateFolder(folder);
@@ -731,6 +731,10 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
     QStringList written;
     QCborArray metadata;
     for (ClipboardEntry &record : list) {
+        // The user asked for this application's clipboards never to be
+        // saved: they live in memory only, in no metadata and no file.
+        if (record.noSave())
+            continue;
         ClipboardEntry stored = record;
         if (record.itemsPath()) {
             keep(*record.itemsPath());
