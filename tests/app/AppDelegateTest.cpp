@@ -3,6 +3,8 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "core/capture/ClipboardCapture.h"
+#include "core/functions/FunctionNames.h"
+#include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
@@ -11,8 +13,13 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,8 +88,9 @@ protected:
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         manager.doSaveClipboardsOn();
     }
-    /// The "Main" set as the store on disk holds it.
-    QStringList savedTexts()
+    /// The "Main" set as the store on disk holds it; with \a unreadable, the
+    /// records whose items file cannot be read.
+    QStringList savedTexts(QStringList *unreadable = nullptr)
     {
         StoreFiles files;
         PreferenceValues values;
@@ -92,8 +100,11 @@ protected:
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
         QStringList out;
-        for (const ClipboardEntry &entry : manager.savedClipboardsForName(QStringLiteral("Main")))
+        for (ClipboardEntry &entry : manager.clipboards()) {
             out.append(entry.displayText());
+            if (unreadable && !files.getItemsFromPathIfNeeded(entry))
+                unreadable->append(entry.displayText());
+        }
         return out;
     }
     void launch()
@@ -301,6 +312,96 @@ TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)
     EXPECT_EQ(QDir(storeRoot()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
         QStringList {QStringLiteral("setsInfo.kdx")});
     EXPECT_EQ(readBytes(prefsPath()), prefsBefore);
+}
+
+// Locking and unlocking a clipboard at once queue two writes of the set, the
+// second before the writer's answer to the first is in; a clipboard that
+// neither changes has no items file yet in either. Whatever the two writes
+// do, every later write still finds its items.
+TEST_F(AppDelegateTest, OverlappingSavesKeepTheItemsOfEveryClipboard)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("first"));
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("second"));
+    const auto indexOf = [&sets](const QString &text) {
+        for (int i = 0; i < sets.clipboards().size(); ++i) {
+            if (sets.clipboards().at(i).displayText() == text)
+                return i;
+        }
+        return -1;
+    };
+    delegate->clipboardChosenAtIndex(indexOf(QStringLiteral("second")), QString(FunctionNames::Lock));
+    delegate->clipboardChosenAtIndex(indexOf(QStringLiteral("second")), QString(FunctionNames::Unlock));
+    ASSERT_FALSE(sets.clipboards().at(indexOf(QStringLiteral("second"))).isLocked());
+    sets.waitForSaves();
+    ClipboardEntry &first = sets.clipboards()[indexOf(QStringLiteral("first"))];
+    EXPECT_TRUE(sets.files().getItemsFromPathIfNeeded(first));
+
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("third"));
+    delegate->quit();
+    QStringList unreadable;
+    EXPECT_EQ(savedTexts(&unreadable).size(), 3);
+    EXPECT_TRUE(unreadable.isEmpty()) << qPrintable(unreadable.join(u','));
+}
+
+// An application with the rule "Do Not Save": its clipboards are captured
+// and shown, but no write puts anything of them on disk.
+TEST_F(AppDelegateTest, DoNotSaveClipboardsNeverReachTheDisk)
+{
+    const QString vault = home.filePath(QStringLiteral("applications/vault.desktop"));
+    writeFile(vault, "[Desktop Entry]\nType=Application\nName=Vault\nExec=vault\nStartupWMClass=org.example.Vault\n");
+    seedPreferences(true);
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        QCborMap rule;
+        rule.insert(QStringLiteral("appPath"), vault);
+        rule.insert(QStringLiteral("appIcon"), QStringLiteral("1"));
+        rule.insert(QStringLiteral("ignore"), ApplicationRules::DoNotSave);
+        rule.insert(QStringLiteral("paste"), ApplicationRules::PasteNotSpecified);
+        prefs.setObject(QCborArray {rule}, QString(Keys::exclusionApplicationArray));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    const QString mainFolder = sets.filePathForClipboardSet(QStringLiteral("Main"));
+    auto &pasteboard = fake.pasteboards.general();
+
+    fake.workspace.bringToFront({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 1});
+    pasteboard.simulateCopyText(QStringLiteral("kept"));
+    fake.workspace.bringToFront({QStringLiteral("org.example.Vault"), QStringLiteral("Vault"), {}, 2});
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    PasteboardItem item;
+    item.setData(QStringLiteral("public.png"), png);
+    pasteboard.simulateCopy({item});
+    ASSERT_EQ(sets.clipboards().size(), 2);
+    EXPECT_TRUE(sets.clipboards().first().noSave());
+    EXPECT_TRUE(sets.clipboards().first().toolTipImageData()) << "the preview is kept in memory";
+    delegate->save();
+    sets.waitForSaves();
+    EXPECT_EQ(QDir(mainFolder).entryList(QDir::Files).size(), 2) << "metadata and the items of \"kept\" only";
+
+    pasteboard.simulateCopyText(QStringLiteral("the secret"));
+    ASSERT_EQ(sets.clipboards().size(), 2);
+    EXPECT_EQ(sets.clipboards().first().displayText(), QStringLiteral("the secret"));
+    delegate->quit();
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("kept")});
+    QDirIterator files(storeRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        EXPECT_FALSE(readBytes(path).contains("the secret")) << qPrintable(path);
+    }
+    EXPECT_EQ(QDir(mainFolder).entryList(QDir::Files).size(), 2);
 }
 
 } // namespace

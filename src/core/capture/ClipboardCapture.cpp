@@ -299,22 +299,26 @@ void ClipboardCapture::actuallyCheckClipboard()
     record.setMatchType(shown->code);
     if (shown->text)
         record.setTextRepresentation(*shown->text);
-    if (m_preferences.saveClipboards) {
+    // A clipboard of an application whose clipboards are not to be saved
+    // keeps its preview in memory, as without a store: nothing of it may
+    // reach the disk or a shared folder.
+    if (m_preferences.saveClipboards && !record.noSave()) {
         QString previewPath;
         if (preview) {
             // Written only now that the clipboard is known to be kept, so a
             // skipped duplicate leaves no stray preview file behind.
-            if (const std::optional<QString> path = StoreFiles::randomPathinDir(m_sets.gCurrentClipboardSetPath())) {
+            if (const std::optional<QString> path = m_sets.newFileInCurrentSet()) {
                 previewPath = *path;
                 if (!m_sets.files().archive(QCborValue(*preview), previewPath))
                     qCWarning(lcCapture) << "cannot write the preview of a clipboard";
             }
         }
         record.setToolTipImagePath(previewPath);
-        m_sets.addAutoDeleteTimerIfSpecifiedforClipboard(record, m_sets.clipboardSetsCurrentName());
     } else if (preview) {
         record.setToolTipImageData(*preview);
     }
+    if (m_preferences.saveClipboards)
+        m_sets.addAutoDeleteTimerIfSpecifiedforClipboard(record, m_sets.clipboardSetsCurrentName());
 
     const qsizetype insertAt = std::clamp<qsizetype>(m_sets.currentClipboardIndex(), 0, clipboards.size());
     clipboards.insert(insertAt, std::move(record));

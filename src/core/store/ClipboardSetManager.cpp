@@ -2,6 +2,7 @@
 
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/NextUniqueID.h"
+#include "core/store/FileClaims.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
@@ -45,6 +46,17 @@ void makePrivateFolder(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The file a record names in \a folder: only the last component of the
+// recorded path counts, as records carry paths from whichever computer
+// wrote them.
+std::optional<QString> fileInFolder(const QString &folder, const QString &recorded)
+{
+    const QString name = QFileInfo(recorded).fileName();
+    if (name.isEmpty() || name == QLatin1StringView(".") || name == QLatin1StringView(".."))
+        return std::nullopt;
+    return QDir(folder).filePath(name);
+}
+
 std::optional<QDateTime> modificationTime(const QString &path)
 {
     const QFileInfo info(path);
@@ -64,6 +76,8 @@ struct ClipboardSetManager::Private
         quint64 id = 0;
     };
 
+    // Declared before the queue, so that it outlives the writer's last job.
+    FileClaims claims;
     SaveQueue saveQueue;
     QTimer saveSoon;
     QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
@@ -103,6 +117,13 @@ void ClipboardSetManager::setStoreRoot(const QString &root)
 QString ClipboardSetManager::gCurrentClipboardSetPath() const
 {
     return m_files.gCurrentClipboardSetPath();
+}
+
+std::optional<QString> ClipboardSetManager::newFileInCurrentSet()
+{
+    const QString folder = gCurrentClipboardSetPath();
+    makePrivateFolder(folder);
+    return d->claims.makeFile(folder);
 }
 
 // --- The current set ---------------------------------------------------------
@@ -268,7 +289,7 @@ void ClipboardSetManager::moveClipboard(
     if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
         const std::optional<QString> source = m_files.fileInCurrentSet(*record.toolTipImagePath());
         makePrivateFolder(targetFolder);
-        const std::optional<QString> target = StoreFiles::randomPathinDir(targetFolder);
+        const std::optional<QString> target = d->claims.makeFile(targetFolder);
         if (source && target) {
             // The copy replaces the empty unique file; copy errors leave it empty.
             QFile::remove(suffixed(*target, encrypted));
@@ -597,43 +618,49 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
 {
     // The writer gets its own copy of the list and of the folder: a set
     // switch right after this cannot redirect the write, and the writer never
-    // touches the records the main thread is using.
-    ClipboardList snapshot = m_clipboards;
+    // touches the records the main thread is using. Items files are named
+    // here, before the copy: every later copy names the same file, so no
+    // write, however writes and captures interleave, sees a file of a
+    // record as a leftover.
     const QString folder = gCurrentClipboardSetPath();
-    const bool lockedOnly = m_preferences.lockedOnly;
+    nameItemsFiles(m_clipboards, folder, m_preferences.lockedOnly);
+    const FileClaims::Snapshot snapshot = d->claims.takeSnapshot();
+    ClipboardList list = m_clipboards;
+    if (m_preferences.lockedOnly)
+        list.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
     StoreFiles *files = &m_files;
-    d->saveQueue.enqueue([this, files, snapshot = std::move(snapshot), folder, lockedOnly]() mutable {
-        ClipboardList written = snapshot;
-        if (lockedOnly)
-            written.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
-        writeClipboardsToDirectory(*files, written, folder);
-        return SaveQueue::Completion(
-            [this, folder, written = std::move(written)] { applyWriteResults(folder, written); });
+    FileClaims *claims = &d->claims;
+    d->saveQueue.enqueue([this, files, claims, list = std::move(list), folder, snapshot]() mutable {
+        const QStringList written = writeClipboardsToDirectory(*files, *claims, list, folder, snapshot);
+        return SaveQueue::Completion([this, written] { applyWriteResults(written); });
     });
 }
 
-// Hands the items files the writer created to the records they came from,
-// which then drop their items. A record that changed meanwhile, or a set
-// that is no longer current, is left alone: its next write makes a new file
-// and the unreferenced one is removed then.
-void ClipboardSetManager::applyWriteResults(const QString &folder, const ClipboardList &written)
+// The records whose items the writer stored drop them: they are on disk now.
+// Records are found by their items file, which a record keeps from the
+// moment it is named and which no other record has.
+void ClipboardSetManager::applyWriteResults(const QStringList &written)
 {
-    if (QDir::cleanPath(folder) != QDir::cleanPath(gCurrentClipboardSetPath()))
+    if (written.isEmpty())
         return;
-    for (const ClipboardEntry &done : written) {
-        if (!done.itemsPath())
+    const QSet<QString> stored(written.cbegin(), written.cend());
+    for (ClipboardEntry &record : m_clipboards) {
+        if (record.items() && record.itemsPath() && stored.contains(*record.itemsPath()))
+            record.removeItems();
+    }
+}
+
+void ClipboardSetManager::nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly)
+{
+    bool folderMade = false;
+    for (ClipboardEntry &record : list) {
+        if (record.itemsPath() || !record.items() || record.noSave() || (lockedOnly && !record.isLocked()))
             continue;
-        for (ClipboardEntry &record : m_clipboards) {
-            if (record.itemsPath() || !record.items())
-                continue;
-            ClipboardEntry unsaved = record;
-            unsaved.setItemsPath(*done.itemsPath());
-            unsaved.removeItems();
-            if (unsaved == done) {
-                record = std::move(unsaved);
-                break;
-            }
-        }
+        if (!std::exchange(folderMade, true))
+            makePrivateFolder(folder);
+        // Without a name the items go into the metadata this time.
+        if (const std::optional<QString> path = d->claims.makeFile(folder))
+            record.setItemsPath(*path);
     }
 }
 
@@ -684,10 +711,12 @@ void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &fol
 
 void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
 {
-    writeClipboardsToDirectory(m_files, list, folder);
+    nameItemsFiles(list, folder, false);
+    writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
 }
 
-void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder)
+QStringList ClipboardSetManager::writeClipboardsToDirectory(
+    StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot)
 {
     makePrivateFolder(folder);
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -698,31 +727,47 @@ void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, Clipboar
         leftovers.removeAll(name);
         leftovers.removeAll(name + StoreFiles::EncryptedSuffix);
     };
+    const bool encrypted = files.encrypted();
+    QStringList written;
     QCborArray metadata;
     for (ClipboardEntry &record : list) {
+        // The user asked for this application's clipboards never to be
+        // saved: they live in memory only, in no metadata and no file.
+        if (record.noSave())
+            continue;
+        ClipboardEntry stored = record;
         if (record.itemsPath()) {
             keep(*record.itemsPath());
-        } else if (record.items()) {
-            // On failure the record keeps its items and the next write retries.
-            const std::optional<QString> path = StoreFiles::randomPathinDir(folder);
-            if (path && files.archive(record.items()->toCbor(), *path)) {
-                record.setItemsPath(*path);
-                record.removeItems();
+            // A named file still empty (or gone) waits for the items; one
+            // with content already holds what a paste loaded back.
+            const std::optional<QString> path = fileInFolder(folder, *record.itemsPath());
+            if (record.items() && (!path || QFileInfo(suffixed(*path, encrypted)).size() == 0)) {
+                if (path && files.archive(record.items()->toCbor(), *path)) {
+                    written.append(*record.itemsPath());
+                    record.removeItems();
+                } else {
+                    // Inline this time; the record keeps its items and file
+                    // name, and the next write tries again.
+                    stored.removeItemsPath();
+                }
             }
+            if (stored.itemsPath())
+                stored.removeItems();
         }
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
             keep(*record.toolTipImagePath());
-        metadata.append(record.toCbor());
+        metadata.append(stored.toCbor());
     }
     // Files are removed only once the new metadata no longer names them: a
     // failed or interrupted write leaves the old metadata with all its files.
-    if (!files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+    if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+        for (const QString &name : std::as_const(leftovers))
+            claims.removeLeftover(folder, name, snapshot);
+    } else {
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
-        return;
     }
-    QDir dir(folder);
-    for (const QString &name : std::as_const(leftovers))
-        dir.remove(name);
+    claims.settle(folder, snapshot);
+    return written;
 }
 
 void ClipboardSetManager::doSaveClipboardsOn()
@@ -734,7 +779,7 @@ void ClipboardSetManager::doSaveClipboardsOn()
     m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
     m_files.setCurrentClipboardSetPath(m_clipboardsFilePath);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
-    writeClipboardsToDirectory(m_files, m_clipboards, m_clipboardsFilePath);
+    writeClipboards(m_clipboards, m_clipboardsFilePath);
 }
 
 void ClipboardSetManager::doSaveClipboardsOff()

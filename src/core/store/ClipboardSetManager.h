@@ -15,6 +15,7 @@
 
 namespace quillbox {
 
+class FileClaims;
 class StoreFiles;
 class SystemLog;
 struct Paths;
@@ -71,6 +72,10 @@ public:
     [[nodiscard]] const QString &setsInfoPath() const { return m_setsInfoPath; }
     /// The record-file helpers bound to this store.
     [[nodiscard]] StoreFiles &files() { return m_files; }
+    /// A new empty file in the current set's folder for a record about to
+    /// join the list (a preview): no write, not even one queued before the
+    /// record joins, takes it for a leftover. std::nullopt when it cannot be made.
+    [[nodiscard]] std::optional<QString> newFileInCurrentSet();
     /// The store's root folder (local by default; a Dropbox folder later).
     [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
     void setStoreRoot(const QString &root);
@@ -183,11 +188,17 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 
+    /// Gives every record of \a list that is to be written (only the locked
+    /// ones with \a lockedOnly) and has no items file one in \a folder.
+    void nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly);
     /// The set writer proper; runs on the writer thread or the main thread
-    /// and touches nothing but \a list and the folder.
-    static void writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder);
+    /// and touches nothing but \a list, the folder and the claims. Answers
+    /// the items files it wrote; leftovers go unless claimed at or after
+    /// \a snapshot.
+    static QStringList writeClipboardsToDirectory(
+        StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot);
     void readSetsInfo();
-    void applyWriteResults(const QString &folder, const ClipboardList &written);
+    void applyWriteResults(const QStringList &written);
     bool autoDeleteClipboard(const QString &setName, quint64 id);
     void setLockedCount(int count);
 
