@@ -364,6 +364,13 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     const QStringList types = typesOf(items);
     const auto has = [&types](QLatin1StringView type) { return types.contains(QString(type)); };
     const auto data = [&items](QLatin1StringView type) { return dataOf(items, QString(type)); };
+    // Read once: a large page takes a while even in one pass.
+    std::optional<QString> htmlTextRead;
+    const auto htmlText = [&] {
+        if (!htmlTextRead)
+            htmlTextRead = RichTextPlainText::fromHtml(data(Types::Html));
+        return *htmlTextRead;
+    };
     Shown shown;
 
     if (has(Types::FileNames)) {
@@ -403,8 +410,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     // the string then, so such a copy is text and not an unknown clipboard.
     if (has(Types::PlainText) || has(Types::Html)) {
         const QByteArray plain = has(Types::PlainText) ? data(Types::PlainText) : QByteArray();
-        const QString string =
-            has(Types::PlainText) ? QString::fromUtf8(plain) : RichTextPlainText::fromHtml(data(Types::Html));
+        const QString string = has(Types::PlainText) ? QString::fromUtf8(plain) : htmlText();
         if (string.isEmpty() && !has(Types::Rtf) && !has(Types::Rtfd)) {
             endTickWithSkip(QStringLiteral("zero length "), bundleIdentifier);
             return std::nullopt;
@@ -418,7 +424,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
                 : ClipboardEntry::DisplayItem(string);
         } else if (has(Types::Html)) {
             const QByteArray html = data(Types::Html);
-            shown.display = RichTextPlainText::sameText(RichTextPlainText::fromHtml(html), string)
+            shown.display = RichTextPlainText::sameText(htmlText(), string)
                 ? ClipboardEntry::DisplayItem(AttributedString::fromHtml(string, html))
                 : ClipboardEntry::DisplayItem(string);
         } else if (has(Types::Rtfd) && string.isEmpty()) {
