@@ -24,6 +24,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace quillbox {
 
 namespace {
@@ -78,6 +80,14 @@ bool sameDisplay(const ClipboardEntry::DisplayItem &a, const ClipboardEntry::Dis
 bool marksConcealed(const QByteArray &value)
 {
     return value.trimmed() == "secret";
+}
+
+// Whether the text of HTML is nothing but its pictures (U+FFFC each) and
+// white space.
+bool showsOnlyPictures(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c == QChar(QChar::ObjectReplacementCharacter) || c.isSpace(); });
 }
 
 QByteArray tiffOfResource(const QString &resource)
@@ -404,6 +414,22 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         shown.display = data(Types::Tiff);
         shown.text = QString::fromUtf8(data(Types::Url));
         return shown;
+    }
+
+    // A browser's "Copy Image" offers the picture with HTML that names it
+    // (and Firefox adds the picture's address as text). Image data makes an
+    // image clipboard, whatever HTML comes with it; only a plain string with
+    // words of its own, beside HTML that says more than its pictures, keeps
+    // a copy from an office program (which adds a picture of the selection)
+    // as text.
+    if (has(Types::Png) || has(Types::Tiff)) {
+        const bool htmlShowsOnlyPictures = has(Types::Html) && showsOnlyPictures(htmlText());
+        if (!has(Types::PlainText) || htmlShowsOnlyPictures) {
+            shown.display = has(Types::Png) ? data(Types::Png) : data(Types::Tiff);
+            if (has(Types::PlainText))
+                shown.text = QString::fromUtf8(data(Types::PlainText));
+            return shown;
+        }
     }
 
     // Linux applications often offer HTML without a plain form; its text is
