@@ -1,6 +1,6 @@
 // Capture costs on a real X server: from a copy by another application
 // (xclip) to the record in the current set, the CPU one capture costs, and
-// the time to capture a large text and a large picture. Capture runs
+// the time to capture a large text, large HTML and a large picture. Capture runs
 // in-process on the X11 pasteboard, driven by its changed() signal with the
 // 0.25-second poll behind it, as the program runs it. What the idle program
 // costs is bench_idle's.
@@ -245,13 +245,23 @@ int main(int argc, char **argv)
     });
     const std::optional<LargeCopies> pictures = copyLarge(
         rig, QStringLiteral("image/png"), 3, owner, [](int i) { return bigPng(static_cast<quint32>(i + 1)); });
-    if (!texts || !pictures) {
+    // 2 MB of ordinary HTML (text/html alone, so its text is read from it).
+    const std::optional<LargeCopies> html = copyLarge(rig, QStringLiteral("text/html"), 5, owner, [](int i) {
+        QByteArray page = "<html><body>";
+        page += QByteArray::number(i);
+        while (page.size() < 2 * 1024 * 1024)
+            page += "<p>Some <b>bold</b> and <a href=\"https://example.com/\">linked</a> words &amp; more.</p>\n";
+        return page + "</body></html>";
+    });
+    if (!texts || !pictures || !html) {
         std::fprintf(stderr, "bench_capture: a large copy never arrived\n");
         return 1;
     }
     bench::report("capture_5mb_text_copy_to_record_median", bench::median(texts->copyMs), "ms");
     bench::report("capture_5mb_text_tick_median", bench::median(texts->tickMs), "ms");
     bench::report("capture_5mb_text_tick_max", bench::percentile(texts->tickMs, 100), "ms");
+    bench::report("capture_2mb_html_tick_median", bench::median(html->tickMs), "ms");
+    bench::report("capture_2mb_html_tick_max", bench::percentile(html->tickMs, 100), "ms");
     bench::report("capture_png_4000x3000_bytes", static_cast<double>(pictures->bytes) / 1e6, "MB");
     bench::report("capture_png_4000x3000_copy_to_record_median", bench::median(pictures->copyMs), "ms");
     bench::report("capture_png_4000x3000_tick_median", bench::median(pictures->tickMs), "ms");

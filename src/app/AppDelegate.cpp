@@ -207,6 +207,12 @@ void AppDelegate::initNotDependentOnPreferences()
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
         m_recognizer = std::make_unique<ContentRecognizer>();
         m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
+        // A set full of locked clipboards drops the new one: the user must hear of it.
+        connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
+            qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
+            m_dialogs.inform(
+                QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved."), [] {});
+        });
     }
     if (m_capture) {
         m_capture->setPasteboardChangeCount(0);

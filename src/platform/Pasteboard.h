@@ -18,8 +18,9 @@ namespace quillbox {
 ///   poll it four times a second.
 /// - readItems() returns every item with every representation that yields
 ///   data, in the owner's order; items without any data are left out. It
-///   gives up after \a timeout when the owner does not answer and returns
-///   std::nullopt; an empty pasteboard is an empty list.
+///   gives up after \a timeout: what arrived by then is returned (the types
+///   lost are logged), and std::nullopt when nothing did; an empty
+///   pasteboard is an empty list.
 /// - writeItems() replaces the contents with \a items (an empty list
 ///   clears it) and bumps changeCount(). It answers false when the platform
 ///   refused, in which case the contents are unchanged.

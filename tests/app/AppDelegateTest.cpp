@@ -286,6 +286,43 @@ TEST_F(AppDelegateTest, AnnouncedChangeIsCapturedWithoutWaitingForThePoll)
     EXPECT_EQ(delegate->setManager().clipboards().first().displayText(), QStringLiteral("right away"));
 }
 
+// A set whose other clipboards are all locked cannot keep a new one; the
+// user is told, wherever the locked clipboards are grouped.
+TEST_F(AppDelegateTest, ClipboardDroppedFromASetFullOfLockedOnesIsReported)
+{
+    for (const bool groupAtStart : {false, true}) {
+        SCOPED_TRACE(groupAtStart ? "grouped at the start" : "grouped at the end");
+        {
+            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+            prefs.setBool(false, QString(Keys::saveClipboards));
+            prefs.setInteger(2, QString(Keys::saveCount));
+            prefs.setBool(!groupAtStart, QString(Keys::groupLocked));
+            prefs.setBool(groupAtStart, QString(Keys::groupLockedStart));
+            ASSERT_TRUE(prefs.synchronize());
+        }
+        dialogs.shown.clear();
+        launch();
+        ASSERT_TRUE(delegate->isRunning());
+        ClipboardSetManager &sets = delegate->setManager();
+        auto &pasteboard = fake.pasteboards.general();
+        for (const QString &text : {QStringLiteral("kept 1"), QStringLiteral("kept 2")}) {
+            pasteboard.simulateCopyText(text);
+            for (ClipboardEntry &record : sets.clipboards())
+                sets.lockClipboard(record);
+            sets.groupLockedClipboards();
+        }
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+
+        pasteboard.simulateCopyText(QStringLiteral("no room"));
+        EXPECT_EQ(sets.clipboards().size(), 2);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown.first(),
+            std::make_pair(
+                QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved.")));
+        delegate.reset();
+    }
+}
+
 TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
 {
     seedPreferences(true);

@@ -2,6 +2,7 @@
 
 #include "StoreFixture.h"
 #include "core/capture/IgnoredClipboardLog.h"
+#include "core/capture/RichTextPlainText.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/recognition/ContentRecognizer.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include <functional>
 
@@ -376,6 +378,53 @@ TEST_F(CaptureTest, RichTextIsKeptOnlyWhenItSaysWhatThePlainStringSays)
     ASSERT_NE(html, nullptr);
     EXPECT_EQ(html->text(), QStringLiteral("Hello there"));
     EXPECT_EQ(html->richType(), QString(Types::Html));
+}
+
+// Copied HTML is read without loading anything it names: a linked style
+// sheet could be a named pipe that hangs capture, or any file of the user's.
+TEST_F(CaptureTest, HtmlLoadsNothingItNames)
+{
+    const QString sheet = home.filePath(QStringLiteral("sheet.css"));
+    QFile file(sheet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("p { white-space: pre }");
+    file.close();
+    const QByteArray html =
+        "<link rel=\"stylesheet\" href=\"" + QUrl::fromLocalFile(sheet).toEncoded() + "\"><p>spread   out</p>";
+    copy({item({{Types::Html, html}})});
+    ASSERT_EQ(clipboards().size(), 1);
+    EXPECT_EQ(clipboards().first().displayText(), QStringLiteral("spread out"));
+}
+
+TEST(RichTextPlainTextTest, HtmlTextAsARichTextViewShowsIt)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray html;
+        QString text;
+    };
+    const Case cases[] = {
+        {"inline markup and collapsed white space", "  <b>Hello</b>\n   <i>there</i>  ", QStringLiteral("Hello there")},
+        {"blocks and breaks", "<div><p>one</p><p>two<br>three</p></div><ul><li>four</li><li>five</li></ul>",
+            QStringLiteral("one\ntwo\nthree\nfour\nfive")},
+        {"table cells", "<table><tr><td>a</td><td>b</td></tr></table>", QStringLiteral("a\nb")},
+        {"preformatted text keeps its spaces", "<pre>x   y\n  z</pre>", QStringLiteral("x   y\n  z")},
+        {"character references", "a&amp;b &lt;c&gt; &#233;&#x20AC;&nbsp;&unknown; &amp",
+            QStringLiteral("a&b <c> \u00e9\u20ac\u00a0&unknown; &amp")},
+        {"hidden elements, comments and declarations",
+            "<!DOCTYPE html><html><head><title>T</title><style>p{}</style>"
+            "</head><body><!-- note --><script>var a = '<p>';</script>shown</body></html>",
+            QStringLiteral("shown")},
+        {"a picture", "<img src=\"https://example.com/a.png\" alt=\"x > y\">", QStringLiteral("\ufffc")},
+        {"a lone angle bracket", "1 < 2 and 3 > 2", QStringLiteral("1 < 2 and 3 > 2")},
+        {"an unterminated tag", "text<b", QStringLiteral("text")},
+        {"an unterminated style", "text<style>p {", QStringLiteral("text")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RichTextPlainText::fromHtml(c.html), c.text);
+    }
 }
 
 TEST_F(CaptureTest, PicturesKeepTheirBytesAndGetAThumbnailAndAPreviewFile)

@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TrimTest,
     ::testing::Values(TrimCase {"WithinSize", "U0 U1 U2", "U0 U1 U2", false},
         TrimCase {"LastUnlockedGoes", "U0 L1 L2 U3", "U0 L1 L2", false},
         TrimCase {"NewOneGoesWhenRestLocked", "U0 L1 L2 L3", "L1 L2 L3", true},
+        TrimCase {"NewOneAfterLockedStartGoes", "L0 L1 L2 U3", "L0 L1 L2", true},
         TrimCase {"AllLockedGrows", "L0 L1 L2 L3", "L0 L1 L2 L3", false},
         TrimCase {"OnlyOnePerCall", "U0 U1 U2 U3 U4 U5", "U0 U1 U2 U3 U4", false}),
     [](const auto &param) { return std::string(param.param.name); });

@@ -145,6 +145,56 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
     }
 }
 
+// "Copy Image" in a browser offers the picture with HTML naming it; the
+// picture makes the clipboard, and one browser image is no duplicate of
+// the next.
+TEST_F(CaptureEndToEnd, BrowserImagesAreCapturedAsImages)
+{
+    using Target = TestSelectionOwner::Target;
+    const QByteArray cat = png(300, 100);
+    const QByteArray dog = png(100, 300);
+    struct Browser
+    {
+        const char *name;
+        QList<Target> targets;
+        QByteArray picture;
+    };
+    const Browser browsers[] = {
+        {"Chromium",
+            {{"TIMESTAMP", std::nullopt}, {"SAVE_TARGETS", std::nullopt}, {"MULTIPLE", std::nullopt},
+                {"text/html",
+                    QByteArray("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"
+                               "<img src=\"https://example.com/cat.png\" alt=\"A cat\">")},
+                {"image/png", cat}},
+            cat},
+        {"Firefox",
+            {{"TIMESTAMP", std::nullopt}, {"MULTIPLE", std::nullopt}, {"SAVE_TARGETS", std::nullopt},
+                {"text/html",
+                    QByteArray("<html><body>\n<!--StartFragment--><img src=\"https://example.org/dog.png\" "
+                               "alt=\"\"><!--EndFragment-->\n</body>\n</html>")},
+                {"text/_moz_htmlinfo", QByteArray("0\0,\0000\0", 8)},
+                {"text/_moz_htmlcontext", QByteArray("<html><body></body></html>")}, {"image/png", dog},
+                {"image/jpeg", QByteArray("not asked for")}, {"image/jpg", std::nullopt}, {"image/gif", std::nullopt},
+                {"UTF8_STRING", QByteArray("https://example.org/dog.png")},
+                {"text/plain;charset=utf-8", QByteArray("https://example.org/dog.png")},
+                {"STRING", QByteArray("https://example.org/dog.png")}},
+            dog},
+    };
+    for (const Browser &browser : browsers) {
+        SCOPED_TRACE(browser.name);
+        TestSelectionOwner owner(browser.targets);
+        ASSERT_TRUE(owner.takeOwnership());
+        const QByteArray picture = browser.picture;
+        const auto record = waitForRecord([&picture](const ClipboardEntry &e) {
+            return e.items() && !e.items()->items().isEmpty() &&
+                e.items()->items().first().data(QString(Types::Png)) == picture;
+        });
+        ASSERT_TRUE(record) << "the browser's copy was never saved";
+        EXPECT_TRUE(record->displaysImage()) << qPrintable(record->displayText());
+        EXPECT_FALSE(QImage::fromData(std::get<QByteArray>(record->displayItem())).isNull());
+    }
+}
+
 TEST_F(CaptureEndToEnd, ConcealedPasswordIsSkipped)
 {
     {

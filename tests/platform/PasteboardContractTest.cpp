@@ -389,6 +389,27 @@ TEST_F(X11PasteboardTest, SilentOwnerCostsOnlyTheTimeoutAndTheGuiKeepsRunning)
     EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), "fresh"}}}));
 }
 
+// An owner that never answers for one type keeps the types it delivered:
+// losing the text because the picture did not come would lose the clipboard.
+TEST_F(X11PasteboardTest, OwnerSilentOnOneTypeKeepsTheTypesThatArrived)
+{
+    ASSERT_TRUE(board.isConnected());
+    test::TestSelectionOwner owner(
+        {{"UTF8_STRING", QByteArrayLiteral("the text")}, {"text/html", QByteArrayLiteral("<b>the text</b>")},
+            {"image/png", std::nullopt, true}, {"application/pdf", QByteArrayLiteral("%PDF")}});
+    take(owner);
+    EXPECT_EQ(board.readItems(300ms),
+        std::optional<Items>(
+            Items {PasteboardItem {{QString(T::PlainText), "the text"}, {QString(T::Html), "<b>the text</b>"}}}));
+    // The type after the silent one is not asked for: the read's time was up.
+    EXPECT_EQ(owner.requestedTargets(), (QList<QByteArray> {"TARGETS", "UTF8_STRING", "text/html", "image/png"}));
+
+    // Silent on its only type: nothing arrived, as when the owner is gone.
+    test::TestSelectionOwner silent({{"UTF8_STRING", std::nullopt, true}});
+    take(silent);
+    EXPECT_EQ(board.readItems(200ms), std::nullopt);
+}
+
 TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
 {
     struct Case

@@ -104,6 +104,8 @@ private:
         }
         for (size_t i = 0; i < m_atoms.size() && !served; ++i) {
             const Target &target = m_targets[qsizetype(i)];
+            if (m_atoms[i] == request->target && target.silent)
+                return;
             if (m_atoms[i] != request->target || !target.data)
                 continue;
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_atoms[i], 8,

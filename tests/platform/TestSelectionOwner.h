@@ -11,7 +11,8 @@ namespace quillbox::test {
 /// Another X client that owns CLIPBOARD, written with raw xcb so that tests
 /// control exactly what the owner offers and how it answers: it lists
 /// \a targets in TARGETS, serves those with data, refuses those without,
-/// and, when \a answers is false, never answers any request at all.
+/// never answers a request for a silent target, and, when \a answers is
+/// false, never answers any request at all.
 class TestSelectionOwner
 {
 public:
@@ -19,6 +20,7 @@ public:
     {
         QByteArray name;
         std::optional<QByteArray> data; // std::nullopt: listed, but the conversion is refused
+        bool silent = false; // listed, but a request for it is never answered
     };
 
     explicit TestSelectionOwner(QList<Target> targets, bool answers = true);

@@ -4,6 +4,10 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "ui/grid/GridAppearance.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace quillbox {
@@ -90,6 +94,49 @@ TEST_F(PasteItemTest, ShowsWhatTheRecordHolds)
         EXPECT_EQ(cell.cellRecognitionCaveat(), c.caveat);
         EXPECT_EQ(cell.cellBackgroundColor(), appearance.backgroundColor(c.lock));
         EXPECT_EQ(cell.cellClipboard(), c.record);
+    }
+}
+
+// A cell lays out copied HTML without loading what it names: an image of
+// /dev/zero would exhaust memory, a style sheet on a named pipe would hang
+// the grid, and any file of the user's would be read.
+TEST_F(PasteItemTest, HtmlLoadsNothingItNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("red.png"));
+    QImage red(60, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    QFile sheet(dir.filePath(QStringLiteral("red.css")));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("p { color: #ff0000; background-color: #ff0000 }");
+    sheet.close();
+    const QByteArray pictureUrl = QUrl::fromLocalFile(picture).toEncoded();
+    const QByteArray sheetUrl = QUrl::fromLocalFile(sheet.fileName()).toEncoded();
+
+    const auto redPixels = [this](const ClipboardEntry &record) {
+        cell.setClipboard(record, 0, {});
+        const QImage image = render();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const int plain = redPixels(test::htmlRecord("words", "<p>words</p>"));
+    const QByteArray named[] = {
+        "<img src=\"" + pictureUrl + "\"><p>words</p>",
+        "<img src=\"" + picture.toUtf8() + "\"><p>words</p>",
+        "<table background=\"" + pictureUrl + "\" width=\"100%\"><tr><td>words</td></tr></table>",
+        "<link rel=\"stylesheet\" href=\"" + sheetUrl + "\"><p>words</p>",
+    };
+    for (const QByteArray &html : named) {
+        SCOPED_TRACE(html.constData());
+        EXPECT_EQ(redPixels(test::htmlRecord("words", html.constData())), plain);
     }
 }
 

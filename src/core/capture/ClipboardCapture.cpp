@@ -24,6 +24,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace quillbox {
 
 namespace {
@@ -78,6 +80,14 @@ bool sameDisplay(const ClipboardEntry::DisplayItem &a, const ClipboardEntry::Dis
 bool marksConcealed(const QByteArray &value)
 {
     return value.trimmed() == "secret";
+}
+
+// Whether the text of HTML is nothing but its pictures (U+FFFC each) and
+// white space.
+bool showsOnlyPictures(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+        [](QChar c) { return c == QChar(QChar::ObjectReplacementCharacter) || c.isSpace(); });
 }
 
 QByteArray tiffOfResource(const QString &resource)
@@ -368,6 +378,13 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     const QStringList types = typesOf(items);
     const auto has = [&types](QLatin1StringView type) { return types.contains(QString(type)); };
     const auto data = [&items](QLatin1StringView type) { return dataOf(items, QString(type)); };
+    // Read once: a large page takes a while even in one pass.
+    std::optional<QString> htmlTextRead;
+    const auto htmlText = [&] {
+        if (!htmlTextRead)
+            htmlTextRead = RichTextPlainText::fromHtml(data(Types::Html));
+        return *htmlTextRead;
+    };
     Shown shown;
 
     if (has(Types::FileNames)) {
@@ -403,12 +420,27 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         return shown;
     }
 
+    // A browser's "Copy Image" offers the picture with HTML that names it
+    // (and Firefox adds the picture's address as text). Image data makes an
+    // image clipboard, whatever HTML comes with it; only a plain string with
+    // words of its own, beside HTML that says more than its pictures, keeps
+    // a copy from an office program (which adds a picture of the selection)
+    // as text.
+    if (has(Types::Png) || has(Types::Tiff)) {
+        const bool htmlShowsOnlyPictures = has(Types::Html) && showsOnlyPictures(htmlText());
+        if (!has(Types::PlainText) || htmlShowsOnlyPictures) {
+            shown.display = has(Types::Png) ? data(Types::Png) : data(Types::Tiff);
+            if (has(Types::PlainText))
+                shown.text = QString::fromUtf8(data(Types::PlainText));
+            return shown;
+        }
+    }
+
     // Linux applications often offer HTML without a plain form; its text is
     // the string then, so such a copy is text and not an unknown clipboard.
     if (has(Types::PlainText) || has(Types::Html)) {
         const QByteArray plain = has(Types::PlainText) ? data(Types::PlainText) : QByteArray();
-        const QString string =
-            has(Types::PlainText) ? QString::fromUtf8(plain) : RichTextPlainText::fromHtml(data(Types::Html));
+        const QString string = has(Types::PlainText) ? QString::fromUtf8(plain) : htmlText();
         if (string.isEmpty() && !has(Types::Rtf) && !has(Types::Rtfd)) {
             endTickWithSkip(QStringLiteral("zero length "), bundleIdentifier);
             return std::nullopt;
@@ -422,7 +454,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
                 : ClipboardEntry::DisplayItem(string);
         } else if (has(Types::Html)) {
             const QByteArray html = data(Types::Html);
-            shown.display = RichTextPlainText::sameText(RichTextPlainText::fromHtml(html), string)
+            shown.display = RichTextPlainText::sameText(htmlText(), string)
                 ? ClipboardEntry::DisplayItem(AttributedString::fromHtml(string, html))
                 : ClipboardEntry::DisplayItem(string);
         } else if (has(Types::Rtfd) && string.isEmpty()) {

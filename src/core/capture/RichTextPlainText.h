@@ -20,7 +20,12 @@ namespace RichTextPlainText {
 /// not start like an RTF document.
 [[nodiscard]] std::optional<QString> fromRtf(const QByteArray &rtf);
 
-/// The text of an HTML fragment as a rich-text view shows it.
+/// The text of an HTML fragment as a rich-text view shows it: tags dropped,
+/// blocks and <br> on lines of their own, white space collapsed outside
+/// <pre>, character references decoded, an image as U+FFFC, and what head,
+/// style and script elements hold left out. One linear pass that loads
+/// nothing the HTML names; anything it reads differently from a rich-text
+/// view at worst keeps a clipboard as plain text.
 [[nodiscard]] QString fromHtml(const QByteArray &html);
 
 /// Whether \a rich (the text of a rich form) and \a plain are the same words

@@ -373,8 +373,13 @@ bool ClipboardSetManager::removeExtraClipboardFrom(ClipboardList &list)
     // The files go with the next write, once the metadata no longer names
     // them: deleting them now would leave the metadata on disk pointing at
     // missing files if the program died before that write.
+    // Every other record is locked, so the one going is the one just added,
+    // wherever the grouping put it: at the top, or after locked clipboards
+    // kept at the start.
+    const bool onlyUnlocked =
+        std::none_of(list.cbegin(), list.cbegin() + victim, [](const ClipboardEntry &e) { return !e.isLocked(); });
     list.removeAt(victim);
-    if (victim == 0)
+    if (onlyUnlocked)
         Q_EMIT clipboardsFullOfLocked();
     return true;
 }

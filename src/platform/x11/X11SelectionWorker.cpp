@@ -527,13 +527,23 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
         names = {QByteArrayLiteral("UTF8_STRING"), QByteArrayLiteral("STRING")};
     }
 
+    // An owner that is slow or silent on one type keeps what it delivered
+    // of the others: once the deadline has passed, every type not yet read
+    // is logged as lost rather than the whole clipboard.
     QList<PasteboardItem::Representation> representations;
+    QList<QByteArray> lost;
+    bool timedOut = false;
     for (const X11TypeMap::ReadRequest &request : X11TypeMap::planRead(names)) {
+        if (timedOut) {
+            lost.append(request.targets.first());
+            continue;
+        }
         for (const QByteArray &target : request.targets) {
             const Fetched fetched = fetch(intern(target), deadline);
             if (fetched.status == Status::TimedOut) {
-                qCWarning(lcX11Pasteboard) << "the clipboard owner did not deliver" << target << "in time";
-                return std::nullopt;
+                lost.append(target);
+                timedOut = true;
+                break;
             }
             if (fetched.status == Status::Refused)
                 continue;
@@ -543,6 +553,14 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
                 break;
             }
         }
+    }
+    if (timedOut) {
+        if (representations.isEmpty()) {
+            qCWarning(lcX11Pasteboard) << "the clipboard owner delivered nothing in time; lost:" << lost;
+            return std::nullopt;
+        }
+        qCWarning(lcX11Pasteboard) << "the clipboard owner did not deliver every type in time; kept"
+                                   << representations.size() << "types, lost:" << lost;
     }
     return X11TypeMap::itemsFromRepresentations(representations);
 }

@@ -2,13 +2,13 @@
 
 #include "core/recognition/ContentRecognizer.h"
 #include "core/recognition/MatchType.h"
+#include "core/store/OfflineTextDocument.h"
 #include "ui/grid/CellArtwork.h"
 #include "ui/grid/GridAppearance.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -74,7 +74,7 @@ struct PasteItem::Cache
     qreal devicePixelRatio = 0;
     bool darkMode = false;
     bool valid = false;
-    std::unique_ptr<QTextDocument> document;
+    std::unique_ptr<OfflineTextDocument> document;
 };
 
 PasteItem::PasteItem(const GridAppearance *appearance, QWidget *parent)
@@ -392,8 +392,8 @@ void PasteItem::paintEvent(QPaintEvent *)
             p.drawImage(target, m_cellImage);
         } else if (!m_plainText.isEmpty()) {
             if (!cache.document)
-                cache.document = std::make_unique<QTextDocument>();
-            QTextDocument &doc = *cache.document;
+                cache.document = std::make_unique<OfflineTextDocument>();
+            OfflineTextDocument &doc = *cache.document;
             doc.setDocumentMargin(TextPadding);
             doc.setDefaultFont(look.cellFont);
             QTextOption option;
