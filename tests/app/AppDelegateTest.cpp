@@ -286,6 +286,30 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
 }
 
+TEST_F(AppDelegateTest, AHistorySizeOutOfRangeDeletesNoClipboard)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    for (const char *text : {"one", "two", "three"})
+        fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
+    delegate->quit();
+    delegate.reset();
+    ASSERT_EQ(savedTexts().size(), 3);
+
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        prefs.setInteger(0, QString(Keys::saveCount));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("four"));
+    delegate->quit();
+    EXPECT_EQ(savedTexts(),
+        (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+}
+
 TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)
 {
     seedPreferences(true);
