@@ -5,6 +5,7 @@
 #include "app/UnixSignalWatcher.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/store/StoreLock.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
@@ -63,6 +64,14 @@ QString hotKeysHelp()
     return help;
 }
 
+QString alreadyRunningMessage(qint64 holder)
+{
+    const QString who = holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString();
+    return QStringLiteral("Quillbox is already running for this clipboard store%1. Only one Quillbox can use a "
+                          "store at a time, so this one will not start.")
+        .arg(who);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,6 +122,24 @@ int main(int argc, char **argv)
     AcceptingStartupDialogs accepting;
     StartupDialogs &dialogs =
         parser.isSet(noFirstRunDialogOption) ? static_cast<StartupDialogs &>(accepting) : messageBoxes;
+
+    // Held until the process ends; nothing before this point reads or
+    // writes the store.
+    StoreLock storeLock(x11.platform().paths);
+    switch (storeLock.acquire()) {
+    case StoreLock::Result::Acquired:
+        break;
+    case StoreLock::Result::Failed:
+        qCWarning(lcApp) << "running without the store lock: another Quillbox on this store would not be noticed";
+        break;
+    case StoreLock::Result::HeldByAnother: {
+        const QString message = alreadyRunningMessage(storeLock.holder());
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
+        return QApplication::exec();
+    }
+    }
+
     AppDelegate delegate(x11.platform(), dialogs, clock);
 
     // A signal quits the way the menu does: save, then leave the loop.
