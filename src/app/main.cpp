@@ -21,6 +21,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 using namespace quillbox;
 
@@ -62,6 +64,20 @@ QString hotKeysHelp()
     for (const QString &line : lines)
         help += QStringLiteral("  ") + line + QLatin1Char('\n');
     return help;
+}
+
+// The delegate while its event loop runs, for quitAtExit().
+AppDelegate *g_runningDelegate = nullptr;
+
+// A library may end the process with exit() from inside the event loop (Qt's
+// X11 backend does when the connection to the X server breaks): the loop
+// never returns, so the orderly quit runs from here instead.
+extern "C" void quitAtExit()
+{
+    if (AppDelegate *delegate = std::exchange(g_runningDelegate, nullptr)) {
+        qCWarning(lcApp, "the process is ending from inside the event loop: quitting in order");
+        delegate->applicationShouldTerminate();
+    }
 }
 
 QString alreadyRunningMessage(qint64 holder)
@@ -163,5 +179,9 @@ int main(int argc, char **argv)
         return 1;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
-    return QApplication::exec();
+    g_runningDelegate = &delegate;
+    std::atexit(quitAtExit);
+    const int status = QApplication::exec();
+    g_runningDelegate = nullptr;
+    return status;
 }

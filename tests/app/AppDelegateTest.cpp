@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillbox::test {
 namespace {
 
@@ -308,6 +310,45 @@ TEST_F(AppDelegateTest, AHistorySizeOutOfRangeDeletesNoClipboard)
     delegate->quit();
     EXPECT_EQ(savedTexts(),
         (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+}
+
+TEST_F(AppDelegateTest, EveryEndOfTheEventLoopQuitsInOrder)
+{
+    struct Way
+    {
+        const char *name;
+        std::function<void()> end;
+    };
+    const Way ways[] = {
+        // The session manager's "die" reaches Qt as a Quit event.
+        {"the session ends",
+            [] {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            }},
+        // What a Quit in a menu does.
+        {"QCoreApplication::quit()", [] { QCoreApplication::quit(); }},
+    };
+    seedPreferences(true);
+    seedStore();
+    QStringList expected;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        launch();
+        ASSERT_TRUE(delegate->isRunning());
+        const QString text = QStringLiteral("kept when %1").arg(QLatin1StringView(way.name));
+        fake.pasteboards.general().simulateCopyText(text);
+        expected.prepend(text);
+        QTimer::singleShot(0, way.end);
+        QCoreApplication::exec();
+        EXPECT_FALSE(delegate->isRunning());
+        // Read before the delegate goes: its destruction must not be what saved.
+        EXPECT_EQ(savedTexts(), expected);
+        EXPECT_FALSE(VXPrefs(home.paths(), {}, QString(AppDelegate::applicationId))
+                         .objectForKey(QString(Keys::useFewestRows))
+                         .isUndefined());
+        delegate.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)

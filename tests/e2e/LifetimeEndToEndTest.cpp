@@ -1,7 +1,11 @@
-// The program's life as a whole: one program per store.
+// The program's life as a whole: one program per store, and every way out
+// through the orderly quit.
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 #include "XclipOwner.h"
+#include "XvfbSession.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -9,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace quillbox::test {
 namespace {
+
+namespace Keys = PreferenceKeys;
 
 class LifetimeEndToEnd : public ::testing::Test
 {
@@ -101,6 +109,27 @@ TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)
     EXPECT_TRUE(quillbox.quit());
     EXPECT_EQ(quillbox.process().exitCode(), 0);
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("after the crash"), QStringLiteral("before the crash")}));
+}
+
+TEST_F(LifetimeEndToEnd, LosingTheXServerStillRunsTheLastSave)
+{
+    // A server of its own, so that this test can take it away.
+    auto server = std::make_unique<XvfbSession>();
+    ASSERT_TRUE(server->isRunning()) << qPrintable(server->error());
+    const QByteArray testDisplay = qgetenv("DISPLAY");
+    server->exportDisplay();
+    const bool started = quillbox.start() && quillbox.copyText(QStringLiteral("on the lost display"));
+    qputenv("DISPLAY", testDisplay);
+    ASSERT_TRUE(started);
+    // The run-time settings are written only by a save of the whole program,
+    // which has not run yet.
+    const QString runTimeKey(Keys::useFewestRows);
+    ASSERT_FALSE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+
+    server.reset();
+    ASSERT_TRUE(quillbox.waitForExit());
+    EXPECT_TRUE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("on the lost display")});
 }
 
 } // namespace
