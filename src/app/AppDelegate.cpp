@@ -64,7 +64,12 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
-{ }
+{
+    // Whatever ends the event loop (the session manager, a Quit in a menu,
+    // QCoreApplication::quit() anywhere) ends it through the orderly quit.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationShouldTerminate);
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -503,6 +508,11 @@ void AppDelegate::quit()
 
 void AppDelegate::applicationShouldTerminate()
 {
+    // Several ways out may come together (a signal's quit, then the end of
+    // the event loop); the final work runs once.
+    if (m_terminated)
+        return;
+    m_terminated = true;
     stopTimers();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();

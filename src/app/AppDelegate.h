@@ -69,7 +69,8 @@ public:
     void quit();
     /// The final work before exit: pending automatic deletions, a save and
     /// a wait for the writer. Nothing is saved while the store's password is
-    /// missing.
+    /// missing. Runs once, however many ways out call it; the end of the
+    /// application's event loop calls it too.
     void applicationShouldTerminate();
 
     /// Carries out \a function on the clipboard at \a index of the current
@@ -156,6 +157,7 @@ private:
     bool m_badPassword = false;
     bool m_dropbox = false;
     bool m_pasteboardConnected = false;
+    bool m_terminated = false;
 };
 
 } // namespace quillbox

@@ -5,6 +5,7 @@
 #include "app/UnixSignalWatcher.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/store/StoreLock.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
@@ -20,6 +21,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 using namespace quillbox;
 
@@ -61,6 +64,28 @@ QString hotKeysHelp()
     for (const QString &line : lines)
         help += QStringLiteral("  ") + line + QLatin1Char('\n');
     return help;
+}
+
+// The delegate while its event loop runs, for quitAtExit().
+AppDelegate *g_runningDelegate = nullptr;
+
+// A library may end the process with exit() from inside the event loop (Qt's
+// X11 backend does when the connection to the X server breaks): the loop
+// never returns, so the orderly quit runs from here instead.
+extern "C" void quitAtExit()
+{
+    if (AppDelegate *delegate = std::exchange(g_runningDelegate, nullptr)) {
+        qCWarning(lcApp, "the process is ending from inside the event loop: quitting in order");
+        delegate->applicationShouldTerminate();
+    }
+}
+
+QString alreadyRunningMessage(qint64 holder)
+{
+    const QString who = holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString();
+    return QStringLiteral("Quillbox is already running for this clipboard store%1. Only one Quillbox can use a "
+                          "store at a time, so this one will not start.")
+        .arg(who);
 }
 
 } // namespace
@@ -113,6 +138,24 @@ int main(int argc, char **argv)
     AcceptingStartupDialogs accepting;
     StartupDialogs &dialogs =
         parser.isSet(noFirstRunDialogOption) ? static_cast<StartupDialogs &>(accepting) : messageBoxes;
+
+    // Held until the process ends; nothing before this point reads or
+    // writes the store.
+    StoreLock storeLock(x11.platform().paths);
+    switch (storeLock.acquire()) {
+    case StoreLock::Result::Acquired:
+        break;
+    case StoreLock::Result::Failed:
+        qCWarning(lcApp) << "running without the store lock: another Quillbox on this store would not be noticed";
+        break;
+    case StoreLock::Result::HeldByAnother: {
+        const QString message = alreadyRunningMessage(storeLock.holder());
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
+        return QApplication::exec();
+    }
+    }
+
     AppDelegate delegate(x11.platform(), dialogs, clock);
 
     // A signal quits the way the menu does: save, then leave the loop.
@@ -136,5 +179,9 @@ int main(int argc, char **argv)
         return 1;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
-    return QApplication::exec();
+    g_runningDelegate = &delegate;
+    std::atexit(quitAtExit);
+    const int status = QApplication::exec();
+    g_runningDelegate = nullptr;
+    return status;
 }

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quillbox::test {
 namespace {
 
@@ -332,6 +334,69 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     delegate->quit();
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+TEST_F(AppDelegateTest, AHistorySizeOutOfRangeDeletesNoClipboard)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    for (const char *text : {"one", "two", "three"})
+        fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
+    delegate->quit();
+    delegate.reset();
+    ASSERT_EQ(savedTexts().size(), 3);
+
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        prefs.setInteger(0, QString(Keys::saveCount));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("four"));
+    delegate->quit();
+    EXPECT_EQ(savedTexts(),
+        (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+}
+
+TEST_F(AppDelegateTest, EveryEndOfTheEventLoopQuitsInOrder)
+{
+    struct Way
+    {
+        const char *name;
+        std::function<void()> end;
+    };
+    const Way ways[] = {
+        // The session manager's "die" reaches Qt as a Quit event.
+        {"the session ends",
+            [] {
+                QEvent quit(QEvent::Quit);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            }},
+        // What a Quit in a menu does.
+        {"QCoreApplication::quit()", [] { QCoreApplication::quit(); }},
+    };
+    seedPreferences(true);
+    seedStore();
+    QStringList expected;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        launch();
+        ASSERT_TRUE(delegate->isRunning());
+        const QString text = QStringLiteral("kept when %1").arg(QLatin1StringView(way.name));
+        fake.pasteboards.general().simulateCopyText(text);
+        expected.prepend(text);
+        QTimer::singleShot(0, way.end);
+        QCoreApplication::exec();
+        EXPECT_FALSE(delegate->isRunning());
+        // Read before the delegate goes: its destruction must not be what saved.
+        EXPECT_EQ(savedTexts(), expected);
+        EXPECT_FALSE(VXPrefs(home.paths(), {}, QString(AppDelegate::applicationId))
+                         .objectForKey(QString(Keys::useFewestRows))
+                         .isUndefined());
+        delegate.reset();
+    }
 }
 
 TEST_F(AppDelegateTest, WithoutThePasswordNothingIsSaved)

@@ -200,6 +200,41 @@ TEST_F(PreferenceReaderTest, StoredValuesAndRepairs)
     }
 }
 
+TEST_F(PreferenceReaderTest, HistorySizeOutOfRangeOrOfAnotherTypeReadsAsTheDefault)
+{
+    struct Case
+    {
+        const char *name;
+        QCborValue stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1 is the smallest size", 1, 1},
+        {"99 is the largest size", 99, 99},
+        {"a whole number written as text", QStringLiteral(" 40 "), 40},
+        {"a whole number stored as a real", 12.0, 12},
+        {"0", 0, 99},
+        {"negative", -5, 99},
+        {"beyond the grid", 100, 99},
+        {"beyond 32 bits", qint64(1) << 40, 99},
+        {"a fraction", 2.5, 99},
+        {"true", true, 99},
+        {"text that is no number", QStringLiteral("many"), 99},
+        {"a list", QCborArray {5}, 99},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VXPrefs prefs(home.paths());
+        prefs.setInteger(7, K::pasteMultipleShow);
+        prefs.setObject(c.stored, K::saveCount);
+        const PreferenceValues values = read(prefs);
+        EXPECT_EQ(values.saveCount, c.expected);
+        EXPECT_EQ(values.menuCount, c.expected);
+        // Reading repairs nothing here: the stored value stays for the user to see.
+        EXPECT_EQ(prefs.objectForKey(K::saveCount), c.stored);
+    }
+}
+
 TEST_F(PreferenceReaderTest, ShortcutsAreUpgradedToThirteenEntries)
 {
     struct Case

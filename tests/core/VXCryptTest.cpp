@@ -155,6 +155,58 @@ TEST_F(VXCryptTest, TruncatedOrExtendedFilesFailCleanly)
     EXPECT_FALSE(crypt.decrypt(QByteArray(100, '\0')));
 }
 
+TEST_F(VXCryptTest, OpensOnlyIterationCountsUpToTheOneItSealsWith)
+{
+    struct Case
+    {
+        quint32 writerIterations;
+        bool opens;
+    };
+    const Case cases[] = {
+        {1, true}, {kTestIterations, true}, {kTestIterations + 1, false}, {kTestIterations * 50, false}};
+    VXCrypt reader = makeCrypt();
+    ASSERT_TRUE(reader.setKeyFrom(QStringLiteral("pw"), false));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.writerIterations);
+        VXCrypt writer(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain, c.writerIterations);
+        ASSERT_TRUE(writer.setKeyFrom(QStringLiteral("pw"), true));
+        const std::optional<QByteArray> sealed = writer.encrypt(QByteArrayLiteral("history"));
+        ASSERT_TRUE(sealed);
+        EXPECT_EQ(reader.decrypt(*sealed).has_value(), c.opens);
+    }
+}
+
+TEST_F(VXCryptTest, KeyCacheStaysBoundedWhateverSaltsFilesName)
+{
+    VXCrypt reader = makeCrypt();
+    ASSERT_TRUE(reader.setKeyFrom(QStringLiteral("pw"), true));
+    ASSERT_TRUE(reader.setKeyFrom(QStringLiteral("pw"), false));
+    const QByteArray own = *reader.encrypt(QByteArrayLiteral("ours"));
+    ASSERT_TRUE(reader.decrypt(own));
+    const std::size_t settled = reader.cachedKeyCount();
+
+    // Files under salts of their own that do not open (wrong password,
+    // changed bytes) leave nothing behind.
+    for (int i = 0; i < 20; ++i) {
+        VXCrypt other = makeCrypt();
+        ASSERT_TRUE(other.setKeyFrom(i % 2 == 0 ? QStringLiteral("other") : QStringLiteral("pw"), true));
+        QByteArray sealed = *other.encrypt(QByteArrayLiteral("theirs"));
+        sealed[sealed.size() - 1] = static_cast<char>(sealed.back() ^ 1);
+        EXPECT_FALSE(reader.decrypt(sealed));
+    }
+    EXPECT_EQ(reader.cachedKeyCount(), settled);
+    EXPECT_EQ(reader.decrypt(own), QByteArrayLiteral("ours"));
+
+    // Files that do open, each under a salt of its own, keep a few keys only.
+    for (int i = 0; i < 20; ++i) {
+        VXCrypt other = makeCrypt();
+        ASSERT_TRUE(other.setKeyFrom(QStringLiteral("pw"), true));
+        EXPECT_TRUE(reader.decrypt(*other.encrypt(QByteArrayLiteral("theirs"))));
+    }
+    // The sealing key and a few opening keys.
+    EXPECT_LE(reader.cachedKeyCount(), 5U);
+}
+
 TEST_F(VXCryptTest, EachSealingUsesAFreshNonceUnderTheStoreSalt)
 {
     VXCrypt crypt = makeCrypt();

@@ -73,6 +73,32 @@ bool QuillboxUnderTest::quit()
     return m_program.waitForFinished(15000);
 }
 
+bool QuillboxUnderTest::kill()
+{
+    m_program.kill();
+    return m_program.waitForFinished(15000);
+}
+
+bool QuillboxUnderTest::waitForExit()
+{
+    return m_program.waitForFinished(15000);
+}
+
+std::optional<QuillboxUnderTest::Ended> QuillboxUnderTest::runAnother(const QStringList &arguments) const
+{
+    QProcess other;
+    other.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    if (!other.waitForFinished(15000)) {
+        other.terminate();
+        if (!other.waitForFinished(15000))
+            other.kill();
+        other.waitForFinished(5000);
+        return std::nullopt;
+    }
+    return Ended {other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1,
+        QString::fromUtf8(other.readAllStandardError())};
+}
+
 bool QuillboxUnderTest::command(const QString &line) const
 {
     QFile control(m_controlPath);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -45,6 +46,21 @@ public:
     /// Asks the program to quit as the session would (SIGTERM); false when it
     /// did not end in time.
     [[nodiscard]] bool quit();
+    /// Ends the program at once, as a crash would (SIGKILL).
+    [[nodiscard]] bool kill();
+    /// Waits for the program to end by itself; false when it did not in time.
+    [[nodiscard]] bool waitForExit();
+
+    /// How a second program in this home ended.
+    struct Ended
+    {
+        int exitCode = -1;
+        QString standardError;
+    };
+    /// Starts another program in this home with \a arguments, as a user
+    /// starting it twice would, and waits for its end; std::nullopt when it
+    /// was still running at the deadline (it is then stopped).
+    [[nodiscard]] std::optional<Ended> runAnother(const QStringList &arguments) const;
     [[nodiscard]] const QProcess &process() const { return m_program; }
 
     /// Writes \a line to the test command pipe; false when it could not.

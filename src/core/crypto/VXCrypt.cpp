@@ -39,9 +39,9 @@ constexpr qsizetype kIterationsAt = 6;
 constexpr qsizetype kSaltAt = 10;
 constexpr qsizetype kNonceAt = kSaltAt + kSaltSize;
 constexpr qsizetype kHeaderSize = kNonceAt + kNonceSize;
-// A file may ask for more rounds than we use, up to a bound that keeps a
-// damaged count from stalling the program for minutes.
-constexpr quint32 kMaxIterations = 10'000'000;
+// Keys kept per password: a store has one salt, so a few cover the local
+// store, a synced one and a password change under way.
+constexpr std::size_t kMaxCachedKeys = 4;
 
 struct DerivedKey
 {
@@ -104,8 +104,21 @@ const DerivedKey *keyFor(KeyRing &ring, const KeyRing &sibling, const QByteArray
     key = shared ? shared->key.clone() : VXCrypt::deriveKey(ring.password.view(), salt, iterations);
     if (key.isNull())
         return nullptr;
+    // The oldest goes first; the newest, the store last opened, stays.
+    if (ring.keys.size() >= kMaxCachedKeys)
+        ring.keys.erase(ring.keys.begin());
     ring.keys.push_back(DerivedKey {salt, iterations, std::move(key)});
     return &ring.keys.back();
+}
+
+/// Forgets the key for \a salt and \a iterations, kept for a file that then
+/// did not open: only keys that opened something stay, so files naming salts
+/// of their own can neither push the store's key out nor become the salt we
+/// seal under.
+void forgetKey(KeyRing &ring, QByteArrayView salt, quint32 iterations)
+{
+    std::erase_if(
+        ring.keys, [&](const DerivedKey &derived) { return derived.iterations == iterations && derived.salt == salt; });
 }
 
 /// An open libgcrypt cipher, closed (and wiped by libgcrypt) on every path.
@@ -281,6 +294,12 @@ bool VXCrypt::hasDecryptKey() const
     return theKeyD->hasPassword();
 }
 
+std::size_t VXCrypt::cachedKeyCount() const
+{
+    const std::lock_guard lock(m_mutex);
+    return theKeyE->keys.size() + theKeyD->keys.size();
+}
+
 std::optional<QByteArray> VXCrypt::encrypt(const QByteArray &plaintext) const
 {
     QByteArray salt;
@@ -331,38 +350,53 @@ std::optional<QByteArray> VXCrypt::decrypt(const QByteArray &sealed) const
     }
     const QByteArrayView header(sealed.constData(), kHeaderSize);
     const auto iterations = qFromBigEndian<quint32>(header.data() + kIterationsAt);
+    // A count above the one we seal with is no file of ours: deriving it
+    // would let one crafted file cost seconds.
     if (header[kVersionAt] != kFormatVersion || header[kKdfAt] != kKdfPbkdf2Sha256 || iterations == 0 ||
-        iterations > kMaxIterations) {
+        iterations > m_iterations) {
         qCDebug(lcCrypto, "sealed file of an unknown version or with bad key-derivation parameters");
         return std::nullopt;
     }
 
+    const QByteArray salt = header.sliced(kSaltAt, kSaltSize).toByteArray();
     SecureBytes key;
+    bool derivedHere = false;
     {
         const std::lock_guard lock(m_mutex);
-        const DerivedKey *derived =
-            keyFor(*theKeyD, *theKeyE, header.sliced(kSaltAt, kSaltSize).toByteArray(), iterations);
+        derivedHere = theKeyD->find(salt, iterations) == nullptr;
+        const DerivedKey *derived = keyFor(*theKeyD, *theKeyE, salt, iterations);
         if (!derived)
             return std::nullopt;
         key = derived->key.clone();
     }
+    const auto forgetUnproven = [&] {
+        if (derivedHere) {
+            const std::lock_guard lock(m_mutex);
+            forgetKey(*theKeyD, salt, iterations);
+        }
+    };
     if (key.isNull())
         return std::nullopt;
 
     GcmCipher cipher(key, header.sliced(kNonceAt, kNonceSize), header);
-    if (!cipher.isValid())
+    if (!cipher.isValid()) {
+        forgetUnproven();
         return std::nullopt;
+    }
     const qsizetype length = sealed.size() - kHeaderSize - kTagSize;
     QByteArray plaintext(length, Qt::Uninitialized);
     const char *ciphertext = sealed.constData() + kHeaderSize;
     if (length > 0 &&
         gcry_cipher_decrypt(cipher.handle(), plaintext.data(), static_cast<size_t>(length), ciphertext,
-            static_cast<size_t>(length)) != 0)
+            static_cast<size_t>(length)) != 0) {
+        forgetUnproven();
         return std::nullopt;
+    }
     if (gcry_cipher_checktag(cipher.handle(), ciphertext + length, kTagSize) != 0) {
         // Never hand out, or leave lying in memory, bytes that did not authenticate.
         if (length > 0)
             explicit_bzero(plaintext.data(), static_cast<size_t>(length));
+        forgetUnproven();
         qCDebug(lcCrypto, "sealed file did not authenticate: wrong password or changed bytes");
         return std::nullopt;
     }

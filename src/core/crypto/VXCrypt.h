@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -25,7 +26,9 @@ class Keychain;
 /// holds its password in secure memory and the keys derived from it, one per
 /// salt: a store's files share its salt, so a store costs one derivation.
 /// Sealing uses the salt of the store last opened with the same password,
-/// else a fresh random one.
+/// else a fresh random one. A file is opened only when its iteration count
+/// is at most the one we seal with, and a key is kept only once it opened a
+/// file, a few per password.
 ///
 /// All members may be called from any thread.
 class VXCrypt : public DataCipher
@@ -82,6 +85,9 @@ public:
 
     [[nodiscard]] bool hasEncryptKey() const;
     [[nodiscard]] bool hasDecryptKey() const;
+    /// How many derived keys both keys hold, for tests: bounded however many
+    /// salts the files opened name.
+    [[nodiscard]] std::size_t cachedKeyCount() const;
 
 private:
     struct KeySlot;

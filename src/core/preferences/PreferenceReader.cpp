@@ -10,11 +10,22 @@
 #include <QCborArray>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quillbox {
 
 namespace K = PreferenceKeys;
+
+namespace {
+
+// A set's history size: the grid has 99 cells, and a size below 1 would
+// trim every set away to its newest clipboard.
+constexpr int kDefaultSaveCount = 99;
+constexpr int kMaximumSaveCount = 99;
+
+} // namespace
 
 PreferenceReader::PreferenceReader(VXPrefs &prefs, ApplicationBundleReader readBundle)
     : m_prefs(prefs)
@@ -33,6 +44,33 @@ int PreferenceReader::readIntegerPreference(const QString &key, int defaultValue
     const qint64 value = m_prefs.integerForKey(key);
     return static_cast<int>(
         std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int PreferenceReader::readCountPreference(const QString &key, int minimum, int maximum, int defaultValue) const
+{
+    if (!m_prefs.contains(key))
+        return defaultValue;
+    const QCborValue stored = m_prefs.objectForKey(key);
+    std::optional<qint64> value;
+    if (stored.isInteger()) {
+        value = stored.toInteger();
+    } else if (stored.isDouble()) {
+        const double number = stored.toDouble();
+        if (std::trunc(number) == number && std::abs(number) <= double(std::numeric_limits<int>::max()))
+            value = static_cast<qint64>(number);
+    } else if (stored.isString()) {
+        bool ok = false;
+        const qint64 parsed = stored.toString().trimmed().toLongLong(&ok, 10);
+        if (ok)
+            value = parsed;
+    }
+    if (!value || *value < minimum || *value > maximum) {
+        qCWarning(lcPreferences).nospace()
+            << "preference \"" << key << "\" holds " << stored.toDiagnosticNotation() << ", not a number from "
+            << minimum << " to " << maximum << "; using " << defaultValue;
+        return defaultValue;
+    }
+    return static_cast<int>(*value);
 }
 
 void PreferenceReader::readHotKeys(PreferenceValues &values) const
@@ -73,7 +111,7 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     values.menuSize = readIntegerPreference(K::menuSize, 0);
     readHotKeys(values);
 
-    values.saveCount = readIntegerPreference(K::saveCount, 99);
+    values.saveCount = readCountPreference(K::saveCount, 1, kMaximumSaveCount, kDefaultSaveCount);
     values.menuCount = readIntegerPreference(K::menuCount, values.saveCount);
 
     values.moveSelected = readBooleanPreference(K::moveSelected, true);

@@ -28,6 +28,10 @@ public:
     /// A numeric string is parsed, any other string reads as 0, and values
     /// beyond 32 bits are clamped rather than wrapped.
     [[nodiscard]] int readIntegerPreference(const QString &key, int defaultValue) const;
+    /// The stored whole number (an integer, or a number written as text)
+    /// when it lies in [\a minimum, \a maximum]; anything else reads as
+    /// \a defaultValue, so a damaged file cannot make a count that deletes.
+    [[nodiscard]] int readCountPreference(const QString &key, int minimum, int maximum, int defaultValue) const;
 
     /// Fills the members of the nine hotkeys from the store; writes nothing.
     void readHotKeys(PreferenceValues &values) const;

@@ -1,0 +1,136 @@
+// The program's life as a whole: one program per store, and every way out
+// through the orderly quit.
+#include "EndToEndSupport.h"
+#include "QuillboxUnderTest.h"
+#include "XclipOwner.h"
+#include "XvfbSession.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quillbox::test {
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+class LifetimeEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(quillbox.prepare()); }
+
+    void TearDown() override
+    {
+        if (quillbox.isRunning()) {
+            EXPECT_TRUE(quillbox.quit());
+        }
+    }
+
+    QStringList savedTexts() const
+    {
+        QStringList texts;
+        for (const ClipboardEntry &entry : quillbox.saved())
+            texts.append(entry.displayText());
+        return texts;
+    }
+
+    /// Copies \a text until the program saves it: a program that starts on a
+    /// set that is not empty sees only copies made once it watches.
+    bool copyOnceCapturing(const QString &text) const
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            XclipOwner owner(QStringLiteral("UTF8_STRING"), text.toUtf8());
+            const bool saved = waitFor(
+                [&] {
+                    const std::optional<ClipboardEntry> newest = quillbox.newest();
+                    return newest && newest->displayText() == text;
+                },
+                2000);
+            if (saved)
+                return true;
+        }
+        return false;
+    }
+
+    /// Every file of the store with its size and time.
+    QStringList storeFiles() const
+    {
+        const QString root = quillbox.home().paths().applicationSupport() + QStringLiteral("/Converted");
+        QStringList files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            files.append(QStringLiteral("%1 %2 %3")
+                             .arg(info.filePath().mid(root.size()))
+                             .arg(info.size())
+                             .arg(info.lastModified().toMSecsSinceEpoch()));
+        }
+        files.sort();
+        return files;
+    }
+
+    QuillboxUnderTest quillbox;
+};
+
+TEST_F(LifetimeEndToEnd, ASecondStartOnTheSameStoreSaysSoAndLeavesTheStoreAlone)
+{
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
+    const QStringList before = storeFiles();
+
+    const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
+    ASSERT_TRUE(second) << "a second program kept running on the same store";
+    EXPECT_EQ(second->exitCode, 1);
+    EXPECT_TRUE(second->standardError.contains(QStringLiteral("already running"))) << qPrintable(second->standardError);
+    EXPECT_TRUE(second->standardError.contains(QString::number(quillbox.process().processId())))
+        << qPrintable(second->standardError);
+    EXPECT_EQ(storeFiles(), before);
+
+    // The first program goes on as if nothing happened.
+    ASSERT_TRUE(quillbox.isRunning());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
+    EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)
+{
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("before the crash")));
+    ASSERT_TRUE(quillbox.kill());
+
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(copyOnceCapturing(QStringLiteral("after the crash")));
+    EXPECT_TRUE(quillbox.quit());
+    EXPECT_EQ(quillbox.process().exitCode(), 0);
+    EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("after the crash"), QStringLiteral("before the crash")}));
+}
+
+TEST_F(LifetimeEndToEnd, LosingTheXServerStillRunsTheLastSave)
+{
+    // A server of its own, so that this test can take it away.
+    auto server = std::make_unique<XvfbSession>();
+    ASSERT_TRUE(server->isRunning()) << qPrintable(server->error());
+    const QByteArray testDisplay = qgetenv("DISPLAY");
+    server->exportDisplay();
+    const bool started = quillbox.start() && quillbox.copyText(QStringLiteral("on the lost display"));
+    qputenv("DISPLAY", testDisplay);
+    ASSERT_TRUE(started);
+    // The run-time settings are written only by a save of the whole program,
+    // which has not run yet.
+    const QString runTimeKey(Keys::useFewestRows);
+    ASSERT_FALSE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+
+    server.reset();
+    ASSERT_TRUE(quillbox.waitForExit());
+    EXPECT_TRUE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("on the lost display")});
+}
+
+} // namespace
+} // namespace quillbox::test
