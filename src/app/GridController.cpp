@@ -99,14 +99,14 @@ int GridController::setIndexOfCell(int cell) const
     if (cell < 0 || cell >= shown.size())
         return -1;
     const ClipboardList &clipboards = m_sets.clipboards();
-    const ClipboardEntry &wanted = shown.at(cell);
-    // Most grids show the set as it is; otherwise the record is found by its
-    // contents (a set holds no duplicates) or, when it has one, its identifier.
-    if (cell < clipboards.size() && clipboards.at(cell) == wanted)
+    // By identity, not contents: the writer changes a record once it has
+    // saved it, and a capture or a trim moves the others, while the grid
+    // still shows the copies it was refreshed with.
+    const quint64 wanted = shown.at(cell).identity();
+    if (cell < clipboards.size() && clipboards.at(cell).identity() == wanted)
         return cell;
-    const auto it = std::find_if(clipboards.cbegin(), clipboards.cend(), [&wanted](const ClipboardEntry &entry) {
-        return wanted.id() != 0 ? entry.id() == wanted.id() : entry == wanted;
-    });
+    const auto it = std::find_if(clipboards.cbegin(), clipboards.cend(),
+        [wanted](const ClipboardEntry &entry) { return entry.identity() == wanted; });
     return it == clipboards.cend() ? -1 : static_cast<int>(it - clipboards.cbegin());
 }
 

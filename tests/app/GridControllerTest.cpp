@@ -174,6 +174,29 @@ TEST_F(GridControllerTest, OnlyACloseOfOursGivesTheFocusBack)
     EXPECT_FALSE(delegate->pasteEngine()->gridDisplayed());
 }
 
+TEST_F(GridControllerTest, ACellKeepsItsClipboardWhenTheWriterSavesItWhileTheGridIsUp)
+{
+    // Copied, and the grid called up before the save that follows the capture.
+    copy(QStringLiteral("four"));
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_EQ(shownTexts(), QStringLiteral("four,three,two,one"));
+
+    // The save ends while the grid is up: the records trade their items for files.
+    ClipboardSetManager &sets = delegate->setManager();
+    sets.saveCurrentClipboardSet();
+    sets.waitForSaves();
+    ASSERT_TRUE(sets.clipboards().first().itemsPath()) << "the writer's results never reached the set";
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_EQ(delegate->gridController()->setIndexOfCell(cell), cell);
+
+    fake.workspace.bringToFront(ourselves());
+    QTest::mouseClick(window().grid()->cellAt(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window);
+    EXPECT_EQ(pastedText(), QStringLiteral("four"));
+    EXPECT_TRUE(pastedWithCommandV());
+}
+
 TEST_F(GridControllerTest, CellsOfAPartialGridMapToTheirPlaceInTheSet)
 {
     PreferenceValues &values = const_cast<PreferenceValues &>(delegate->preferenceValues());

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace quillbox {
 namespace {
 
@@ -50,6 +53,51 @@ TEST(ClipboardEntry, EveryKeySurvivesEncodingAndDecoding)
     for (const QCborValue &key : mapOf(entry).keys())
         written.append(key.toString());
     EXPECT_EQ(written, expected);
+}
+
+TEST(ClipboardEntry, IdentityFollowsTheRecordAndEqualityItsContents)
+{
+    const ClipboardEntry original = test::everyKeyRecord();
+
+    // A copy is the same record however it changes, as when the writer moves its items to a file.
+    ClipboardEntry saved = original;
+    saved.removeItems();
+    saved.setItemsPath(str("/elsewhere/clipboards/Zz9yXw"));
+    EXPECT_EQ(saved.identity(), original.identity());
+    EXPECT_NE(saved, original);
+
+    // A record read back or made alike is another one with equal contents.
+    const auto readBack = ClipboardEntry::fromCbor(original.toCbor());
+    ASSERT_TRUE(readBack);
+    EXPECT_EQ(*readBack, original);
+    EXPECT_NE(readBack->identity(), original.identity());
+    EXPECT_NE(ClipboardEntry(str("x")).identity(), ClipboardEntry(str("x")).identity());
+
+    // Every part of the contents counts.
+    const std::pair<const char *, std::function<void(ClipboardEntry &)>> changes[] = {
+        {"displayItem", [](ClipboardEntry &e) { e.setDisplayItem(str("other")); }},
+        {"items", [](ClipboardEntry &e) { e.removeItems(); }},
+        {"itemsPath", [](ClipboardEntry &e) { e.removeItemsPath(); }},
+        {"toolTipImagePath", [](ClipboardEntry &e) { e.removeToolTipImagePath(); }},
+        {"toolTipImageData", [](ClipboardEntry &e) { e.removeToolTipImageData(); }},
+        {"toolTipImage", [](ClipboardEntry &e) { e.removeToolTipImage(); }},
+        {"noSave", [](ClipboardEntry &e) { e.setNoSave(true); }},
+        {"matchType", [](ClipboardEntry &e) { e.setMatchType(3); }},
+        {"textRepresentation", [](ClipboardEntry &e) { e.removeTextRepresentation(); }},
+        {"label", [](ClipboardEntry &e) { e.setLabel(QString()); }},
+        {"locked", [](ClipboardEntry &e) { e.setLocked(false); }},
+        {"selected", [](ClipboardEntry &e) { e.setSelected(false); }},
+        {"displayOnlyAsUnformatted", [](ClipboardEntry &e) { e.setDisplayOnlyAsUnformatted(false); }},
+        {"ID", [](ClipboardEntry &e) { e.removeID(); }},
+    };
+    for (const auto &[name, change] : changes) {
+        ClipboardEntry changed = original;
+        change(changed);
+        EXPECT_NE(changed, original) << name;
+    }
+    QCborMap withUnknown = original.toCbor().toMap();
+    withUnknown.insert(str("colour"), str("teal"));
+    EXPECT_NE(ClipboardEntry::fromCbor(withUnknown), readBack) << "unknown keys";
 }
 
 TEST(ClipboardEntry, DisplayItemKeepsItsKind)

@@ -1,5 +1,6 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
+#include "XclipOwner.h"
 #include "ZenityDialog.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace quillbox::test {
@@ -73,6 +75,22 @@ protected:
             .section(QLatin1Char('\n'), 0, 0);
     }
 
+    /// Clicks grid cell \a cell with the pointer; false when the grid has no such cell.
+    bool click(int cell)
+    {
+        const std::optional<QPoint> centre = locate(cell);
+        return centre &&
+            xdotool({QStringLiteral("mousemove"), QString::number(centre->x()), QString::number(centre->y()),
+                QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    /// Whether the newest clipboard on disk shows \a text.
+    bool savedAsNewest(const QString &text) const
+    {
+        const std::optional<ClipboardEntry> newest = quillbox.newest();
+        return newest && newest->displayText() == text;
+    }
+
     /// Presses the main hotkey until the grid is the active window.
     static bool showGridWithHotKey()
     {
@@ -124,6 +142,48 @@ TEST_F(GridEndToEnd, HotkeyClickDigitAndEscapeDriveAGtkEntry)
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
 
     EXPECT_EQ(entry.result(), QStringLiteral("bravo-twoalpha-one!"));
+}
+
+TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
+{
+    ASSERT_TRUE(copy(QStringLiteral("older-one")));
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=ChosenBeforeSave")});
+    ASSERT_FALSE(entry.window().isEmpty());
+
+    // Copy, call up the grid at once, and wait with it up until the save that
+    // follows the capture is done: the sequence of everyday use, where the
+    // writer changes the record the first cell shows.
+    std::unique_ptr<XclipOwner> owner;
+    QString fresh;
+    for (int attempt = 1; attempt <= 3 && fresh.isEmpty(); ++attempt) {
+        const QString text = QStringLiteral("fresh-copy-%1").arg(attempt);
+        ASSERT_TRUE(entry.focus());
+        owner = std::make_unique<XclipOwner>(QStringLiteral("UTF8_STRING"), text.toUtf8());
+        ASSERT_TRUE(waitFor([&] {
+            return output(QStringLiteral("xclip"),
+                       {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}) == text;
+        })) << "xclip never offered "
+            << text.toStdString();
+        ASSERT_TRUE(showGridWithHotKey());
+        // Unsaved now, so unsaved when the grid took its cells. A machine too
+        // busy to show the grid first gets another try.
+        if (savedAsNewest(text)) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+            ASSERT_TRUE(waitFor([] { return gridWindow().isEmpty(); }));
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return savedAsNewest(text); })) << "the program never saved " << text.toStdString();
+        fresh = text;
+    }
+    if (fresh.isEmpty())
+        GTEST_SKIP() << "the grid never came up before the save that follows a capture";
+
+    // The writer hands its results to the event loop once the file is written;
+    // locate() is answered from that loop, after them.
+    ASSERT_TRUE(click(0)) << "the grid has no first cell";
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "choosing the new clipboard left the grid up";
+    locate(0); // waits out the paste
+    EXPECT_EQ(entry.accept(), fresh);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/records/ClipboardEntry.h"
 
+#include <atomic>
 #include <limits>
+#include <tuple>
 
 namespace quillbox {
 
@@ -103,6 +105,24 @@ bool readFlag(const QCborMap &map, QLatin1StringView key, bool &target)
 ClipboardEntry::ClipboardEntry(DisplayItem displayItem)
     : m_displayItem(std::move(displayItem))
 { }
+
+quint64 ClipboardEntry::newIdentity()
+{
+    // Unique within the process is all that is asked; records may be made on
+    // any thread.
+    static std::atomic<quint64> last {0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool operator==(const ClipboardEntry &a, const ClipboardEntry &b)
+{
+    const auto contents = [](const ClipboardEntry &e) {
+        return std::tie(e.m_displayItem, e.m_items, e.m_itemsPath, e.m_toolTipImagePath, e.m_toolTipImageData,
+            e.m_toolTipImage, e.m_noSave, e.m_matchType, e.m_textRepresentation, e.m_label, e.m_locked, e.m_selected,
+            e.m_displayOnlyAsUnformatted, e.m_id, e.m_unknown);
+    };
+    return contents(a) == contents(b);
+}
 
 QString ClipboardEntry::displayText() const
 {

@@ -21,6 +21,10 @@ namespace quillbox {
 /// true and absent otherwise, never stored false; an empty label is no label;
 /// a missing "ID" reads as 0. Keys this version does not know are kept as they
 /// were read and written back, so an older program never drops a newer one's data.
+///
+/// Besides its contents a record has an identity for this run of the program
+/// (identity()): what the grid and other holders of a copy find it by, since
+/// its contents change under them when the writer moves its items to a file.
 class ClipboardEntry
 {
 public:
@@ -121,6 +125,11 @@ public:
     /// Keys read from a file that this version does not know, written back as they were.
     [[nodiscard]] const QCborMap &unknownKeys() const { return m_unknown; }
 
+    /// Who this record is while the program runs: new for every record made
+    /// or read, kept by its copies and through every change to it. Never
+    /// written, and no part of ==, which compares contents.
+    [[nodiscard]] quint64 identity() const { return m_identity; }
+
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
     /// std::nullopt for anything but a map with a valid "displayItem" whose known
@@ -129,7 +138,8 @@ public:
     /// maps behind on bad input.
     [[nodiscard]] static std::optional<ClipboardEntry> fromCbor(const QCborValue &value);
 
-    friend bool operator==(const ClipboardEntry &, const ClipboardEntry &) = default;
+    /// Same contents: every member but the identity (a new member belongs there too).
+    friend bool operator==(const ClipboardEntry &a, const ClipboardEntry &b);
 
 private:
     DisplayItem m_displayItem;
@@ -147,6 +157,9 @@ private:
     bool m_displayOnlyAsUnformatted = false;
     std::optional<quint64> m_id;
     QCborMap m_unknown;
+    quint64 m_identity = newIdentity();
+
+    [[nodiscard]] static quint64 newIdentity();
 };
 
 } // namespace quillbox
