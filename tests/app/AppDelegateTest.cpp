@@ -11,6 +11,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -80,6 +82,30 @@ protected:
         FakeClock storeClock;
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         manager.doSaveClipboardsOn();
+    }
+    QString mainFolder() const { return storeRoot() + QStringLiteral("/clipboards"); }
+    /// "Main" with "third", "second" and "first", each in its items file.
+    void seedHistory()
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        manager.doSaveClipboardsOn();
+        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        for (const char *text : {"third", "second", "first"}) {
+            ClipboardEntry entry {QString::fromLatin1(text)};
+            PasteboardItem item;
+            item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
+            entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+            entry.setToolTipImagePath(QString());
+            manager.clipboards().append(entry);
+        }
+        manager.markClipboardsChanged();
+        manager.saveCurrentClipboardSet();
+        manager.waitForSaves();
     }
     /// The "Main" set as the store on disk holds it.
     QStringList savedTexts()
@@ -207,6 +233,59 @@ TEST_F(AppDelegateTest, CorruptSetsInformationIsLogged)
     EXPECT_TRUE(fake.systemLog.contains(QStringLiteral("----> setsInfo corrupted <----")));
     EXPECT_FALSE(delegate->isRunning());
 }
+
+// Damage the "Main" set's metadata of a store holding three clipboards.
+struct DamagedMetadata
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &)> damage;
+    QStringList readable; ///< what the set still shows once started
+
+    friend void PrintTo(const DamagedMetadata &damaged, std::ostream *out) { *out << damaged.name; }
+};
+
+class DamagedMetadataTest : public AppDelegateTest, public ::testing::WithParamInterface<DamagedMetadata>
+{
+};
+
+TEST_P(DamagedMetadataTest, IsSetAsideAndNoFileOfTheSetIsRemoved)
+{
+    seedPreferences(true);
+    seedHistory();
+    const QString metadata = mainFolder() + QStringLiteral("/metadata");
+    const QByteArray damaged = GetParam().damage(readBytes(metadata));
+    writeFile(metadata, damaged);
+    const QStringList before = QDir(mainFolder()).entryList(QDir::Files);
+    ASSERT_EQ(before.size(), 4); // the metadata and three items files
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied after start"));
+    // The save a capture schedules, as it runs on its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes(metadata) != damaged; }, 10000));
+    delegate->setManager().waitForSaves();
+
+    QStringList expected = GetParam().readable;
+    expected.prepend(QStringLiteral("copied after start"));
+    EXPECT_EQ(savedTexts(), expected);
+    const QStringList after = QDir(mainFolder()).entryList(QDir::Files);
+    for (const QString &name : before)
+        EXPECT_TRUE(after.contains(name)) << qPrintable(name) << " was removed";
+    EXPECT_EQ(readBytes(mainFolder() + QStringLiteral("/metadata.corrupt")), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedMetadataTest,
+    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); }, {}},
+        DamagedMetadata {"oneRecordOutOfRange",
+            [](const QByteArray &bytes) {
+                QCborArray records = QCborValue::fromCbor(bytes).toArray();
+                QCborMap second = records.at(1).toMap();
+                second.insert(QStringLiteral("ID"), -5);
+                records[1] = second;
+                return records.toCborValue().toCbor();
+            },
+            {QStringLiteral("third"), QStringLiteral("first")}}),
+    [](const ::testing::TestParamInfo<DamagedMetadata> &p) { return std::string(p.param.name); });
 
 TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
 {

@@ -5,6 +5,7 @@
 #include "core/store/SaveQueue.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
+#include "core/store/UnreadableMetadata.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -655,19 +656,27 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
     const QString folder = filePathForClipboardSet(name);
     if (!QFileInfo::exists(folder))
         return list;
-    const std::optional<QCborValue> root = m_files.unarchive(folder + QLatin1Char('/') + kMetadata);
-    if (!root)
-        return list;
-    if (!root->isArray()) {
-        qCWarning(lcStore) << "metadata of set" << name << "is not a list; the set reads as empty";
+    const QString metadata = folder + QLatin1Char('/') + kMetadata;
+    const QString onDisk = suffixed(metadata, m_files.encrypted());
+    const std::optional<QCborValue> root = m_files.unarchive(metadata);
+    if (!root || !root->isArray()) {
+        if (QFileInfo::exists(onDisk)) {
+            qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
+            UnreadableMetadata::setAside(onDisk);
+        }
         return list;
     }
+    bool whole = true;
     for (const auto &value : root->toArray()) {
-        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
+        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value)) {
             list.append(std::move(*entry));
-        else
+        } else {
             qCWarning(lcStore) << "skipping an unreadable record in set" << name;
+            whole = false;
+        }
     }
+    if (!whole)
+        UnreadableMetadata::setAside(onDisk);
     return list;
 }
 
@@ -693,6 +702,7 @@ void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, Clipboar
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
+    const bool keepLeftovers = UnreadableMetadata::takeSetAside(leftovers);
     const auto keep = [&leftovers](const QString &recorded) {
         const QString name = QFileInfo(recorded).fileName();
         leftovers.removeAll(name);
@@ -720,6 +730,10 @@ void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, Clipboar
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
         return;
     }
+    // The records the reader could not take name their files only in the
+    // copy of the old metadata.
+    if (keepLeftovers)
+        return;
     QDir dir(folder);
     for (const QString &name : std::as_const(leftovers))
         dir.remove(name);
