@@ -158,8 +158,11 @@ void ClipboardSetManager::markClipboardsChanged()
     Q_EMIT clipboardListChanged();
 }
 
-void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid)
+void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bool updateGrid)
 {
+    // A copy: callers pass our own members (the default set's name, cleared
+    // just below), and the set would then be read as "".
+    const QString name = requested; // NOLINT(performance-unnecessary-copy-initialization)
     m_clipboardSetsCurrentName = name;
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
