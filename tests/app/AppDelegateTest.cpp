@@ -287,6 +287,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedMetadataTest,
             {QStringLiteral("third"), QStringLiteral("first")}}),
     [](const ::testing::TestParamInfo<DamagedMetadata> &p) { return std::string(p.param.name); });
 
+// Set names come from a file anyone who can write the store controls.
+class HostileSetNameTest : public AppDelegateTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    QString outside() const { return home.paths().applicationSupport() + QStringLiteral("/outside"); }
+};
+
+TEST_P(HostileSetNameTest, SetFolderStaysOneFolderInsideTheStore)
+{
+    const QString hostile = QString::fromUtf8(GetParam());
+    seedPreferences(true);
+    seedHistory();
+    {
+        StoreFiles files;
+        SetsInfo info = SetsInfo::fresh();
+        info.sets.append(ClipboardSet::named(hostile));
+        info.current = hostile;
+        ASSERT_TRUE(files.archive(info.toCbor(), storeRoot() + QStringLiteral("/setsInfo")));
+    }
+    writeFile(outside() + QStringLiteral("/keep-me"), "someone else's");
+    QFile::setPermissions(outside(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+            QFile::ExeOther);
+    const QFileDevice::Permissions outsideMode = QFileInfo(outside()).permissions();
+    const QStringList mainFiles = QDir(mainFolder()).entryList(QDir::Files);
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    EXPECT_EQ(sets.clipboardSetsCurrentName(), hostile);
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("into the hostile set"));
+    sets.saveCurrentClipboardSet();
+    sets.waitForSaves();
+
+    const QString folder = sets.filePathForClipboardSet(hostile);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), storeRoot());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/metadata")));
+    EXPECT_EQ(sets.savedClipboardsForName(hostile).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(storeRoot() + QStringLiteral("/setsInfo")));
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files), mainFiles);
+    EXPECT_EQ(QDir(outside()).entryList(QDir::Files), QStringList {QStringLiteral("keep-me")});
+    EXPECT_EQ(QFileInfo(outside()).permissions(), outsideMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileSetNameTest, ::testing::Values("/..", "/../../outside", "", "a/b"),
+    [](const ::testing::TestParamInfo<const char *> &p) { return std::to_string(p.index); });
+
 TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
 {
     seedPreferences(true);

@@ -3,6 +3,7 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/NextUniqueID.h"
 #include "core/store/SaveQueue.h"
+#include "core/store/SetFolderName.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
 #include "core/store/UnreadableMetadata.h"
@@ -149,7 +150,7 @@ const ClipboardSet *ClipboardSetManager::clipboardSetForName(const QString &name
 
 QString ClipboardSetManager::filePathForClipboardSet(const QString &name) const
 {
-    return name == SetsInfo::kMainSetName ? m_clipboardsFilePath : m_clipboardsFilePath + name;
+    return m_storeRoot + QLatin1Char('/') + SetFolderName::forSet(name);
 }
 
 void ClipboardSetManager::markClipboardsChanged()
@@ -520,6 +521,11 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
     }
     m_setsInfo = std::move(info);
     makePrivateFolder(m_storeRoot);
+    QStringList names;
+    names.reserve(m_setsInfo->sets.size());
+    for (const ClipboardSet &set : std::as_const(m_setsInfo->sets))
+        names.append(set.name);
+    SetFolderName::moveNestedFolders(m_storeRoot, names);
     readSetsInfo();
     groupLockedClipboards();
     return OpenResult::Opened;
