@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -289,6 +291,32 @@ TEST_F(SetManagerTest, NestedFolderOfAnEarlierVersionMovesOnlyAlongRealFolders)
     EXPECT_TRUE(sets.savedClipboardsForName(QStringLiteral("/../clipboardsOther")).isEmpty());
     EXPECT_TRUE(sets.savedClipboardsForName(QStringLiteral("Link/sub")).isEmpty());
     EXPECT_TRUE(QFileInfo(outside.filePath(QStringLiteral("sub"))).isDir());
+}
+
+// The sets information is outside input of any size; reading it once took a
+// search of the list per set.
+TEST_F(SetManagerTest, HugeSetsInformationOpensWithDuplicatesDropped)
+{
+    constexpr int kSets = 300000;
+    QCborArray sets;
+    for (int i = 0; i < kSets; ++i)
+        sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)).toCbor());
+    for (int i = 0; i < kSets; i += 2)
+        sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)).toCbor()); // later duplicates
+    const QString last = QStringLiteral("Set%1").arg(kSets - 1);
+    const QCborMap root {{QStringLiteral("current"), last}, {QStringLiteral("noteCurrent"), QStringLiteral("Set7")},
+        {QStringLiteral("sets"), sets}};
+    ASSERT_TRUE(store.files.archive(root, store.manager->setsInfoPath()));
+
+    ASSERT_EQ(store.manager->openStore(), ClipboardSetManager::OpenResult::Opened);
+    const QList<ClipboardSet> read = store.manager->gClipboardSets();
+    ASSERT_EQ(read.size(), kSets + 1);
+    EXPECT_EQ(read.first().name, QStringLiteral("Main"));
+    EXPECT_EQ(read.at(1).name, QStringLiteral("Set0"));
+    EXPECT_EQ(read.last().name, last);
+    EXPECT_EQ(store.manager->clipboardSetsCurrentName(), last);
+    EXPECT_EQ(store.manager->noteClipboardSetsCurrentName(), QStringLiteral("Set7"));
+    EXPECT_EQ(store.manager->setMenus().gMoveToSetMenu.size(), kSets);
 }
 
 // --- Automatic deletion ------------------------------------------------------
