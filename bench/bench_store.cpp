@@ -131,5 +131,21 @@ int main(int argc, char **argv)
     bench::report("store_startup_100_sets_ms", bench::elapsedMs(timer), "ms");
     bench::report("store_resident_after_open_mb", residentMb(), "MB");
     bench::report("store_resident_growth_on_open_mb", residentMb() - before, "MB");
+
+    // A sets information file of 100,000 empty sets: reading it is linear.
+    {
+        SetsInfo many = SetsInfo::fresh();
+        for (int i = 1; i < 100000; ++i)
+            many.sets.append(ClipboardSet::named(QStringLiteral("Many%1").arg(i)));
+        many.current = QStringLiteral("Many99999");
+        files.archive(many.toCbor(), manager.setsInfoPath());
+        StoreFiles manyFiles;
+        ClipboardSetManager manyManager(paths, manyFiles, preferences, log, clock);
+        timer.restart();
+        if (manyManager.openStore() != ClipboardSetManager::OpenResult::Opened ||
+            manyManager.gClipboardSets().size() != 100000)
+            return 1;
+        bench::report("store_open_100000_sets_ms", bench::elapsedMs(timer), "ms");
+    }
     return 0;
 }

@@ -90,6 +90,30 @@ protected:
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         manager.doSaveClipboardsOn();
     }
+    QString mainFolder() const { return storeRoot() + QStringLiteral("/clipboards"); }
+    /// "Main" with "third", "second" and "first", each in its items file.
+    void seedHistory()
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        manager.doSaveClipboardsOn();
+        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        for (const char *text : {"third", "second", "first"}) {
+            ClipboardEntry entry {QString::fromLatin1(text)};
+            PasteboardItem item;
+            item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
+            entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+            entry.setToolTipImagePath(QString());
+            manager.clipboards().append(entry);
+        }
+        manager.markClipboardsChanged();
+        manager.saveCurrentClipboardSet();
+        manager.waitForSaves();
+    }
     /// The "Main" set as the store on disk holds it; with \a unreadable, the
     /// records whose items file cannot be read.
     QStringList savedTexts(QStringList *unreadable = nullptr)
@@ -220,6 +244,106 @@ TEST_F(AppDelegateTest, CorruptSetsInformationIsLogged)
     EXPECT_TRUE(fake.systemLog.contains(QStringLiteral("----> setsInfo corrupted <----")));
     EXPECT_FALSE(delegate->isRunning());
 }
+
+// Damage the "Main" set's metadata of a store holding three clipboards.
+struct DamagedMetadata
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &)> damage;
+    QStringList readable; ///< what the set still shows once started
+
+    friend void PrintTo(const DamagedMetadata &damaged, std::ostream *out) { *out << damaged.name; }
+};
+
+class DamagedMetadataTest : public AppDelegateTest, public ::testing::WithParamInterface<DamagedMetadata>
+{
+};
+
+TEST_P(DamagedMetadataTest, IsSetAsideAndNoFileOfTheSetIsRemoved)
+{
+    seedPreferences(true);
+    seedHistory();
+    const QString metadata = mainFolder() + QStringLiteral("/metadata");
+    const QByteArray damaged = GetParam().damage(readBytes(metadata));
+    writeFile(metadata, damaged);
+    const QStringList before = QDir(mainFolder()).entryList(QDir::Files);
+    ASSERT_EQ(before.size(), 4); // the metadata and three items files
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied after start"));
+    // The save a capture schedules, as it runs on its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readBytes(metadata) != damaged; }, 10000));
+    delegate->setManager().waitForSaves();
+
+    QStringList expected = GetParam().readable;
+    expected.prepend(QStringLiteral("copied after start"));
+    EXPECT_EQ(savedTexts(), expected);
+    const QStringList after = QDir(mainFolder()).entryList(QDir::Files);
+    for (const QString &name : before)
+        EXPECT_TRUE(after.contains(name)) << qPrintable(name) << " was removed";
+    EXPECT_EQ(readBytes(mainFolder() + QStringLiteral("/metadata.corrupt")), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedMetadataTest,
+    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); }, {}},
+        DamagedMetadata {"oneRecordOutOfRange",
+            [](const QByteArray &bytes) {
+                QCborArray records = QCborValue::fromCbor(bytes).toArray();
+                QCborMap second = records.at(1).toMap();
+                second.insert(QStringLiteral("ID"), -5);
+                records[1] = second;
+                return records.toCborValue().toCbor();
+            },
+            {QStringLiteral("third"), QStringLiteral("first")}}),
+    [](const ::testing::TestParamInfo<DamagedMetadata> &p) { return std::string(p.param.name); });
+
+// Set names come from a file anyone who can write the store controls.
+class HostileSetNameTest : public AppDelegateTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    QString outside() const { return home.paths().applicationSupport() + QStringLiteral("/outside"); }
+};
+
+TEST_P(HostileSetNameTest, SetFolderStaysOneFolderInsideTheStore)
+{
+    const QString hostile = QString::fromUtf8(GetParam());
+    seedPreferences(true);
+    seedHistory();
+    {
+        StoreFiles files;
+        SetsInfo info = SetsInfo::fresh();
+        info.sets.append(ClipboardSet::named(hostile));
+        info.current = hostile;
+        ASSERT_TRUE(files.archive(info.toCbor(), storeRoot() + QStringLiteral("/setsInfo")));
+    }
+    writeFile(outside() + QStringLiteral("/keep-me"), "someone else's");
+    QFile::setPermissions(outside(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+            QFile::ExeOther);
+    const QFileDevice::Permissions outsideMode = QFileInfo(outside()).permissions();
+    const QStringList mainFiles = QDir(mainFolder()).entryList(QDir::Files);
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    ClipboardSetManager &sets = delegate->setManager();
+    EXPECT_EQ(sets.clipboardSetsCurrentName(), hostile);
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("into the hostile set"));
+    sets.saveCurrentClipboardSet();
+    sets.waitForSaves();
+
+    const QString folder = sets.filePathForClipboardSet(hostile);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), storeRoot());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/metadata")));
+    EXPECT_EQ(sets.savedClipboardsForName(hostile).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(storeRoot() + QStringLiteral("/setsInfo")));
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files), mainFiles);
+    EXPECT_EQ(QDir(outside()).entryList(QDir::Files), QStringList {QStringLiteral("keep-me")});
+    EXPECT_EQ(QFileInfo(outside()).permissions(), outsideMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileSetNameTest, ::testing::Values("/..", "/../../outside", "", "a/b"),
+    [](const ::testing::TestParamInfo<const char *> &p) { return std::to_string(p.index); });
 
 TEST_F(AppDelegateTest, WakePollsAtOnceAndLeavesExactlyOnePollTimer)
 {

@@ -1,6 +1,10 @@
 #include "StoreFixture.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace quillbox::test {
 namespace {
@@ -233,6 +237,87 @@ TEST_F(SetManagerTest, MovedRecordLoadsItsItemsAndLeavesTheOldFile)
     EXPECT_FALSE(target.at(0).itemsPath());
     EXPECT_TRUE(target.at(0).items());
     EXPECT_FALSE(target.at(0).isSelected());
+}
+
+// Names from the sets information are hostile; the folder they give must be
+// one component of the store and never another set's.
+TEST_F(SetManagerTest, EverySetNameGivesItsOwnFolderInsideTheStore)
+{
+    ClipboardSetManager &sets = *store.manager;
+    const QString root = sets.storeRoot();
+    EXPECT_EQ(sets.filePathForClipboardSet(QStringLiteral("Main")), root + QStringLiteral("/clipboards"));
+    EXPECT_EQ(sets.filePathForClipboardSet(QStringLiteral("Work 50%")), root + QStringLiteral("/clipboardsWork 50%"));
+
+    const QString slashFolder = QFileInfo(sets.filePathForClipboardSet(QStringLiteral("a/b"))).fileName();
+    const QStringList names {QStringLiteral("Main"), QString(), QStringLiteral("/.."), QStringLiteral("../x"),
+        QStringLiteral("a/b"), slashFolder.mid(10), // a name spelled like the folder "a/b" maps to
+        QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"), QString(300, u'x'), QString(QChar(0xD800)),
+        QString(QChar(0xDC00)), QStringLiteral("\u00e9t\u00e9")};
+    QSet<QString> folders;
+    for (const QString &name : names) {
+        const QString folder = sets.filePathForClipboardSet(name);
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), root) << qPrintable(folder);
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(QStringLiteral("clipboards")));
+        EXPECT_LE(QFile::encodeName(QFileInfo(folder).fileName()).size(), 255);
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), names.size());
+}
+
+TEST_F(SetManagerTest, NestedFolderOfAnEarlierVersionMovesOnlyAlongRealFolders)
+{
+    ClipboardSetManager &sets = *store.manager;
+    const QString root = sets.storeRoot();
+    const auto writeSet = [&](const QString &folder, const QString &text) {
+        ClipboardList list {textRecord(text)};
+        sets.writeClipboards(list, root + folder);
+    };
+    writeSet(QStringLiteral("/clipboardsWork/Home"), QStringLiteral("at home"));
+    writeSet(QStringLiteral("/clipboardsWork/Home/Deeper"), QStringLiteral("deeper"));
+    writeSet(QStringLiteral("/clipboardsOther"), QStringLiteral("other"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir(outside.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(outside.path(), root + QStringLiteral("/clipboardsLink")));
+
+    SetsInfo info = SetsInfo::fresh();
+    for (const char *name : {"Work/Home", "Work/Home/Deeper", "Other", "/../clipboardsOther", "Link/sub"})
+        info.sets.append(ClipboardSet::named(QString::fromLatin1(name)));
+    ASSERT_TRUE(store.files.archive(info.toCbor(), sets.setsInfoPath()));
+    ASSERT_EQ(sets.openStore(), ClipboardSetManager::OpenResult::Opened);
+
+    EXPECT_EQ(texts(sets.savedClipboardsForName(QStringLiteral("Work/Home"))), QStringList {QStringLiteral("at home")});
+    EXPECT_EQ(
+        texts(sets.savedClipboardsForName(QStringLiteral("Work/Home/Deeper"))), QStringList {QStringLiteral("deeper")});
+    EXPECT_EQ(texts(sets.savedClipboardsForName(QStringLiteral("Other"))), QStringList {QStringLiteral("other")});
+    EXPECT_TRUE(sets.savedClipboardsForName(QStringLiteral("/../clipboardsOther")).isEmpty());
+    EXPECT_TRUE(sets.savedClipboardsForName(QStringLiteral("Link/sub")).isEmpty());
+    EXPECT_TRUE(QFileInfo(outside.filePath(QStringLiteral("sub"))).isDir());
+}
+
+// The sets information is outside input of any size; reading it once took a
+// search of the list per set.
+TEST_F(SetManagerTest, HugeSetsInformationOpensWithDuplicatesDropped)
+{
+    constexpr int kSets = 300000;
+    QCborArray sets;
+    for (int i = 0; i < kSets; ++i)
+        sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)).toCbor());
+    for (int i = 0; i < kSets; i += 2)
+        sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)).toCbor()); // later duplicates
+    const QString last = QStringLiteral("Set%1").arg(kSets - 1);
+    const QCborMap root {{QStringLiteral("current"), last}, {QStringLiteral("noteCurrent"), QStringLiteral("Set7")},
+        {QStringLiteral("sets"), sets}};
+    ASSERT_TRUE(store.files.archive(root, store.manager->setsInfoPath()));
+
+    ASSERT_EQ(store.manager->openStore(), ClipboardSetManager::OpenResult::Opened);
+    const QList<ClipboardSet> read = store.manager->gClipboardSets();
+    ASSERT_EQ(read.size(), kSets + 1);
+    EXPECT_EQ(read.first().name, QStringLiteral("Main"));
+    EXPECT_EQ(read.at(1).name, QStringLiteral("Set0"));
+    EXPECT_EQ(read.last().name, last);
+    EXPECT_EQ(store.manager->clipboardSetsCurrentName(), last);
+    EXPECT_EQ(store.manager->noteClipboardSetsCurrentName(), QStringLiteral("Set7"));
+    EXPECT_EQ(store.manager->setMenus().gMoveToSetMenu.size(), kSets);
 }
 
 // --- Automatic deletion ------------------------------------------------------

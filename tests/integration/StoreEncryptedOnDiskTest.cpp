@@ -174,8 +174,12 @@ TEST_P(TamperedFileTest, ReadsAsTheDocumentedFailure)
         }
         }
     }
-    // Reading a damaged store repairs nothing and removes nothing.
-    EXPECT_EQ(snapshotOf(root()), before);
+    // Reading a damaged store repairs nothing and removes nothing; damaged
+    // metadata is only copied aside.
+    QMap<QString, QByteArray> expected = before;
+    if (c.outcome == Outcome::SetReadsEmpty)
+        expected.insert(path + QStringLiteral(".corrupt"), before.value(path));
+    EXPECT_EQ(snapshotOf(root()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TamperedFileTest,

@@ -4,8 +4,10 @@
 #include "core/records/NextUniqueID.h"
 #include "core/store/FileClaims.h"
 #include "core/store/SaveQueue.h"
+#include "core/store/SetFolderName.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
+#include "core/store/UnreadableMetadata.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -169,7 +171,7 @@ const ClipboardSet *ClipboardSetManager::clipboardSetForName(const QString &name
 
 QString ClipboardSetManager::filePathForClipboardSet(const QString &name) const
 {
-    return name == SetsInfo::kMainSetName ? m_clipboardsFilePath : m_clipboardsFilePath + name;
+    return m_storeRoot + QLatin1Char('/') + SetFolderName::forSet(name);
 }
 
 void ClipboardSetManager::markClipboardsChanged()
@@ -178,8 +180,11 @@ void ClipboardSetManager::markClipboardsChanged()
     Q_EMIT clipboardListChanged();
 }
 
-void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid)
+void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bool updateGrid)
 {
+    // A copy: callers pass our own members (the default set's name, cleared
+    // just below), and the set would then be read as "".
+    const QString name = requested; // NOLINT(performance-unnecessary-copy-initialization)
     m_clipboardSetsCurrentName = name;
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
@@ -542,6 +547,11 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
     }
     m_setsInfo = std::move(info);
     makePrivateFolder(m_storeRoot);
+    QStringList names;
+    names.reserve(m_setsInfo->sets.size());
+    for (const ClipboardSet &set : std::as_const(m_setsInfo->sets))
+        names.append(set.name);
+    SetFolderName::moveNestedFolders(m_storeRoot, names);
     readSetsInfo();
     groupLockedClipboards();
     return OpenResult::Opened;
@@ -687,19 +697,27 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
     const QString folder = filePathForClipboardSet(name);
     if (!QFileInfo::exists(folder))
         return list;
-    const std::optional<QCborValue> root = m_files.unarchive(folder + QLatin1Char('/') + kMetadata);
-    if (!root)
-        return list;
-    if (!root->isArray()) {
-        qCWarning(lcStore) << "metadata of set" << name << "is not a list; the set reads as empty";
+    const QString metadata = folder + QLatin1Char('/') + kMetadata;
+    const QString onDisk = suffixed(metadata, m_files.encrypted());
+    const std::optional<QCborValue> root = m_files.unarchive(metadata);
+    if (!root || !root->isArray()) {
+        if (QFileInfo::exists(onDisk)) {
+            qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
+            UnreadableMetadata::setAside(onDisk);
+        }
         return list;
     }
+    bool whole = true;
     for (const auto &value : root->toArray()) {
-        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
+        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value)) {
             list.append(std::move(*entry));
-        else
+        } else {
             qCWarning(lcStore) << "skipping an unreadable record in set" << name;
+            whole = false;
+        }
     }
+    if (!whole)
+        UnreadableMetadata::setAside(onDisk);
     return list;
 }
 
@@ -727,6 +745,7 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
+    const bool keepLeftovers = UnreadableMetadata::takeSetAside(leftovers);
     const auto keep = [&leftovers](const QString &recorded) {
         const QString name = QFileInfo(recorded).fileName();
         leftovers.removeAll(name);
@@ -766,8 +785,12 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
     // Files are removed only once the new metadata no longer names them: a
     // failed or interrupted write leaves the old metadata with all its files.
     if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
-        for (const QString &name : std::as_const(leftovers))
-            claims.removeLeftover(folder, name, snapshot);
+        // The records the reader could not take name their files only in the
+        // copy of the old metadata.
+        if (!keepLeftovers) {
+            for (const QString &name : std::as_const(leftovers))
+                claims.removeLeftover(folder, name, snapshot);
+        }
     } else {
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
     }

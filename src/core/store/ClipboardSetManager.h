@@ -92,7 +92,9 @@ public:
     [[nodiscard]] const SetsInfo *setsInfo() const { return m_setsInfo ? &*m_setsInfo : nullptr; }
     [[nodiscard]] QList<ClipboardSet> gClipboardSets() const;
     [[nodiscard]] const ClipboardSet *clipboardSetForName(const QString &name) const;
-    /// The folder of a set: "clipboards" for "Main", "clipboards<name>" else.
+    /// The folder of a set: "clipboards" for "Main", "clipboards<name>" for
+    /// other names that make one safe file name, a mapped name otherwise
+    /// (SetFolderName); always directly inside the store root.
     [[nodiscard]] QString filePathForClipboardSet(const QString &name) const;
     void ClipboardsSetsMakeCurrent(const QString &name, bool updateGrid);
     void SwitchToNextClipboardSet();

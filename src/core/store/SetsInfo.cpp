@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QSet>
 
 namespace quillbox {
 
@@ -27,11 +28,19 @@ std::optional<SetsInfo> SetsInfo::fromCbor(const QCborValue &root)
     if (!root.isMap() || !root.toMap().value(kSets).isArray())
         return std::nullopt;
     const QCborMap map = root.toMap();
+    const QCborArray entries = map.value(kSets).toArray();
     SetsInfo info;
-    for (const auto &entry : map.value(kSets).toArray()) {
+    info.sets.reserve(entries.size() + 1);
+    // The file is outside input: a search of the list per entry made a file
+    // of 100,000 sets take most of a minute to read.
+    QSet<QString> seen;
+    seen.reserve(entries.size());
+    for (const auto &entry : entries) {
         auto set = entry.isMap() ? ClipboardSet::fromCbor(entry.toMap()) : std::nullopt;
-        if (set && info.indexOf(set->name) < 0)
-            info.sets.append(*set);
+        if (set && !seen.contains(set->name)) {
+            seen.insert(set->name);
+            info.sets.append(std::move(*set));
+        }
     }
     if (info.indexOf(kMainSetName) < 0)
         info.sets.prepend(ClipboardSet::named(kMainSetName));
