@@ -5,6 +5,7 @@
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/VXCrypt.h"
+#include "core/files/PrivateFiles.h"
 #include "core/hotkeys/HotKeyController.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/ClipboardDispatcher.h"
@@ -202,6 +203,10 @@ void AppDelegate::removeLegacyLeftovers()
 void AppDelegate::initNotDependentOnPreferences()
 {
     removeLegacyLeftovers();
+    // Earlier versions made the folder of the store and the logs readable by all.
+    const QString ours = m_platform.paths.applicationSupport();
+    if (QFileInfo::exists(ours) && !PrivateFiles::makeFolder(ours))
+        qCWarning(lcApp) << "cannot make" << ours << "private";
     if (!m_sets) {
         m_sets =
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);

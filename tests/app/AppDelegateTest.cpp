@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "FakeClock.h"
+#include "PipeWriter.h"
 #include "TemporaryHome.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -11,6 +12,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quillbox::test {
 namespace {
@@ -56,6 +60,29 @@ QByteArray readBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+/// The process's file-creation mask for one test: what a desktop session
+/// usually has, so that permissions left to it show.
+class UsualUmask
+{
+public:
+    UsualUmask()
+        : m_saved(::umask(022))
+    { }
+    ~UsualUmask() { ::umask(m_saved); }
+    UsualUmask(const UsualUmask &) = delete;
+    UsualUmask &operator=(const UsualUmask &) = delete;
+
+private:
+    mode_t m_saved;
+};
 
 class AppDelegateTest : public ::testing::Test
 {
@@ -153,6 +180,80 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
     EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
     EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));
     EXPECT_TRUE(QDir(home.paths().configHome).entryList({QStringLiteral("*.plist.*")}).isEmpty());
+}
+
+// A named pipe in place of the preferences file once held start-up for good
+// (and with it the signal that should end the program); it is refused
+// unopened, and start-up goes on as for any unreadable file.
+TEST_F(AppDelegateTest, APipeInPlaceOfThePreferencesIsNotReadAndStartUpGoesOn)
+{
+    VXPrefs valid(home.paths(), {}, QString(AppDelegate::applicationId));
+    valid.setBool(true, QString(Keys::saveClipboards));
+    const QByteArray bytes = QCborValue(valid.dictionary()).toCbor();
+    seedStore();
+    QDir().mkpath(QFileInfo(prefsPath()).absolutePath());
+    test::PipeWriter pipe(prefsPath(), bytes);
+    ASSERT_TRUE(pipe.ok());
+
+    launch();
+    pipe.release(prefsPath() + QStringLiteral(".corrupt"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::corruptPreferencesMessage());
+    dialogs.accept();
+    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(QFileInfo(prefsPath()).isFile());
+}
+
+// A link in place of the current set's "metadata" once had the save that
+// follows a copy overwrite the file it named, outside the store.
+TEST_F(AppDelegateTest, ALinkInTheStoreIsReplacedNeverWrittenThrough)
+{
+    seedPreferences(true);
+    seedStore();
+    const QString outside = home.filePath(QStringLiteral("Documents/letter.txt"));
+    writeFile(outside, "Dear reader");
+    const QString metadata = storeRoot() + QStringLiteral("/clipboards/metadata");
+    QFile::remove(metadata);
+    ASSERT_TRUE(QFile::link(outside, metadata));
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied"));
+    delegate->save();
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(readBytes(outside), QByteArray("Dear reader"));
+    EXPECT_FALSE(QFileInfo(metadata).isSymLink());
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("copied")});
+}
+
+// The folder of the store and the logs, and the ignored-clipboards log that
+// records what was copied, are for the user only, as the store is; a folder
+// an earlier version left open is closed at start.
+TEST_F(AppDelegateTest, TheProgramsFolderAndItsLogsArePrivate)
+{
+    const UsualUmask umask;
+    const QString ours = home.paths().applicationSupport();
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_TRUE(QFile::setPermissions(ours,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(modeOf(ours), 0700u);
+
+    fake.pasteboards.general().simulateCopy({}); // an empty clipboard is logged as ignored
+    ASSERT_TRUE(QFileInfo::exists(ours + QStringLiteral("/IgnoreIndex")));
+    for (const QString &name : QDir(ours).entryList({QStringLiteral("Ignore*")}, QDir::Files))
+        EXPECT_EQ(modeOf(ours + QLatin1Char('/') + name), 0600u) << qPrintable(name);
+
+    // A first run creates the folder private.
+    QDir(ours).removeRecursively();
+    QFile::remove(prefsPath());
+    launch();
+    dialogs.accept();
+    EXPECT_EQ(modeOf(ours), 0700u);
 }
 
 TEST_F(AppDelegateTest, RebuiltPreferencesAreAnnouncedThenTheProgramStarts)

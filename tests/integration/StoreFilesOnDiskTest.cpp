@@ -157,6 +157,29 @@ TEST_F(StoreOnDiskTest, SavingOffBringsEverythingIntoMemoryAndRemovesTheStore)
     EXPECT_FALSE(first.manager->clipboards().at(0).itemsPath());
 }
 
+// A set folder that is a link would have the writer list, fill and clean a
+// folder outside the store.
+TEST_F(StoreOnDiskTest, TheWriterNeverWorksInASetFolderThatIsALink)
+{
+    const QString outside = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile precious(outside + QStringLiteral("/precious.txt"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("someone else's");
+    precious.close();
+    ASSERT_TRUE(QFile::setPermissions(outside,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup));
+    const QString linked = first.manager->filePathForClipboardSet(QStringLiteral("Work"));
+    ASSERT_TRUE(QFile::link(outside, linked));
+
+    ClipboardList list {textRecord(QStringLiteral("new"))};
+    first.manager->writeClipboards(list, linked);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("precious.txt")});
+    EXPECT_EQ(QFileInfo(outside).permissions() & QFileDevice::ReadGroup, QFileDevice::ReadGroup);
+    EXPECT_TRUE(list.at(0).items()) << "the record keeps its items for a later write";
+}
+
 struct CorruptCase
 {
     const char *name;

@@ -1,5 +1,6 @@
 #include "core/store/ClipboardSetManager.h"
 
+#include "core/files/PrivateFiles.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/NextUniqueID.h"
 #include "core/store/SaveQueue.h"
@@ -38,11 +39,15 @@ QString suffixed(const QString &path, bool encrypted)
     return encrypted ? path + StoreFiles::EncryptedSuffix : path;
 }
 
-// The store holds every clipboard ever copied: nobody else may read it.
-void makePrivateFolder(const QString &path)
+// The store holds every clipboard ever copied: nobody else may read it. The
+// root may be a link the user made; a set folder is ours and never a link,
+// or a write would list, fill and clean a folder outside the store.
+bool makePrivateFolder(const QString &path, PrivateFiles::Folder kind = PrivateFiles::Folder::NoLink)
 {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (PrivateFiles::makeFolder(path, kind))
+        return true;
+    qCWarning(lcStore) << "not using" << path << ": not a folder of the store's own";
+    return false;
 }
 
 std::optional<QDateTime> modificationTime(const QString &path)
@@ -267,14 +272,19 @@ void ClipboardSetManager::moveClipboard(
     const bool encrypted = m_files.encrypted();
     if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
         const std::optional<QString> source = m_files.fileInCurrentSet(*record.toolTipImagePath());
-        makePrivateFolder(targetFolder);
-        const std::optional<QString> target = StoreFiles::randomPathinDir(targetFolder);
+        const std::optional<QString> target =
+            makePrivateFolder(targetFolder) ? StoreFiles::randomPathinDir(targetFolder) : std::nullopt;
         if (source && target) {
-            // The copy replaces the empty unique file; copy errors leave it empty.
-            QFile::remove(suffixed(*target, encrypted));
-            QFile::copy(suffixed(*source, encrypted), suffixed(*target, encrypted));
-            if (encrypted)
-                QFile(*target).resize(0); // the placeholder that keeps the name taken
+            // The copy replaces the empty unique file, which stays as the
+            // placeholder of a sealed one; errors leave it empty. A preview
+            // is copied only as the regular file of its size it must be.
+            const FileRead preview = PrivateFiles::read(suffixed(*source, encrypted),
+                StoreFiles::kMaxPreviewSize + (encrypted ? StoreFiles::kSealingMargin : 0),
+                PrivateFiles::Folder::NoLink);
+            if (preview.ok())
+                PrivateFiles::write(suffixed(*target, encrypted), preview.data, PrivateFiles::Folder::NoLink);
+            else
+                qCWarning(lcStore) << "not copying the preview" << *source << ":" << preview.problem;
             record.setToolTipImagePath(*target);
         }
     }
@@ -515,7 +525,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
         return OpenResult::SetsInfoCorrupt;
     }
     m_setsInfo = std::move(info);
-    makePrivateFolder(m_storeRoot);
+    makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     readSetsInfo();
     groupLockedClipboards();
     return OpenResult::Opened;
@@ -689,7 +699,8 @@ void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &fo
 
 void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, ClipboardList &list, const QString &folder)
 {
-    makePrivateFolder(folder);
+    if (!makePrivateFolder(folder))
+        return;
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
@@ -727,7 +738,7 @@ void ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, Clipboar
 
 void ClipboardSetManager::doSaveClipboardsOn()
 {
-    makePrivateFolder(m_storeRoot);
+    makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     makePrivateFolder(m_clipboardsFilePath);
     m_files.setEncrypted(false);
     m_setsInfo = SetsInfo::fresh();
@@ -746,7 +757,7 @@ void ClipboardSetManager::doSaveClipboardsOff()
         record.removeItemsPath();
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
             if (const std::optional<QString> path = m_files.fileInCurrentSet(*record.toolTipImagePath())) {
-                if (const std::optional<QCborValue> preview = m_files.unarchive(*path);
+                if (const std::optional<QCborValue> preview = m_files.unarchive(*path, StoreFiles::kMaxPreviewSize);
                     preview && preview->isByteArray())
                     record.setToolTipImageData(preview->toByteArray());
             }
