@@ -256,6 +256,40 @@ TEST_F(AppDelegateTest, TheProgramsFolderAndItsLogsArePrivate)
     EXPECT_EQ(modeOf(ours), 0700u);
 }
 
+// The legacy store may have been readable by all; its copy is the store and
+// private like it. A link in it is not followed into the store.
+TEST_F(AppDelegateTest, TheTakenOverStoreIsPrivateAndLeavesLinksBehind)
+{
+    const UsualUmask umask;
+    VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
+    ASSERT_TRUE(legacy.synchronize());
+    const QString legacyStore = home.paths().dataHome + QStringLiteral("/Ravelin");
+    writeFile(legacyStore + QStringLiteral("/Converted/clipboards/metadata"), "legacy");
+    writeFile(legacyStore + QStringLiteral("/Converted/clipboardsWork/ABCDEF"), "items");
+    writeFile(home.filePath(QStringLiteral("Documents/secret.txt")), "not the store's");
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("Documents/secret.txt")),
+        legacyStore + QStringLiteral("/Converted/clipboards/GHIJKL")));
+    const auto open =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto openFolder = open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(legacy.prefsPath(), open);
+    QFile::setPermissions(legacyStore + QStringLiteral("/Converted/clipboards/metadata"), open);
+    QFile::setPermissions(legacyStore + QStringLiteral("/Converted/clipboardsWork/ABCDEF"), open);
+    for (const char *folder : {"", "/Converted", "/Converted/clipboards", "/Converted/clipboardsWork"})
+        QFile::setPermissions(legacyStore + QLatin1StringView(folder), openFolder);
+
+    launch();
+    const QString ours = home.paths().applicationSupport();
+    EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
+    EXPECT_EQ(modeOf(prefsPath()), 0600u);
+    for (const char *folder : {"", "/Converted", "/Converted/clipboards", "/Converted/clipboardsWork"})
+        EXPECT_EQ(modeOf(ours + QLatin1StringView(folder)), 0700u) << folder;
+    for (const char *file : {"/Converted/clipboards/metadata", "/Converted/clipboardsWork/ABCDEF"})
+        EXPECT_EQ(modeOf(ours + QLatin1StringView(file)), 0600u) << file;
+    EXPECT_FALSE(QFileInfo(storeRoot() + QStringLiteral("/clipboards/GHIJKL")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(storeRoot() + QStringLiteral("/clipboards/GHIJKL")));
+}
+
 TEST_F(AppDelegateTest, RebuiltPreferencesAreAnnouncedThenTheProgramStarts)
 {
     writeFile(prefsPath(), "not a preferences file");
