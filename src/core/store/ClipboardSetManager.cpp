@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,6 +49,44 @@ bool makePrivateFolder(const QString &path, PrivateFiles::Folder kind = PrivateF
         return true;
     qCWarning(lcStore) << "not using" << path << ": not a folder of the store's own";
     return false;
+}
+
+// The names the store's writer gives files: "metadata", items and preview
+// files of six letters and digits, each maybe sealed, and the temporary
+// files a write leaves when it is cut short.
+bool isStoreFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?$|^\.(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?\.[A-Za-z0-9]{6}$)"));
+    return pattern.match(name).hasMatch();
+}
+
+// Removes the store and nothing else: the root may be a folder the user
+// shares with other programs or keeps files in. Only the files the writer
+// makes go, then the set folders and the root if that left them empty.
+void removeStoreFiles(const QString &root, QStringList setFolders)
+{
+    // A set whose name nests its folder in another's goes first.
+    std::sort(
+        setFolders.begin(), setFolders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : std::as_const(setFolders)) {
+        if (PrivateFiles::isLink(folder))
+            continue; // not ours, and never followed
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isStoreFileName(name))
+                dir.remove(name);
+        }
+        if (QFileInfo::exists(folder) && !QDir().rmdir(folder))
+            qCInfo(lcStore) << "keeping" << folder << ": it holds files of others";
+    }
+    QDir dir(root);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.contains(QLatin1StringView("setsInfo")) && isStoreFileName(name))
+            dir.remove(name);
+    }
+    if (QFileInfo::exists(root) && !QDir().rmdir(root))
+        qCInfo(lcStore) << "keeping" << root << ": it holds files of others";
 }
 
 std::optional<QDateTime> modificationTime(const QString &path)
@@ -764,7 +803,11 @@ void ClipboardSetManager::doSaveClipboardsOff()
         }
         record.removeToolTipImagePath();
     }
-    QDir(m_storeRoot).removeRecursively();
+    QStringList setFolders {m_clipboardsFilePath};
+    for (const ClipboardSet &set : gClipboardSets())
+        setFolders.append(filePathForClipboardSet(set.name));
+    setFolders.removeDuplicates();
+    removeStoreFiles(m_storeRoot, setFolders);
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
