@@ -5,6 +5,7 @@
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/VXCrypt.h"
+#include "core/files/PrivateFiles.h"
 #include "core/hotkeys/HotKeyController.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/ClipboardDispatcher.h"
@@ -41,19 +42,34 @@ namespace Keys = PreferenceKeys;
 
 const QString kProgram = QStringLiteral("Quillbox");
 
-// Copies a folder tree; errors are ignored, as for the rest of the take-over.
+// Copies a file as a private one (0600), reading only a regular file of at
+// most \a maxSize bytes.
+void copyPrivately(const QString &from, const QString &to, qint64 maxSize)
+{
+    const FileRead read = PrivateFiles::read(from, maxSize);
+    if (!read.ok() || !PrivateFiles::write(to, read.data))
+        qCWarning(lcApp) << "not taking over" << from << ":"
+                         << (read.ok() ? QStringLiteral("cannot write") : read.problem);
+}
+
+// Copies the legacy store into ours: folders 0700 and files 0600 whatever
+// they were, links and anything else that is not a plain file or folder
+// left behind. Errors are logged and skipped, as for the rest of the take-over.
 void copyFolder(const QString &from, const QString &to)
 {
-    QDir().mkpath(to);
+    PrivateFiles::makeFolder(to);
     QDirIterator it(
         from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
+        const QFileInfo info = it.fileInfo();
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
+        if (info.isSymLink())
+            qCWarning(lcApp) << "not taking over the link" << source;
+        else if (info.isDir())
+            PrivateFiles::makeFolder(target, PrivateFiles::Folder::NoLink);
         else
-            QFile::copy(source, target);
+            copyPrivately(source, target, StoreFiles::kMaxFileSize);
     }
 }
 
@@ -184,7 +200,7 @@ void AppDelegate::takeOverLegacyProduct()
     const QString legacyPrefs = m_platform.paths.preferencesFile(QString(legacyApplicationId));
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     QDir().mkpath(QFileInfo(prefsPath).absolutePath());
-    QFile::copy(legacyPrefs, prefsPath);
+    copyPrivately(legacyPrefs, prefsPath, VXPrefs::kMaxFileSize);
     const QString legacyStore = m_platform.paths.dataHome + QStringLiteral("/Ravelin");
     if (QFileInfo(legacyStore).isDir()) {
         const QString ours = m_platform.paths.applicationSupport();
@@ -207,6 +223,10 @@ void AppDelegate::removeLegacyLeftovers()
 void AppDelegate::initNotDependentOnPreferences()
 {
     removeLegacyLeftovers();
+    // Earlier versions made the folder of the store and the logs readable by all.
+    const QString ours = m_platform.paths.applicationSupport();
+    if (QFileInfo::exists(ours) && !PrivateFiles::makeFolder(ours))
+        qCWarning(lcApp) << "cannot make" << ours << "private";
     if (!m_sets) {
         m_sets =
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "FakeClock.h"
+#include "PipeWriter.h"
 #include "TemporaryHome.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
@@ -16,6 +17,7 @@
 #include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -26,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -65,6 +69,29 @@ QByteArray readBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info = {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+/// The process's file-creation mask for one test: what a desktop session
+/// usually has, so that permissions left to it show.
+class UsualUmask
+{
+public:
+    UsualUmask()
+        : m_saved(::umask(022))
+    { }
+    ~UsualUmask() { ::umask(m_saved); }
+    UsualUmask(const UsualUmask &) = delete;
+    UsualUmask &operator=(const UsualUmask &) = delete;
+
+private:
+    mode_t m_saved;
+};
 
 class AppDelegateTest : public ::testing::Test
 {
@@ -190,6 +217,114 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
     EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
     EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));
     EXPECT_TRUE(QDir(home.paths().configHome).entryList({QStringLiteral("*.plist.*")}).isEmpty());
+}
+
+// A named pipe in place of the preferences file once held start-up for good
+// (and with it the signal that should end the program); it is refused
+// unopened, and start-up goes on as for any unreadable file.
+TEST_F(AppDelegateTest, APipeInPlaceOfThePreferencesIsNotReadAndStartUpGoesOn)
+{
+    VXPrefs valid(home.paths(), {}, QString(AppDelegate::applicationId));
+    valid.setBool(true, QString(Keys::saveClipboards));
+    const QByteArray bytes = QCborValue(valid.dictionary()).toCbor();
+    seedStore();
+    QDir().mkpath(QFileInfo(prefsPath()).absolutePath());
+    test::PipeWriter pipe(prefsPath(), bytes);
+    ASSERT_TRUE(pipe.ok());
+
+    launch();
+    pipe.release(prefsPath() + QStringLiteral(".corrupt"));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::corruptPreferencesMessage());
+    dialogs.accept();
+    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(QFileInfo(prefsPath()).isFile());
+}
+
+// A link in place of the current set's "metadata" once had the save that
+// follows a copy overwrite the file it named, outside the store.
+TEST_F(AppDelegateTest, ALinkInTheStoreIsReplacedNeverWrittenThrough)
+{
+    seedPreferences(true);
+    seedStore();
+    const QString outside = home.filePath(QStringLiteral("Documents/letter.txt"));
+    writeFile(outside, "Dear reader");
+    const QString metadata = storeRoot() + QStringLiteral("/clipboards/metadata");
+    QFile::remove(metadata);
+    ASSERT_TRUE(QFile::link(outside, metadata));
+
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied"));
+    delegate->save();
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(readBytes(outside), QByteArray("Dear reader"));
+    EXPECT_FALSE(QFileInfo(metadata).isSymLink());
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("copied")});
+}
+
+// The folder of the store and the logs, and the ignored-clipboards log that
+// records what was copied, are for the user only, as the store is; a folder
+// an earlier version left open is closed at start.
+TEST_F(AppDelegateTest, TheProgramsFolderAndItsLogsArePrivate)
+{
+    const UsualUmask umask;
+    const QString ours = home.paths().applicationSupport();
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_TRUE(QFile::setPermissions(ours,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(modeOf(ours), 0700u);
+
+    fake.pasteboards.general().simulateCopy({}); // an empty clipboard is logged as ignored
+    ASSERT_TRUE(QFileInfo::exists(ours + QStringLiteral("/IgnoreIndex")));
+    for (const QString &name : QDir(ours).entryList({QStringLiteral("Ignore*")}, QDir::Files))
+        EXPECT_EQ(modeOf(ours + QLatin1Char('/') + name), 0600u) << qPrintable(name);
+
+    // A first run creates the folder private.
+    QDir(ours).removeRecursively();
+    QFile::remove(prefsPath());
+    launch();
+    dialogs.accept();
+    EXPECT_EQ(modeOf(ours), 0700u);
+}
+
+// The legacy store may have been readable by all; its copy is the store and
+// private like it. A link in it is not followed into the store.
+TEST_F(AppDelegateTest, TheTakenOverStoreIsPrivateAndLeavesLinksBehind)
+{
+    const UsualUmask umask;
+    VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
+    ASSERT_TRUE(legacy.synchronize());
+    const QString legacyStore = home.paths().dataHome + QStringLiteral("/Ravelin");
+    writeFile(legacyStore + QStringLiteral("/Converted/clipboards/metadata"), "legacy");
+    writeFile(legacyStore + QStringLiteral("/Converted/clipboardsWork/ABCDEF"), "items");
+    writeFile(home.filePath(QStringLiteral("Documents/secret.txt")), "not the store's");
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("Documents/secret.txt")),
+        legacyStore + QStringLiteral("/Converted/clipboards/GHIJKL")));
+    const auto open =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const auto openFolder = open | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QFile::setPermissions(legacy.prefsPath(), open);
+    QFile::setPermissions(legacyStore + QStringLiteral("/Converted/clipboards/metadata"), open);
+    QFile::setPermissions(legacyStore + QStringLiteral("/Converted/clipboardsWork/ABCDEF"), open);
+    for (const char *folder : {"", "/Converted", "/Converted/clipboards", "/Converted/clipboardsWork"})
+        QFile::setPermissions(legacyStore + QLatin1StringView(folder), openFolder);
+
+    launch();
+    const QString ours = home.paths().applicationSupport();
+    EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
+    EXPECT_EQ(modeOf(prefsPath()), 0600u);
+    for (const char *folder : {"", "/Converted", "/Converted/clipboards", "/Converted/clipboardsWork"})
+        EXPECT_EQ(modeOf(ours + QLatin1StringView(folder)), 0700u) << folder;
+    for (const char *file : {"/Converted/clipboards/metadata", "/Converted/clipboardsWork/ABCDEF"})
+        EXPECT_EQ(modeOf(ours + QLatin1StringView(file)), 0600u) << file;
+    EXPECT_FALSE(QFileInfo(storeRoot() + QStringLiteral("/clipboards/GHIJKL")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(storeRoot() + QStringLiteral("/clipboards/GHIJKL")));
 }
 
 TEST_F(AppDelegateTest, RebuiltPreferencesAreAnnouncedThenTheProgramStarts)

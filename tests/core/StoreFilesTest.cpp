@@ -1,5 +1,6 @@
 #include "core/store/StoreFiles.h"
 
+#include "PipeWriter.h"
 #include "RecordFixtures.h"
 #include "TemporaryHome.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,18 @@ bool writeFile(const QString &path, const QByteArray &data)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// A file of exactly \a size bytes that is one well-formed CBOR byte string,
+// sparse, so that only a reader that ignores the size pays for it.
+bool writeByteStringFile(const QString &path, qint64 size)
+{
+    QByteArray header(9, '\0');
+    header[0] = char(0x5b); // a byte string with an eight-byte length
+    qToBigEndian<quint64>(quint64(size - header.size()), header.data() + 1);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(header) == header.size() &&
+        file.resize(size);
 }
 
 mode_t modeOf(const QString &path)
@@ -274,6 +288,62 @@ TEST_F(StoreFilesTest, ReadsDuringABackgroundWriteSeeWholeFiles)
     writer.join();
     EXPECT_EQ(failedWrites, 0);
     EXPECT_GT(reads, 0);
+}
+
+// What another program, or anyone who can write a shared store, may leave in
+// place of a store file: it reads as nothing, and nothing outside the store
+// is read, and nothing blocks or fills memory.
+TEST_F(StoreFilesTest, OnlyRegularFilesOfTheirKindsSizeAreRead)
+{
+    const QByteArray valid = QCborArray {record}.toCborValue().toCbor();
+    const QString outside = home.filePath(str("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + str("/metadata"), valid));
+
+    ASSERT_TRUE(QFile::link(outside + str("/metadata"), inSet("metadata")));
+    EXPECT_FALSE(files.unarchive(inSet("metadata"))) << "a link to a file outside the store";
+
+    test::PipeWriter pipe(inSet("pipe"), valid);
+    ASSERT_TRUE(pipe.ok());
+    EXPECT_FALSE(files.unarchive(inSet("pipe"))) << "a named pipe";
+    pipe.release();
+
+    // A set folder is the store's own: one that is a link is not looked into.
+    const QString linkedSet = home.filePath(str("store/clipboardsLinked"));
+    ASSERT_TRUE(QFile::link(outside, linkedSet));
+    EXPECT_FALSE(files.unarchive(linkedSet + str("/metadata"))) << "a set folder that is a link";
+
+    // Each kind has its size: up to it a file reads, one byte more it does not.
+    const QString setsInfo = home.filePath(str("store/setsInfo"));
+    ASSERT_TRUE(writeByteStringFile(setsInfo, StoreFiles::kMaxSetsInfoSize + 1));
+    EXPECT_FALSE(files.unarchive(setsInfo)) << "sets information too large";
+    ASSERT_TRUE(writeByteStringFile(inSet("preview"), StoreFiles::kMaxPreviewSize + 1));
+    EXPECT_FALSE(files.unarchive(inSet("preview"), StoreFiles::kMaxPreviewSize)) << "preview too large";
+    ASSERT_TRUE(writeByteStringFile(inSet("preview"), StoreFiles::kMaxPreviewSize));
+    EXPECT_TRUE(files.unarchive(inSet("preview"), StoreFiles::kMaxPreviewSize)) << "preview of the largest size";
+    ASSERT_TRUE(writeByteStringFile(inSet("items"), StoreFiles::kMaxFileSize + 1));
+    EXPECT_FALSE(files.unarchive(inSet("items"))) << "items file too large";
+}
+
+TEST_F(StoreFilesTest, WritesReplaceALinkAndNeverWriteThroughIt)
+{
+    const QString outside = home.filePath(str("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(writeFile(outside + str("/precious"), "not the store's"));
+
+    ASSERT_TRUE(QFile::link(outside + str("/precious"), inSet("metadata")));
+    ASSERT_TRUE(files.archive(QCborArray {record}, inSet("metadata")));
+    EXPECT_EQ(readFile(outside + str("/precious")), QByteArray("not the store's"));
+    EXPECT_FALSE(QFileInfo(inSet("metadata")).isSymLink());
+    EXPECT_EQ(modeOf(inSet("metadata")), 0600u);
+    EXPECT_EQ(files.unarchive(inSet("metadata")), QCborValue(QCborArray {record}));
+
+    // Nothing is created or written in a set folder that is a link.
+    const QString linkedSet = home.filePath(str("store/clipboardsLinked"));
+    ASSERT_TRUE(QFile::link(outside, linkedSet));
+    EXPECT_FALSE(files.archive(QCborArray {record}, linkedSet + str("/metadata")));
+    EXPECT_FALSE(StoreFiles::randomPathinDir(linkedSet));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList {str("precious")});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/preferences/VXPrefs.h"
 
+#include "PipeWriter.h"
 #include "TemporaryHome.h"
 #include "core/preferences/PreferenceKeys.h"
 
@@ -10,6 +11,9 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace quillbox {
 namespace {
@@ -138,6 +142,52 @@ TEST_F(VXPrefsTest, UnreadableFileStartsEmptyAndIsKeptAside)
     writeFile(random);
     VXPrefs again(home.paths());
     EXPECT_EQ(readFile(prefsFile() + QStringLiteral(".corrupt.1")), random);
+}
+
+// A link, a pipe or a file too large in place of the preferences file is
+// never read nor written through: the preferences start rebuilt, the entry is
+// moved aside as it is, and the next write puts a private file in its place.
+TEST_F(VXPrefsTest, OnlyARegularFileIsReadAndNoLinkIsWrittenThrough)
+{
+    const QString outside = home.filePath(QStringLiteral("outside.prefs"));
+    const QString setAside = prefsFile() + QStringLiteral(".corrupt");
+    const auto cases = {"link", "pipe", "too large"};
+    for (const std::string name : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(prefsFile());
+        QFile::remove(setAside);
+        QFile::remove(outside);
+        std::unique_ptr<test::PipeWriter> pipe;
+        if (name == "link") {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(validFile());
+            file.close();
+            ASSERT_TRUE(QFile::link(outside, prefsFile()));
+        } else if (name == "pipe") {
+            pipe = std::make_unique<test::PipeWriter>(prefsFile(), validFile());
+            ASSERT_TRUE(pipe->ok());
+        } else {
+            writeFile(validFile());
+            ASSERT_TRUE(QFile::resize(prefsFile(), VXPrefs::kMaxFileSize + 1));
+        }
+
+        VXPrefs prefs(home.paths());
+        if (pipe)
+            pipe->release(setAside);
+        EXPECT_TRUE(prefs.boolForKey(K::reconstructedAfterCorruption));
+        EXPECT_FALSE(prefs.contains(K::saveCount));
+        EXPECT_TRUE(QFileInfo(setAside).isSymLink() || QFileInfo(setAside).exists()) << "moved aside as it was";
+        EXPECT_EQ(QFileInfo(setAside).isSymLink(), name == "link");
+
+        ASSERT_TRUE(prefs.synchronize());
+        EXPECT_FALSE(QFileInfo(prefsFile()).isSymLink());
+        EXPECT_TRUE(QFileInfo(prefsFile()).isFile());
+        EXPECT_EQ(QFileInfo(prefsFile()).permissions() & 0x0077, 0);
+        if (name == "link") {
+            EXPECT_EQ(readFile(outside), validFile()) << "the link's target is left alone";
+        }
+    }
 }
 
 TEST_F(VXPrefsTest, EveryTruncationOfAValidFileIsCorrupt)

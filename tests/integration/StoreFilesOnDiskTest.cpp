@@ -157,6 +157,58 @@ TEST_F(StoreOnDiskTest, SavingOffBringsEverythingIntoMemoryAndRemovesTheStore)
     EXPECT_FALSE(first.manager->clipboards().at(0).itemsPath());
 }
 
+// The store's root will be a folder shared with others: switching saving
+// off takes the store's own files and folders, and nothing else in it.
+TEST_F(StoreOnDiskTest, SavingOffRemovesOnlyWhatTheStoreIsMadeOf)
+{
+    first.addSet(QStringLiteral("Work"));
+    first.capture(QStringLiteral("stays in memory"));
+    first.saveNow();
+    const QString root = first.manager->storeRoot();
+    const QString work = first.manager->filePathForClipboardSet(QStringLiteral("Work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QStringList others {root + QStringLiteral("/notes.txt"), root + QStringLiteral("/Photos/beach.png"),
+        mainFolder() + QStringLiteral("/README.md")};
+    for (const QString &path : others) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's");
+    }
+
+    first.manager->doSaveClipboardsOff();
+    for (const QString &path : others)
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_FALSE(QFileInfo::exists(first.manager->setsInfoPath()));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(QDir(mainFolder()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("README.md")});
+    ASSERT_EQ(first.manager->clipboards().size(), 1);
+    EXPECT_TRUE(first.manager->clipboards().at(0).items());
+}
+
+// A set folder that is a link would have the writer list, fill and clean a
+// folder outside the store.
+TEST_F(StoreOnDiskTest, TheWriterNeverWorksInASetFolderThatIsALink)
+{
+    const QString outside = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile precious(outside + QStringLiteral("/precious.txt"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("someone else's");
+    precious.close();
+    ASSERT_TRUE(QFile::setPermissions(outside,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::ExeGroup));
+    const QString linked = first.manager->filePathForClipboardSet(QStringLiteral("Work"));
+    ASSERT_TRUE(QFile::link(outside, linked));
+
+    ClipboardList list {textRecord(QStringLiteral("new"))};
+    first.manager->writeClipboards(list, linked);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("precious.txt")});
+    EXPECT_EQ(QFileInfo(outside).permissions() & QFileDevice::ReadGroup, QFileDevice::ReadGroup);
+    EXPECT_TRUE(list.at(0).items()) << "the record keeps its items for a later write";
+}
+
 struct CorruptCase
 {
     const char *name;

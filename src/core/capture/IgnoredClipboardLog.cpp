@@ -1,11 +1,8 @@
 #include "core/capture/IgnoredClipboardLog.h"
 
 #include "core/capture/CaptureLog.h"
+#include "core/files/PrivateFiles.h"
 #include "platform/Clock.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -18,14 +15,8 @@ bool isAscii(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-bool writeAtomically(const QString &path, const QString &text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toLatin1());
-    return file.commit();
-}
+// The index is a number of one digit; anything longer is not ours.
+constexpr qint64 kMaxIndexFileSize = 64;
 
 } // namespace
 
@@ -57,15 +48,16 @@ bool IgnoredClipboardLog::ignoring(const QString &reason)
         return false;
     }
     int index = 0;
-    QFile indexFile(indexFilePath());
-    if (indexFile.open(QIODevice::ReadOnly)) {
+    // A damaged index, or anything but a small regular file in its place,
+    // restarts the ring rather than writing outside it.
+    if (const FileRead read = PrivateFiles::read(indexFilePath(), kMaxIndexFileSize); read.ok()) {
         bool ok = false;
-        const int last = QString::fromLatin1(indexFile.readAll()).trimmed().toInt(&ok);
-        // A damaged index restarts the ring rather than writing outside it.
+        const int last = QString::fromLatin1(read.data).trimmed().toInt(&ok);
         index = ok && last >= 0 ? (last + 1) % RingSize : 0;
     }
-    QDir().mkpath(m_folder);
-    if (!writeAtomically(ignoreFilePath(index), line) || !writeAtomically(indexFilePath(), QString::number(index))) {
+    // What was copied is private: the folder 0700, the files 0600, as the store.
+    if (!PrivateFiles::makeFolder(m_folder) || !PrivateFiles::write(ignoreFilePath(index), line.toLatin1()) ||
+        !PrivateFiles::write(indexFilePath(), QString::number(index).toLatin1())) {
         qCDebug(lcCapture) << "cannot write the ignored-clipboards log in" << m_folder;
         return false;
     }

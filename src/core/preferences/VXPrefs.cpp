@@ -1,5 +1,6 @@
 #include "core/preferences/VXPrefs.h"
 
+#include "core/files/PrivateFiles.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferencesLog.h"
 
@@ -7,17 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
 namespace quillbox {
 
 namespace {
-
-constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // A decimal integer with optional sign and surrounding blanks; anything else
 // is not a number.
@@ -96,36 +95,40 @@ VXPrefs::VXPrefs(const Paths &paths, const ImportSource &importSource, const QSt
 
 void VXPrefs::load()
 {
-    if (!QFileInfo::exists(m_prefsPath))
+    // Only a regular file of a preferences file's size is read: a link, a
+    // pipe or a device in its place would be followed, block or never end.
+    const FileRead read = PrivateFiles::read(m_prefsPath, kMaxFileSize);
+    if (read.outcome == FileRead::Outcome::Missing)
         return;
-    QFile file(m_prefsPath);
-    std::optional<QCborMap> map;
-    if (file.open(QIODevice::ReadOnly))
-        map = parsePreferences(file.readAll());
+    std::optional<QCborMap> map = read.ok() ? parsePreferences(read.data) : std::nullopt;
     if (map) {
         m_prefs = *map;
         return;
     }
-    qCWarning(lcPreferences) << "The preferences file" << m_prefsPath
-                             << "could not be read; starting from empty preferences";
-    setAsideUnreadableFile();
+    qCWarning(lcPreferences) << "The preferences file" << m_prefsPath << "could not be read"
+                             << (read.ok() ? QStringLiteral("(not a preferences file)") : read.problem)
+                             << "; starting from empty preferences";
+    setAsideUnreadableFile(read);
     m_prefs = QCborMap();
     setBool(true, PreferenceKeys::reconstructedAfterCorruption);
 }
 
 // The next synchronize() replaces the file, so keep the unreadable one where
 // the user (or a bug report) can still reach it. Earlier copies are kept too.
-void VXPrefs::setAsideUnreadableFile()
+// What was read is copied; what was not read (a link, a pipe, a file too
+// large) is moved aside as it is, without opening it.
+void VXPrefs::setAsideUnreadableFile(const FileRead &read)
 {
     QString target = m_prefsPath + QStringLiteral(".corrupt");
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    for (int n = 1; QFileInfo::exists(target) || PrivateFiles::isLink(target); ++n)
         target = m_prefsPath + QStringLiteral(".corrupt.") + QString::number(n);
-    if (QFile::copy(m_prefsPath, target)) {
-        QFile::setPermissions(target, ownerOnly);
+    const bool kept = read.ok()
+        ? PrivateFiles::write(target, read.data)
+        : std::rename(QFile::encodeName(m_prefsPath).constData(), QFile::encodeName(target).constData()) == 0;
+    if (kept)
         qCWarning(lcPreferences) << "The unreadable preferences file was kept as" << target;
-    } else {
-        qCWarning(lcPreferences) << "The unreadable preferences file could not be copied to" << target;
-    }
+    else
+        qCWarning(lcPreferences) << "The unreadable preferences file could not be kept as" << target;
 }
 
 bool VXPrefs::boolForKey(const QString &key) const
@@ -210,17 +213,10 @@ bool VXPrefs::synchronize()
         qCWarning(lcPreferences) << "Cannot create the folder of the preferences file" << folder;
         return false;
     }
-    QSaveFile file(m_prefsPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcPreferences) << "Cannot write the preferences file" << m_prefsPath << file.errorString();
-        return false;
-    }
-    // Set on the temporary file, so the file is never readable by others,
-    // not even for a moment.
-    file.setPermissions(ownerOnly);
-    const QByteArray data = QCborValue(m_prefs).toCbor();
-    if (file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcPreferences) << "Cannot write the preferences file" << m_prefsPath << file.errorString();
+    // Private from the first byte on, and a link in the file's place is
+    // replaced, never written through.
+    if (!PrivateFiles::write(m_prefsPath, QCborValue(m_prefs).toCbor())) {
+        qCWarning(lcPreferences) << "Cannot write the preferences file" << m_prefsPath;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/FileRead.h"
 #include "platform/Paths.h"
 
 #include <QCborMap>
@@ -27,7 +28,9 @@ namespace quillbox {
 /// An unreadable file never stops the program: the store starts empty with
 /// "reconstructedAfterCorruption" set (the preferences window tells the
 /// user), the unreadable file is copied aside as "<file>.corrupt" so the
-/// next write cannot destroy it, and a warning is logged.
+/// next write cannot destroy it, and a warning is logged. A link, a pipe or
+/// an oversized file in the file's place is unreadable too, never opened for
+/// reading, and moved aside as it is.
 class VXPrefs
 {
 public:
@@ -37,6 +40,8 @@ public:
     using ImportSource = std::function<QCborMap()>;
 
     static constexpr QLatin1StringView defaultApplicationId {"org.quillbox.Quillbox"};
+    /// The largest preferences file read; a larger one is unreadable.
+    static constexpr qint64 kMaxFileSize = qint64(16) << 20;
 
     /// Loads the preferences file of \a applicationId from \a paths and runs
     /// the one-time import. Never fails; the file is not written here.
@@ -78,7 +83,7 @@ public:
 
 private:
     void load();
-    void setAsideUnreadableFile();
+    void setAsideUnreadableFile(const FileRead &read);
 
     QString m_prefsPath;
     QCborMap m_prefs;

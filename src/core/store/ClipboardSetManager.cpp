@@ -1,5 +1,6 @@
 #include "core/store/ClipboardSetManager.h"
 
+#include "core/files/PrivateFiles.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/NextUniqueID.h"
 #include "core/store/FileClaims.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,11 +43,53 @@ QString suffixed(const QString &path, bool encrypted)
     return encrypted ? path + StoreFiles::EncryptedSuffix : path;
 }
 
-// The store holds every clipboard ever copied: nobody else may read it.
-void makePrivateFolder(const QString &path)
+// The store holds every clipboard ever copied: nobody else may read it. The
+// root may be a link the user made; a set folder is ours and never a link,
+// or a write would list, fill and clean a folder outside the store.
+bool makePrivateFolder(const QString &path, PrivateFiles::Folder kind = PrivateFiles::Folder::NoLink)
 {
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (PrivateFiles::makeFolder(path, kind))
+        return true;
+    qCWarning(lcStore) << "not using" << path << ": not a folder of the store's own";
+    return false;
+}
+
+// The names the store's writer gives files: "metadata", items and preview
+// files of six letters and digits, each maybe sealed, and the temporary
+// files a write leaves when it is cut short.
+bool isStoreFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?$|^\.(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?\.[A-Za-z0-9]{6}$)"));
+    return pattern.match(name).hasMatch();
+}
+
+// Removes the store and nothing else: the root may be a folder the user
+// shares with other programs or keeps files in. Only the files the writer
+// makes go, then the set folders and the root if that left them empty.
+void removeStoreFiles(const QString &root, QStringList setFolders)
+{
+    // A set whose name nests its folder in another's goes first.
+    std::sort(
+        setFolders.begin(), setFolders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : std::as_const(setFolders)) {
+        if (PrivateFiles::isLink(folder))
+            continue; // not ours, and never followed
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (isStoreFileName(name))
+                dir.remove(name);
+        }
+        if (QFileInfo::exists(folder) && !QDir().rmdir(folder))
+            qCInfo(lcStore) << "keeping" << folder << ": it holds files of others";
+    }
+    QDir dir(root);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.contains(QLatin1StringView("setsInfo")) && isStoreFileName(name))
+            dir.remove(name);
+    }
+    if (QFileInfo::exists(root) && !QDir().rmdir(root))
+        qCInfo(lcStore) << "keeping" << root << ": it holds files of others";
 }
 
 // The file a record names in \a folder: only the last component of the
@@ -293,14 +337,19 @@ void ClipboardSetManager::moveClipboard(
     const bool encrypted = m_files.encrypted();
     if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
         const std::optional<QString> source = m_files.fileInCurrentSet(*record.toolTipImagePath());
-        makePrivateFolder(targetFolder);
-        const std::optional<QString> target = d->claims.makeFile(targetFolder);
+        const std::optional<QString> target =
+            makePrivateFolder(targetFolder) ? d->claims.makeFile(targetFolder) : std::nullopt;
         if (source && target) {
-            // The copy replaces the empty unique file; copy errors leave it empty.
-            QFile::remove(suffixed(*target, encrypted));
-            QFile::copy(suffixed(*source, encrypted), suffixed(*target, encrypted));
-            if (encrypted)
-                QFile(*target).resize(0); // the placeholder that keeps the name taken
+            // The copy replaces the empty unique file, which stays as the
+            // placeholder of a sealed one; errors leave it empty. A preview
+            // is copied only as the regular file of its size it must be.
+            const FileRead preview = PrivateFiles::read(suffixed(*source, encrypted),
+                StoreFiles::kMaxPreviewSize + (encrypted ? StoreFiles::kSealingMargin : 0),
+                PrivateFiles::Folder::NoLink);
+            if (preview.ok())
+                PrivateFiles::write(suffixed(*target, encrypted), preview.data, PrivateFiles::Folder::NoLink);
+            else
+                qCWarning(lcStore) << "not copying the preview" << *source << ":" << preview.problem;
             record.setToolTipImagePath(*target);
         }
     }
@@ -546,7 +595,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
         return OpenResult::SetsInfoCorrupt;
     }
     m_setsInfo = std::move(info);
-    makePrivateFolder(m_storeRoot);
+    makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     QStringList names;
     names.reserve(m_setsInfo->sets.size());
     for (const ClipboardSet &set : std::as_const(m_setsInfo->sets))
@@ -741,7 +790,8 @@ void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &fo
 QStringList ClipboardSetManager::writeClipboardsToDirectory(
     StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot)
 {
-    makePrivateFolder(folder);
+    if (!makePrivateFolder(folder))
+        return {};
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
@@ -800,7 +850,7 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
 
 void ClipboardSetManager::doSaveClipboardsOn()
 {
-    makePrivateFolder(m_storeRoot);
+    makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     makePrivateFolder(m_clipboardsFilePath);
     m_files.setEncrypted(false);
     m_setsInfo = SetsInfo::fresh();
@@ -819,14 +869,18 @@ void ClipboardSetManager::doSaveClipboardsOff()
         record.removeItemsPath();
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
             if (const std::optional<QString> path = m_files.fileInCurrentSet(*record.toolTipImagePath())) {
-                if (const std::optional<QCborValue> preview = m_files.unarchive(*path);
+                if (const std::optional<QCborValue> preview = m_files.unarchive(*path, StoreFiles::kMaxPreviewSize);
                     preview && preview->isByteArray())
                     record.setToolTipImageData(preview->toByteArray());
             }
         }
         record.removeToolTipImagePath();
     }
-    QDir(m_storeRoot).removeRecursively();
+    QStringList setFolders {m_clipboardsFilePath};
+    for (const ClipboardSet &set : gClipboardSets())
+        setFolders.append(filePathForClipboardSet(set.name));
+    setFolders.removeDuplicates();
+    removeStoreFiles(m_storeRoot, setFolders);
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

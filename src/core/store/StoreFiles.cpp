@@ -1,6 +1,7 @@
 #include "core/store/StoreFiles.h"
 
 #include "core/crypto/DataCipher.h"
+#include "core/files/PrivateFiles.h"
 #include "core/records/ClipboardEntry.h"
 #include "core/store/StoreLog.h"
 
@@ -8,12 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace quillbox {
 
@@ -25,25 +22,19 @@ const QDateTime &distantPast()
     return past;
 }
 
-bool writeWhole(const QByteArray &data, const QString &path)
+// The sets information sits in the store's root, which the user may have
+// placed through a link; every other file is in a set folder, the program's
+// own, where a link is never followed.
+PrivateFiles::Folder folderKindOf(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcStore) << "cannot write" << path << file.errorString();
-        return false;
-    }
-    // The temporary file becomes the stored one on commit; store files are the
-    // user's clipboard history and are for the user's eyes only.
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        qCWarning(lcStore) << "cannot restrict permissions of" << path;
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcStore) << "cannot write" << path << file.errorString();
-        return false;
-    }
-    return true;
+    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? PrivateFiles::Folder::MayBeLink
+                                                                       : PrivateFiles::Folder::NoLink;
+}
+
+qint64 sizeLimitOf(const QString &path)
+{
+    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? StoreFiles::kMaxSetsInfoSize
+                                                                       : StoreFiles::kMaxFileSize;
 }
 
 bool isSameFolder(const QString &a, const QString &b)
@@ -149,27 +140,36 @@ bool StoreFiles::archive(const QCborValue &value, const QString &path)
         }
         data = std::move(*sealed);
     }
-    if (!writeWhole(data, onDiskPath(path, current.encrypted)))
+    // The file is for the user's eyes only: the user's clipboard history.
+    const QString filePath = onDiskPath(path, current.encrypted);
+    if (!PrivateFiles::write(filePath, data, folderKindOf(path))) {
+        qCWarning(lcStore) << "cannot write" << filePath;
         return false;
+    }
     updateLastReadTime(path);
     return true;
 }
 
 std::optional<QCborValue> StoreFiles::unarchive(const QString &path)
 {
+    return unarchive(path, sizeLimitOf(path));
+}
+
+std::optional<QCborValue> StoreFiles::unarchive(const QString &path, qint64 maxSize)
+{
     const Settings current = settings();
     const QString filePath = onDiskPath(path, current.encrypted);
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCInfo(lcStore) << "cannot read" << filePath << file.errorString();
+    FileRead read =
+        PrivateFiles::read(filePath, current.encrypted ? maxSize + kSealingMargin : maxSize, folderKindOf(path));
+    if (read.outcome == FileRead::Outcome::Missing) {
+        qCInfo(lcStore) << "cannot read" << filePath << read.problem;
         return std::nullopt;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCWarning(lcStore) << "cannot read" << filePath << file.errorString();
+    if (!read.ok()) {
+        qCWarning(lcStore) << "not reading" << filePath << ":" << read.problem;
         return std::nullopt;
     }
-    file.close();
+    QByteArray data = std::move(read.data);
     if (current.encrypted) {
         std::optional<QByteArray> opened = current.cipher ? current.cipher->decrypt(data) : std::nullopt;
         if (!opened) {
@@ -218,14 +218,10 @@ std::optional<QDateTime> StoreFiles::modificationTime(const QString &path)
 
 std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)
 {
-    QByteArray pattern = QFile::encodeName(QDir(folder).filePath(QStringLiteral("XXXXXX")));
-    const int fd = ::mkstemp(pattern.data()); // creates the file with mode 0600
-    if (fd < 0) {
+    std::optional<QString> path = PrivateFiles::createUniqueFile(QDir::cleanPath(folder));
+    if (!path)
         qCWarning(lcStore) << "cannot create a file in" << folder;
-        return std::nullopt;
-    }
-    ::close(fd);
-    return QFile::decodeName(pattern);
+    return path;
 }
 
 std::optional<QString> StoreFiles::fileInCurrentSet(const QString &recordedPath) const

@@ -15,7 +15,9 @@ class DataCipher;
 
 /// Reads and writes the store's files: one CBOR value per file, written whole
 /// and atomically with mode 0600, sealed by the cipher into "<name>.kdx" when
-/// the store is encrypted. Decrypted bytes stay in memory.
+/// the store is encrypted. Decrypted bytes stay in memory. Files go through
+/// PrivateFiles: "setsInfo" in the store's root, every other file in a set
+/// folder that must not be a link.
 ///
 /// It also remembers the modification times of the sets information file and
 /// of the current set's metadata as this program last read or wrote them, so
@@ -30,6 +32,15 @@ class StoreFiles
 {
 public:
     static constexpr QLatin1StringView EncryptedSuffix {".kdx"};
+    /// The largest file of each kind that is read (before sealing); anything
+    /// larger was not written by this program and is refused unread.
+    static constexpr qint64 kMaxSetsInfoSize = qint64(64) << 20;
+    /// A set's metadata or a record's items: a clipboard can be large.
+    static constexpr qint64 kMaxFileSize = qint64(1) << 30;
+    /// A preview image, at most 600 by 600.
+    static constexpr qint64 kMaxPreviewSize = qint64(16) << 20;
+    /// What sealing adds to a file: the cipher's header and tag, and room.
+    static constexpr qint64 kSealingMargin = 4096;
 
     explicit StoreFiles(const DataCipher *cipher = nullptr);
 
@@ -58,7 +69,10 @@ public:
     /// The value stored at \a path (or sealed in path + ".kdx"), or std::nullopt
     /// when the file is missing, unreadable, cannot be opened by the cipher or
     /// is not exactly one well-formed CBOR value. Failures are logged.
+    /// Only a regular file is read, never through a link, and only when it is
+    /// no larger than its kind allows (\a maxSize, or by its name).
     [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path);
+    [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path, qint64 maxSize);
 
     /// Exactly one well-formed CBOR value in \a data, or std::nullopt. Every
     /// reader of outside bytes goes through this: on bad input Qt's decoder

@@ -1,0 +1,269 @@
+#include "core/files/PrivateFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillbox {
+
+namespace {
+
+constexpr mode_t kPrivateFile = S_IRUSR | S_IWUSR;
+constexpr mode_t kPrivateFolder = S_IRWXU;
+// Names of our own temporary and unique files: enough tries that a clash
+// with every one is out of the question.
+constexpr int kNameAttempts = 100;
+
+/// Closes a descriptor on every way out.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    { }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+QByteArray nameOf(const QString &path)
+{
+    return encoded(QFileInfo(path).fileName());
+}
+
+int openFolder(const QString &folder, PrivateFiles::Folder kind)
+{
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (kind == PrivateFiles::Folder::NoLink)
+        flags |= O_NOFOLLOW;
+    int fd = -1;
+    do {
+        fd = ::open(encoded(folder).constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+QByteArray randomName(const QByteArray &prefix)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = prefix;
+    for (int i = 0; i < 6; ++i)
+        name += kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))];
+    return name;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+FileRead failure(FileRead::Outcome outcome, QString problem)
+{
+    FileRead result;
+    result.outcome = outcome;
+    result.problem = std::move(problem);
+    return result;
+}
+
+// Creates the missing folders above \a path, each private; existing ones are
+// the user's and stay as they are.
+bool makeParents(const QString &path)
+{
+    const QString parent = folderOf(path);
+    if (parent == path || parent.isEmpty())
+        return true;
+    struct stat info = {};
+    if (::stat(encoded(parent).constData(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    if (!makeParents(parent))
+        return false;
+    return ::mkdir(encoded(parent).constData(), kPrivateFolder) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+FileRead PrivateFiles::read(const QString &path, qint64 maxSize, Folder folder)
+{
+    const Descriptor dir(openFolder(folderOf(path), folder));
+    if (!dir.valid()) {
+        const int error = errno;
+        if (error == ENOENT)
+            return failure(FileRead::Outcome::Missing, QStringLiteral("no such folder"));
+        if (error == ELOOP || error == ENOTDIR)
+            return failure(FileRead::Outcome::NotRegular, QStringLiteral("its folder is a link or not a folder"));
+        return failure(FileRead::Outcome::Failed, systemError(error));
+    }
+    // A pipe or device is refused before it is opened. The open is
+    // non-blocking all the same, in case one took the file's place meanwhile:
+    // it is then refused below without a single read.
+    struct stat info = {};
+    if (::fstatat(dir.get(), nameOf(path).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode))
+            return failure(FileRead::Outcome::NotRegular, QStringLiteral("a symbolic link"));
+        if (!S_ISREG(info.st_mode))
+            return failure(FileRead::Outcome::NotRegular, QStringLiteral("not a regular file"));
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(dir.get(), nameOf(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    const Descriptor file(fd);
+    if (!file.valid()) {
+        const int error = errno;
+        if (error == ENOENT)
+            return failure(FileRead::Outcome::Missing, QStringLiteral("no such file"));
+        if (error == ELOOP)
+            return failure(FileRead::Outcome::NotRegular, QStringLiteral("a symbolic link"));
+        return failure(FileRead::Outcome::Failed, systemError(error));
+    }
+    if (::fstat(file.get(), &info) != 0)
+        return failure(FileRead::Outcome::Failed, systemError(errno));
+    if (!S_ISREG(info.st_mode))
+        return failure(FileRead::Outcome::NotRegular, QStringLiteral("not a regular file"));
+    if (info.st_size > maxSize)
+        return failure(FileRead::Outcome::TooLarge,
+            QStringLiteral("%1 bytes, more than the %2 allowed").arg(info.st_size).arg(maxSize));
+
+    // The size may change while we read: read at most one byte past the
+    // limit, which tells a file that grew too large.
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(info.st_size));
+    char buffer[65536];
+    while (true) {
+        const qint64 room = maxSize + 1 - data.size();
+        if (room <= 0)
+            return failure(FileRead::Outcome::TooLarge, QStringLiteral("grew past %1 bytes while read").arg(maxSize));
+        const ssize_t got = ::read(file.get(), buffer, static_cast<size_t>(std::min<qint64>(room, sizeof buffer)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return failure(FileRead::Outcome::Failed, systemError(errno));
+        if (got == 0)
+            break;
+        data.append(buffer, got);
+    }
+    FileRead result;
+    result.outcome = FileRead::Outcome::Read;
+    result.data = std::move(data);
+    return result;
+}
+
+bool PrivateFiles::write(const QString &path, const QByteArray &data, Folder folder)
+{
+    const Descriptor dir(openFolder(folderOf(path), folder));
+    if (!dir.valid())
+        return false;
+    const QByteArray name = nameOf(path);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        temporary = randomName('.' + name + '.');
+        fd = ::openat(
+            dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool written = false;
+    {
+        const Descriptor file(fd);
+        // The creation mode is cut by the umask only; this makes it exact.
+        written = ::fchmod(file.get(), kPrivateFile) == 0 && writeAll(file.get(), data) && ::fsync(file.get()) == 0;
+    }
+    // rename() replaces whatever entry has the name, a link included,
+    // without following it.
+    if (written && ::renameat(dir.get(), temporary.constData(), dir.get(), name.constData()) == 0)
+        return true;
+    ::unlinkat(dir.get(), temporary.constData(), 0);
+    return false;
+}
+
+std::optional<QString> PrivateFiles::createUniqueFile(const QString &folder, Folder kind)
+{
+    const Descriptor dir(openFolder(folder, kind));
+    if (!dir.valid())
+        return std::nullopt;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QByteArray name = randomName({});
+        const int fd =
+            ::openat(dir.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+        if (fd >= 0) {
+            ::fchmod(fd, kPrivateFile);
+            ::close(fd);
+            return folder + QLatin1Char('/') + QFile::decodeName(name);
+        }
+        if (errno != EEXIST && errno != EINTR)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool PrivateFiles::makeFolder(const QString &path, Folder kind)
+{
+    const QByteArray native = encoded(path);
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0) {
+        if (errno != ENOENT || !makeParents(path))
+            return false;
+        if (::mkdir(native.constData(), kPrivateFolder) != 0 && errno != EEXIST)
+            return false;
+    }
+    // Opened, not named again: what is restricted is what was checked. A
+    // link the user made is followed (MayBeLink): the folder it names is ours.
+    const Descriptor dir(openFolder(path, kind));
+    if (!dir.valid() || ::fstat(dir.get(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & 07777) == kPrivateFolder || ::fchmod(dir.get(), kPrivateFolder) == 0;
+}
+
+bool PrivateFiles::isLink(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(encoded(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+} // namespace quillbox

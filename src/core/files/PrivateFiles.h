@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/files/FileRead.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quillbox {
+
+/// Reads and writes the program's own files (the store, the preferences, the
+/// logs) without trusting what is on disk: another program, or anyone who
+/// can write a shared store, may have put a link, a pipe or a huge file in
+/// place of one of them.
+///
+/// - Only regular files are read; a symbolic link in place of the file is
+///   never followed, and a pipe or device is never opened for reading, so
+///   nothing can block or feed endless bytes.
+/// - Every read is bounded by a size the caller chooses for the file's kind.
+/// - Writes are atomic and private: a new file with mode 0600 beside the
+///   target, renamed over it, so a link in place of the file is replaced and
+///   its target left alone.
+/// - Folders are created with mode 0700.
+///
+/// The folder holding a file is either the user's to place (the store's
+/// root, the XDG folders: a link there is followed) or one of the program's
+/// own folders inside the store, which must be a real folder.
+class PrivateFiles
+{
+public:
+    enum class Folder {
+        /// The folder may be a symbolic link the user made.
+        MayBeLink,
+        /// The folder is the program's own: a link there is refused.
+        NoLink,
+    };
+
+    PrivateFiles() = delete;
+
+    /// The whole of the regular file \a path, when it is at most \a maxSize bytes.
+    [[nodiscard]] static FileRead read(const QString &path, qint64 maxSize, Folder folder = Folder::MayBeLink);
+
+    /// Replaces \a path by a new file holding \a data, mode 0600. False when
+    /// the folder is refused or the file cannot be written whole; an earlier
+    /// file is then left as it was.
+    static bool write(const QString &path, const QByteArray &data, Folder folder = Folder::MayBeLink);
+
+    /// Creates a new empty file with mode 0600 and a unique name of six
+    /// letters and digits in \a folder; its path, or std::nullopt.
+    [[nodiscard]] static std::optional<QString> createUniqueFile(const QString &folder, Folder kind = Folder::NoLink);
+
+    /// Makes \a path a folder with mode 0700: missing folders on the way
+    /// are created with mode 0700 and existing ones above it left as they
+    /// are; an existing \a path is restricted to 0700. False when it is not a
+    /// folder, or is a link and \a kind is NoLink.
+    static bool makeFolder(const QString &path, Folder kind = Folder::MayBeLink);
+
+    /// Whether \a path is a symbolic link (not followed).
+    [[nodiscard]] static bool isLink(const QString &path);
+};
+
+} // namespace quillbox
