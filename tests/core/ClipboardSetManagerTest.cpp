@@ -320,38 +320,39 @@ TEST_F(SetManagerTest, HugeSetsInformationOpensWithDuplicatesDropped)
     EXPECT_EQ(store.manager->clipboardSetsCurrentName(), last);
     EXPECT_EQ(store.manager->noteClipboardSetsCurrentName(), QStringLiteral("Set7"));
     EXPECT_EQ(store.manager->setMenus().gMoveToSetMenu.size(), kSets);
+}
 
-    // A moved image record takes a copy of its preview: a real one is copied,
-    // a link in its place is not followed out of the store.
-    TEST_F(SetManagerTest, MovedRecordCopiesItsPreviewButNeverThroughALink)
-    {
-        const QString main = store.manager->filePathForClipboardSet(QStringLiteral("Main"));
-        const QString outside = store.manager->storeRoot() + QStringLiteral("/../secret");
-        QFile secret(outside);
-        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-        secret.write("not the store's");
-        secret.close();
-        ASSERT_TRUE(store.files.archive(QCborValue(QByteArray("preview")), main + QStringLiteral("/ABCDEF")));
-        ASSERT_TRUE(QFile::link(QFileInfo(outside).absoluteFilePath(), main + QStringLiteral("/GHIJKL")));
-        const QString folder = store.manager->filePathForClipboardSet(QStringLiteral("X"));
+// A moved image record takes a copy of its preview: a real one is copied,
+// a link in its place is not followed out of the store.
+TEST_F(SetManagerTest, MovedRecordCopiesItsPreviewButNeverThroughALink)
+{
+    const QString main = store.manager->filePathForClipboardSet(QStringLiteral("Main"));
+    const QString outside = store.manager->storeRoot() + QStringLiteral("/../secret");
+    QFile secret(outside);
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("not the store's");
+    secret.close();
+    ASSERT_TRUE(store.files.archive(QCborValue(QByteArray("preview")), main + QStringLiteral("/ABCDEF")));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absoluteFilePath(), main + QStringLiteral("/GHIJKL")));
+    const QString folder = store.manager->filePathForClipboardSet(QStringLiteral("X"));
 
-        for (const auto &[name, copied] : {std::pair {"ABCDEF", true}, std::pair {"GHIJKL", false}}) {
-            SCOPED_TRACE(name);
-            ClipboardEntry record = textRecord(QStringLiteral("picture"));
-            record.setToolTipImagePath(main + QLatin1Char('/') + QLatin1StringView(name));
-            ClipboardList target;
-            store.manager->moveClipboard(record, target, folder, 0);
-            ASSERT_EQ(target.size(), 1);
-            const QString preview = *target.at(0).toolTipImagePath();
-            EXPECT_TRUE(preview.startsWith(folder + QLatin1Char('/')));
-            EXPECT_FALSE(QFileInfo(preview).isSymLink());
-            QFile file(preview);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), copied ? QCborValue(QByteArray("preview")).toCbor() : QByteArray());
-        }
+    for (const auto &[name, copied] : {std::pair {"ABCDEF", true}, std::pair {"GHIJKL", false}}) {
+        SCOPED_TRACE(name);
+        ClipboardEntry record = textRecord(QStringLiteral("picture"));
+        record.setToolTipImagePath(main + QLatin1Char('/') + QLatin1StringView(name));
+        ClipboardList target;
+        store.manager->moveClipboard(record, target, folder, 0);
+        ASSERT_EQ(target.size(), 1);
+        const QString preview = *target.at(0).toolTipImagePath();
+        EXPECT_TRUE(preview.startsWith(folder + QLatin1Char('/')));
+        EXPECT_FALSE(QFileInfo(preview).isSymLink());
+        QFile file(preview);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), copied ? QCborValue(QByteArray("preview")).toCbor() : QByteArray());
     }
+}
 
-    // --- Automatic deletion ------------------------------------------------------
+// --- Automatic deletion ------------------------------------------------------
 
     class AutoDeleteTest : public SetManagerTest
     {
