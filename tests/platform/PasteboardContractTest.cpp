@@ -488,6 +488,25 @@ TEST_F(X11PasteboardTest, ReadStopsAtItsBoundAndSaysTooLarge)
     EXPECT_EQ(whole->first().data(QString(T::PlainText)).size(), 4 * 1024 * 1024);
 }
 
+// Every listed type is a name to look up: a list of hundreds of thousands
+// kept the reader busy for minutes while every copy was lost. The list is
+// cut, and the types at its head are read as usual.
+TEST_F(X11PasteboardTest, HugeTargetListIsCut)
+{
+    ASSERT_TRUE(board.isConnected());
+    test::TestSelectionOwner owner({{"UTF8_STRING", QByteArrayLiteral("still read")}});
+    owner.listJunkTargets(600000);
+    take(owner);
+    EXPECT_EQ(
+        board.readItems(10s), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), "still read"}}}));
+    EXPECT_EQ(owner.requestedTargets(), (QList<QByteArray> {"TARGETS", "UTF8_STRING"}));
+
+    // The reader is free for the next owner at once.
+    test::TestSelectionOwner next({{"text/html", QByteArrayLiteral("<p>next</p>")}});
+    take(next);
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::Html), "<p>next</p>"}}}));
+}
+
 TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
 {
     const QString path = QStringLiteral("/tmp/a file");

@@ -65,6 +65,23 @@ public:
 
     qint64 endlessBytesSent() const { return m_endlessSent.load(); }
 
+    // Only before takeOwnership(): the serving thread reads the list unlocked.
+    void listJunkTargets(int count)
+    {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        cookies.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "QUILLBOX_JUNK_" + QByteArray::number(i);
+            cookies.push_back(xcb_intern_atom(m_conn, 0, static_cast<uint16_t>(name.size()), name.constData()));
+        }
+        for (const xcb_intern_atom_cookie_t cookie : cookies) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_conn, cookie, nullptr);
+            if (reply)
+                m_junk.push_back(reply->atom);
+            std::free(reply);
+        }
+    }
+
 private:
     xcb_atom_t intern(const QByteArray &name)
     {
@@ -104,6 +121,7 @@ private:
         if (request->target == m_targetsAtom) {
             std::vector<xcb_atom_t> list {m_targetsAtom};
             list.insert(list.end(), m_atoms.begin(), m_atoms.end());
+            list.insert(list.end(), m_junk.begin(), m_junk.end());
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32,
                 static_cast<uint32_t>(list.size()), list.data());
             served = true;
@@ -180,6 +198,7 @@ private:
         xcb_atom_t type;
     };
     std::vector<Endless> m_endless;
+    std::vector<xcb_atom_t> m_junk;
     std::atomic<qint64> m_endlessSent {0};
     std::vector<xcb_atom_t> m_atoms;
     int m_wakeFd = -1;
@@ -203,6 +222,11 @@ bool TestSelectionOwner::takeOwnership()
 QList<QByteArray> TestSelectionOwner::requestedTargets() const
 {
     return m_client->requested();
+}
+
+void TestSelectionOwner::listJunkTargets(int count)
+{
+    m_client->listJunkTargets(count);
 }
 
 qint64 TestSelectionOwner::endlessBytesSent() const

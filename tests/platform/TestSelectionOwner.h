@@ -31,6 +31,9 @@ public:
     TestSelectionOwner(const TestSelectionOwner &) = delete;
     TestSelectionOwner &operator=(const TestSelectionOwner &) = delete;
 
+    /// Lists \a count further distinct atoms, bare names nobody reads, after
+    /// the targets. Call before takeOwnership().
+    void listJunkTargets(int count);
     /// Takes CLIPBOARD ownership; false when there is no X server.
     bool takeOwnership();
     /// The targets other clients asked for, in order.

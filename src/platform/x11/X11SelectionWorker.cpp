@@ -3,6 +3,7 @@
 #include "platform/x11/X11PasteboardLog.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -44,6 +45,8 @@ constexpr auto ServerTimeLimit = std::chrono::seconds(2);
 constexpr auto CallerMargin = std::chrono::milliseconds(250);
 constexpr auto WriteLimit = std::chrono::seconds(10);
 constexpr int TransferProperties = 4;
+// More types than any real owner lists, few enough to look up at once.
+constexpr qint64 MaxTargets = 1024;
 
 // X time wraps around after 49 days; compare by signed distance.
 bool isBefore(xcb_timestamp_t a, xcb_timestamp_t b)
@@ -513,17 +516,18 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     if (m_owner == m_window && m_owning)
         return readOwnOffers(maxBytes);
 
-    const Fetched targets = fetch(m_atoms.targets, deadline, maxBytes);
+    // Real owners list a few dozen types; a hostile one may list hundreds of
+    // thousands, each a name to look up. Only the first MaxTargets count.
+    const Fetched targets = fetch(m_atoms.targets, deadline, MaxTargets * qint64(sizeof(xcb_atom_t)));
     if (targets.status == Status::TimedOut) {
         qCWarning(lcX11Pasteboard) << "the clipboard owner did not list its types in time";
         return {};
     }
-    if (targets.status == Status::TooLarge) {
-        qCWarning(lcX11Pasteboard) << "the clipboard owner listed more than" << maxBytes << "bytes of types; not read";
-        return {std::nullopt, true};
-    }
+    if (targets.status == Status::TooLarge)
+        qCWarning(lcX11Pasteboard) << "the clipboard owner listed too many types; only the first" << MaxTargets
+                                   << "are read";
     QList<QByteArray> names;
-    if (targets.status == Status::Data && targets.format == 32) {
+    if (targets.status != Status::Refused && targets.format == 32) {
         QList<xcb_atom_t> atoms(targets.data.size() / qsizetype(sizeof(xcb_atom_t)));
         std::memcpy(atoms.data(), targets.data.constData(), size_t(atoms.size()) * sizeof(xcb_atom_t));
         resolveNames(atoms);
@@ -643,7 +647,8 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
     if (reply->bytes_after > 0 || xcb_get_property_value_length(reply.get()) > maxBytes) {
         m_pending.active = false;
         xcb_delete_property(m_conn, m_window, property);
-        result.status = Status::TooLarge;
+        // What fits is handed back: a list may be cut where data may not.
+        result = {Status::TooLarge, propertyBytes(reply.get()).left(maxBytes), reply->type, reply->format};
         return result;
     }
     if (reply->type != m_atoms.incr) {
@@ -688,6 +693,7 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
             // place asks for no more: the owner's transfer stalls and ends.
             m_pending.active = false;
             result.status = Status::TooLarge;
+            result.data = data;
             return result;
         }
         result.type = chunk->type;
@@ -712,9 +718,26 @@ Reply<xcb_get_property_reply_t> X11SelectionWorker::Connection::getProperty(
 void X11SelectionWorker::Connection::resolveNames(const QList<xcb_atom_t> &atoms)
 {
     QList<xcb_atom_t> unknown;
+    QSet<xcb_atom_t> seen;
     for (const xcb_atom_t atom : atoms) {
-        if (atom != XCB_NONE && !m_nameByAtom.contains(atom) && !unknown.contains(atom))
-            unknown.append(atom);
+        if (atom == XCB_NONE || m_nameByAtom.contains(atom) || seen.contains(atom))
+            continue;
+        seen.insert(atom);
+        unknown.append(atom);
+    }
+    // Owners that invent fresh atoms on every copy must not grow the cache
+    // for good; names forgotten are simply asked for again.
+    if (m_nameByAtom.size() + unknown.size() > 16 * MaxTargets) {
+        m_nameByAtom.clear();
+        m_atomByName.clear();
+        unknown.clear();
+        seen.clear();
+        for (const xcb_atom_t atom : atoms) {
+            if (atom != XCB_NONE && !seen.contains(atom)) {
+                seen.insert(atom);
+                unknown.append(atom);
+            }
+        }
     }
     // Ask for all names at once: one round trip, however many types.
     std::vector<xcb_get_atom_name_cookie_t> cookies;
