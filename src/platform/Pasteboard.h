@@ -21,6 +21,9 @@ namespace quillbox {
 ///   gives up after \a timeout: what arrived by then is returned (the types
 ///   lost are logged), and std::nullopt when nothing did; an empty
 ///   pasteboard is an empty list.
+/// - readItemsUpTo() is readItems() that stops once the owner has offered
+///   more than \a maxBytes in all: it then answers tooLarge and no items,
+///   having kept no more than about \a maxBytes in memory.
 /// - writeItems() replaces the contents with \a items (an empty list
 ///   clears it) and bumps changeCount(). It answers false when the platform
 ///   refused, in which case the contents are unchanged.
@@ -35,11 +38,32 @@ public:
     ~Pasteboard() override = default;
 
     static constexpr std::chrono::milliseconds DefaultReadTimeout {2000};
+    /// The most any read takes in: an owner may offer data without end.
+    static constexpr qint64 MaxReadBytes = qint64(512) * 1024 * 1024;
 
     [[nodiscard]] virtual qint64 changeCount() const = 0;
     [[nodiscard]] virtual std::optional<QList<PasteboardItem>> readItems(
         std::chrono::milliseconds timeout = DefaultReadTimeout) = 0;
     virtual bool writeItems(const QList<PasteboardItem> &items) = 0;
+
+    struct BoundedRead
+    {
+        std::optional<QList<PasteboardItem>> items; // std::nullopt: no answer in time, or too large
+        bool tooLarge = false;
+    };
+    /// Pasteboards whose data is already in memory just measure it; one
+    /// that fetches from another process must stop fetching at the bound.
+    [[nodiscard]] virtual BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes)
+    {
+        std::optional<QList<PasteboardItem>> items = readItems(timeout);
+        qint64 total = 0;
+        for (const PasteboardItem &item : items.value_or(QList<PasteboardItem>()))
+            for (const PasteboardItem::Representation &representation : item.representations())
+                total += representation.second.size();
+        if (total > maxBytes)
+            return {std::nullopt, true};
+        return {std::move(items), false};
+    }
 
 Q_SIGNALS:
     void changed();

@@ -187,8 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
             [](CaptureTest &f) {
                 f.store.preferences.dontSaveLargerThan = true;
                 f.store.preferences.largerThanSize = qint64(2048) * 1024;
-                f.copyText(QString(3 * 1024 * 1024, QLatin1Char('x')));
-                EXPECT_TRUE(f.capture->clipboardInfo().contains(QStringLiteral(", size: 314")))
+                // Just past the limit: read whole, refused on its stored size.
+                f.copyText(QString(2048 * 1024 + 1, QLatin1Char('x')));
+                EXPECT_TRUE(f.capture->clipboardInfo().contains(QStringLiteral(", size: 2097")))
                     << qPrintable(f.capture->clipboardInfo());
             },
             QStringLiteral("too large ")},
@@ -226,6 +227,23 @@ TEST_F(CaptureTest, IgnoredLogIsARingOfTen)
     // Not ASCII: nothing is written and the ring does not move.
     EXPECT_FALSE(log.ignoring(QStringLiteral("caf\u00e9")));
     EXPECT_EQ(readFile(log.indexFilePath()), QStringLiteral("0"));
+}
+
+// An owner may offer more than any clipboard we keep, or never stop: the
+// read itself stops a margin past the size limit, and says too large.
+TEST_F(CaptureTest, ReadStopsPastTheSizeLimit)
+{
+    copyText(QStringLiteral("unbounded preference"));
+    EXPECT_EQ(pasteboard.lastReadBound(), Pasteboard::MaxReadBytes);
+
+    store.preferences.dontSaveLargerThan = true;
+    store.preferences.largerThanSize = 1024;
+    copyText(QString(200 * 1024, QLatin1Char('x')));
+    EXPECT_GT(pasteboard.lastReadBound(), 1024);
+    EXPECT_LT(pasteboard.lastReadBound(), 200 * 1024);
+    EXPECT_EQ(shown(), QStringList {QStringLiteral("unbounded preference")});
+    ASSERT_EQ(ignoredLines().size(), 1);
+    EXPECT_TRUE(ignoredLines().first().contains(QStringLiteral(": too large "))) << qPrintable(ignoredLines().first());
 }
 
 TEST_F(CaptureTest, OwnerThatDoesNotAnswerCostsOneReadPerChange)

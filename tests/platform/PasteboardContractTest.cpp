@@ -439,6 +439,74 @@ TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
     }
 }
 
+// An owner decides how much it sends: a read must stop at its bound and say
+// why, or an endless transfer fills memory and a real huge copy is taken
+// for an owner that did not answer.
+TEST_F(X11PasteboardTest, ReadStopsAtItsBoundAndSaysTooLarge)
+{
+    ASSERT_TRUE(board.isConnected());
+    constexpr qint64 bound = 256 * 1024;
+
+    test::TestSelectionOwner endless({{"UTF8_STRING", std::nullopt, false, true}});
+    take(endless);
+    Pasteboard::BoundedRead read = board.readItemsUpTo(10s, bound);
+    EXPECT_TRUE(read.tooLarge);
+    EXPECT_EQ(read.items, std::nullopt);
+    // The transfer stopped: the owner got no request for more than one
+    // chunk past the bound.
+    EXPECT_LE(endless.endlessBytesSent(), bound + test::TestSelectionOwner::EndlessChunk);
+
+    const QByteArray big(bound + 1, 'b');
+    const QByteArray fits(bound, 'f');
+    struct Case
+    {
+        const char *what;
+        QList<test::TestSelectionOwner::Target> targets;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"one property past the bound", {{"UTF8_STRING", big}}, true},
+        {"types together past the bound", {{"UTF8_STRING", fits}, {"text/html", QByteArrayLiteral("<b>")}}, true},
+        {"exactly the bound", {{"UTF8_STRING", fits}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TestSelectionOwner owner(c.targets);
+        take(owner);
+        read = board.readItemsUpTo(10s, bound);
+        EXPECT_EQ(read.tooLarge, c.tooLarge);
+        EXPECT_EQ(read.items.has_value(), !c.tooLarge);
+    }
+
+    // A real copy by another program, served by INCR in chunks.
+    X11Pasteboard other;
+    ASSERT_TRUE(other.writeItems({PasteboardItem {{QString(T::PlainText), QByteArray(4 * 1024 * 1024, 't')}}}));
+    ASSERT_TRUE(waitUntil([&] { return board.readItemsUpTo(10s, bound).tooLarge; }));
+    // Without a bound of its own a read still takes it whole.
+    const std::optional<Items> whole = board.readItems(10s);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(whole->first().data(QString(T::PlainText)).size(), 4 * 1024 * 1024);
+}
+
+// Every listed type is a name to look up: a list of hundreds of thousands
+// kept the reader busy for minutes while every copy was lost. The list is
+// cut, and the types at its head are read as usual.
+TEST_F(X11PasteboardTest, HugeTargetListIsCut)
+{
+    ASSERT_TRUE(board.isConnected());
+    test::TestSelectionOwner owner({{"UTF8_STRING", QByteArrayLiteral("still read")}});
+    owner.listJunkTargets(600000);
+    take(owner);
+    EXPECT_EQ(
+        board.readItems(10s), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), "still read"}}}));
+    EXPECT_EQ(owner.requestedTargets(), (QList<QByteArray> {"TARGETS", "UTF8_STRING"}));
+
+    // The reader is free for the next owner at once.
+    test::TestSelectionOwner next({{"text/html", QByteArrayLiteral("<p>next</p>")}});
+    take(next);
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::Html), "<p>next</p>"}}}));
+}
+
 TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
 {
     const QString path = QStringLiteral("/tmp/a file");

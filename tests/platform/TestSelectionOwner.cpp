@@ -29,6 +29,7 @@ public:
             XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         m_clipboard = intern("CLIPBOARD");
         m_targetsAtom = intern("TARGETS");
+        m_incrAtom = intern("INCR");
         for (const Target &target : m_targets)
             m_atoms.push_back(intern(target.name));
         m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -62,6 +63,25 @@ public:
         return m_requested;
     }
 
+    qint64 endlessBytesSent() const { return m_endlessSent.load(); }
+
+    // Only before takeOwnership(): the serving thread reads the list unlocked.
+    void listJunkTargets(int count)
+    {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        cookies.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "QUILLBOX_JUNK_" + QByteArray::number(i);
+            cookies.push_back(xcb_intern_atom(m_conn, 0, static_cast<uint16_t>(name.size()), name.constData()));
+        }
+        for (const xcb_intern_atom_cookie_t cookie : cookies) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_conn, cookie, nullptr);
+            if (reply)
+                m_junk.push_back(reply->atom);
+            std::free(reply);
+        }
+    }
+
 private:
     xcb_atom_t intern(const QByteArray &name)
     {
@@ -76,8 +96,11 @@ private:
     {
         while (!m_stop) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
-                if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                const uint8_t type = event->response_type & 0x7f;
+                if (type == XCB_SELECTION_REQUEST)
                     serve(reinterpret_cast<xcb_selection_request_event_t *>(event));
+                else if (type == XCB_PROPERTY_NOTIFY)
+                    sendChunk(reinterpret_cast<xcb_property_notify_event_t *>(event));
                 std::free(event);
             }
             xcb_flush(m_conn);
@@ -98,6 +121,7 @@ private:
         if (request->target == m_targetsAtom) {
             std::vector<xcb_atom_t> list {m_targetsAtom};
             list.insert(list.end(), m_atoms.begin(), m_atoms.end());
+            list.insert(list.end(), m_junk.begin(), m_junk.end());
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, XCB_ATOM_ATOM, 32,
                 static_cast<uint32_t>(list.size()), list.data());
             served = true;
@@ -106,6 +130,17 @@ private:
             const Target &target = m_targets[qsizetype(i)];
             if (m_atoms[i] == request->target && target.silent)
                 return;
+            if (m_atoms[i] == request->target && target.endless) {
+                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(m_conn, request->requestor, XCB_CW_EVENT_MASK, &mask);
+                // An announced size of one byte: the size is a lower bound only.
+                const uint32_t size = 1;
+                xcb_change_property(
+                    m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_incrAtom, 32, 1, &size);
+                m_endless.push_back({request->requestor, request->property, m_atoms[i]});
+                served = true;
+                break;
+            }
             if (m_atoms[i] != request->target || !target.data)
                 continue;
             xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, request->property, m_atoms[i], 8,
@@ -121,6 +156,22 @@ private:
         notify.property = served ? request->property : xcb_atom_t(XCB_NONE);
         xcb_send_event(m_conn, 0, request->requestor, 0, reinterpret_cast<const char *>(&notify));
         xcb_flush(m_conn);
+    }
+
+    void sendChunk(const xcb_property_notify_event_t *notify)
+    {
+        if (notify->state != XCB_PROPERTY_DELETE)
+            return;
+        for (const Endless &transfer : m_endless) {
+            if (transfer.requestor != notify->window || transfer.property != notify->atom)
+                continue;
+            const QByteArray chunk(EndlessChunk, 'x');
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, transfer.type, 8,
+                static_cast<uint32_t>(chunk.size()), chunk.constData());
+            m_endlessSent += chunk.size();
+            xcb_flush(m_conn);
+            return;
+        }
     }
 
     QByteArray nameOf(xcb_atom_t atom)
@@ -139,6 +190,16 @@ private:
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_clipboard = XCB_NONE;
     xcb_atom_t m_targetsAtom = XCB_NONE;
+    xcb_atom_t m_incrAtom = XCB_NONE;
+    struct Endless
+    {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+    };
+    std::vector<Endless> m_endless;
+    std::vector<xcb_atom_t> m_junk;
+    std::atomic<qint64> m_endlessSent {0};
     std::vector<xcb_atom_t> m_atoms;
     int m_wakeFd = -1;
     std::atomic<bool> m_stop {false};
@@ -161,6 +222,16 @@ bool TestSelectionOwner::takeOwnership()
 QList<QByteArray> TestSelectionOwner::requestedTargets() const
 {
     return m_client->requested();
+}
+
+void TestSelectionOwner::listJunkTargets(int count)
+{
+    m_client->listJunkTargets(count);
+}
+
+qint64 TestSelectionOwner::endlessBytesSent() const
+{
+    return m_client->endlessBytesSent();
 }
 
 } // namespace quillbox::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 
 #include <memory>
 #include <optional>
@@ -12,7 +13,8 @@ namespace quillbox::test {
 /// control exactly what the owner offers and how it answers: it lists
 /// \a targets in TARGETS, serves those with data, refuses those without,
 /// never answers a request for a silent target, and, when \a answers is
-/// false, never answers any request at all.
+/// false, never answers any request at all. An endless target is an INCR
+/// transfer that sends another chunk each time the reader takes one.
 class TestSelectionOwner
 {
 public:
@@ -21,6 +23,7 @@ public:
         QByteArray name;
         std::optional<QByteArray> data; // std::nullopt: listed, but the conversion is refused
         bool silent = false; // listed, but a request for it is never answered
+        bool endless = false; // served by INCR in chunks that never end
     };
 
     explicit TestSelectionOwner(QList<Target> targets, bool answers = true);
@@ -28,10 +31,17 @@ public:
     TestSelectionOwner(const TestSelectionOwner &) = delete;
     TestSelectionOwner &operator=(const TestSelectionOwner &) = delete;
 
+    /// Lists \a count further distinct atoms, bare names nobody reads, after
+    /// the targets. Call before takeOwnership().
+    void listJunkTargets(int count);
     /// Takes CLIPBOARD ownership; false when there is no X server.
     bool takeOwnership();
     /// The targets other clients asked for, in order.
     [[nodiscard]] QList<QByteArray> requestedTargets() const;
+    /// The bytes of endless transfers the readers took so far.
+    [[nodiscard]] qint64 endlessBytesSent() const;
+
+    static constexpr qint64 EndlessChunk = 64 * 1024;
 
 private:
     class Client;

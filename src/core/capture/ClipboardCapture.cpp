@@ -34,6 +34,10 @@ namespace Types = PasteboardTypes;
 
 const QString kIcns = QStringLiteral("com.apple.icns");
 
+// The stored form carries type names and framing on top of the raw bytes;
+// a read stops only this far past the limit, so nothing under it is cut.
+constexpr qint64 ReadMargin = 64 * 1024;
+
 // Every type of every item, in the order they first appear.
 QStringList typesOf(const QList<PasteboardItem> &items)
 {
@@ -223,7 +227,19 @@ void ClipboardCapture::actuallyCheckClipboard()
         m_currentClipboardFromExclusionApplication = false;
     }
 
-    const std::optional<QList<PasteboardItem>> read = m_pasteboard.readItems(m_readTimeout);
+    // The size limit is checked on the stored form below; stopping the read
+    // a margin past it already spares memory and time on a clipboard that
+    // would be refused anyway, however much its owner offers.
+    const qint64 readBound = m_preferences.dontSaveLargerThan
+        ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
+        : Pasteboard::MaxReadBytes;
+    const Pasteboard::BoundedRead bounded = m_pasteboard.readItemsUpTo(m_readTimeout, readBound);
+    if (bounded.tooLarge) {
+        qCWarning(lcCapture) << "the clipboard is too large: more than" << readBound << "bytes; clipboard not captured";
+        endTickWithSkip(QStringLiteral("too large "), bundleIdentifier);
+        return;
+    }
+    const std::optional<QList<PasteboardItem>> &read = bounded.items;
     if (!read) {
         // The change count stays recorded: an owner that does not answer is
         // not asked again every tick, only when the clipboard changes.

@@ -17,6 +17,12 @@ std::optional<QList<PasteboardItem>> FakePasteboard::readItems(std::chrono::mill
     return MemoryPasteboard::readItems(timeout);
 }
 
+Pasteboard::BoundedRead FakePasteboard::readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes)
+{
+    m_lastReadBound = maxBytes;
+    return MemoryPasteboard::readItemsUpTo(timeout, maxBytes);
+}
+
 bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)
 {
     if (m_refuseWrites)

@@ -24,8 +24,11 @@ public:
 
     [[nodiscard]] int readCount() const { return m_readCount; }
     [[nodiscard]] int writeCount() const { return m_writeCount; }
+    /// The bound of the last bounded read; 0 before any.
+    [[nodiscard]] qint64 lastReadBound() const { return m_lastReadBound; }
 
     std::optional<QList<PasteboardItem>> readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 private:
@@ -33,6 +36,7 @@ private:
     bool m_refuseWrites = false;
     int m_readCount = 0;
     int m_writeCount = 0;
+    qint64 m_lastReadBound = 0;
 };
 
 } // namespace quillbox

@@ -32,7 +32,13 @@ qint64 X11Pasteboard::changeCount() const
 
 std::optional<QList<PasteboardItem>> X11Pasteboard::readItems(std::chrono::milliseconds timeout)
 {
-    return m_worker->read(timeout);
+    return m_worker->read(timeout, MaxReadBytes).items;
+}
+
+Pasteboard::BoundedRead X11Pasteboard::readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes)
+{
+    X11SelectionWorker::ReadResult result = m_worker->read(timeout, maxBytes);
+    return {std::move(result.items), result.tooLarge};
 }
 
 bool X11Pasteboard::writeItems(const QList<PasteboardItem> &items)

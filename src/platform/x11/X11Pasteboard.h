@@ -37,6 +37,7 @@ public:
     [[nodiscard]] qint64 changeCount() const override;
     [[nodiscard]] std::optional<QList<PasteboardItem>> readItems(
         std::chrono::milliseconds timeout = DefaultReadTimeout) override;
+    [[nodiscard]] BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/x11/X11PasteboardLog.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -44,6 +45,8 @@ constexpr auto ServerTimeLimit = std::chrono::seconds(2);
 constexpr auto CallerMargin = std::chrono::milliseconds(250);
 constexpr auto WriteLimit = std::chrono::seconds(10);
 constexpr int TransferProperties = 4;
+// More types than any real owner lists, few enough to look up at once.
+constexpr qint64 MaxTargets = 1024;
 
 // X time wraps around after 49 days; compare by signed distance.
 bool isBefore(xcb_timestamp_t a, xcb_timestamp_t b)
@@ -72,7 +75,7 @@ public:
 
     [[nodiscard]] bool isConnected() const { return m_conn != nullptr; }
     [[nodiscard]] qint64 changeCount() const { return m_changeCount.load(std::memory_order_relaxed); }
-    ReadResult read(std::chrono::milliseconds timeout);
+    ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
     bool write(const QList<X11TypeMap::Offer> &offers);
 
 private:
@@ -101,7 +104,7 @@ private:
         quint64 newValues = 0; // INCR chunks announced
     };
 
-    enum class Status { Data, Refused, TimedOut };
+    enum class Status { Data, Refused, TimedOut, TooLarge };
     struct Fetched
     {
         Status status = Status::Refused;
@@ -140,10 +143,11 @@ private:
     void dispatch(const xcb_generic_event_t *event);
     [[nodiscard]] bool isBroken();
 
-    ReadResult doRead(Clock::time_point deadline);
-    ReadResult readOwnOffers() const;
-    Fetched fetch(xcb_atom_t target, Clock::time_point deadline);
-    Reply<xcb_get_property_reply_t> getProperty(xcb_window_t window, xcb_atom_t property, bool remove);
+    ReadResult doRead(Clock::time_point deadline, qint64 maxBytes);
+    ReadResult readOwnOffers(qint64 maxBytes) const;
+    Fetched fetch(xcb_atom_t target, Clock::time_point deadline, qint64 maxBytes);
+    Reply<xcb_get_property_reply_t> getProperty(
+        xcb_window_t window, xcb_atom_t property, bool remove, uint32_t maxUnits = WholeProperty);
     void resolveNames(const QList<xcb_atom_t> &atoms);
     xcb_atom_t intern(const QByteArray &name);
 
@@ -480,43 +484,50 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
 
 // ---- reading --------------------------------------------------------------
 
-X11SelectionWorker::ReadResult X11SelectionWorker::Connection::read(std::chrono::milliseconds timeout)
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::read(std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     if (!isConnected())
-        return std::nullopt;
+        return {};
     const auto deadline = Clock::now() + timeout;
     auto promise = std::make_shared<std::promise<ReadResult>>();
     std::future<ReadResult> future = promise->get_future();
-    post([this, promise, deadline] { promise->set_value(m_stop.load() ? std::nullopt : doRead(deadline)); });
+    post([this, promise, deadline, maxBytes] {
+        promise->set_value(m_stop.load() ? ReadResult {} : doRead(deadline, maxBytes));
+    });
     if (future.wait_until(deadline + CallerMargin) != std::future_status::ready) {
         qCWarning(lcX11Pasteboard) << "clipboard read gave up after" << timeout.count() << "ms: the worker is busy";
-        return std::nullopt;
+        return {};
     }
     return future.get();
 }
 
-X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::time_point deadline)
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::time_point deadline, qint64 maxBytes)
 {
     if (isBroken())
-        return std::nullopt;
+        return {};
     // XFixes keeps us told who owns the selection: catch up on its events
     // instead of asking the server. Should the owner change in between, the
     // conversions below still get a correct answer from the server.
     dispatchPending();
     if (m_owner == XCB_NONE)
-        return QList<PasteboardItem> {};
+        return {QList<PasteboardItem> {}};
     // Our own data needs no trip through the server (and a read must not
     // wait on a conversion that this very thread has to serve).
     if (m_owner == m_window && m_owning)
-        return readOwnOffers();
+        return readOwnOffers(maxBytes);
 
-    const Fetched targets = fetch(m_atoms.targets, deadline);
+    // Real owners list a few dozen types; a hostile one may list hundreds of
+    // thousands, each a name to look up. Only the first MaxTargets count.
+    const Fetched targets = fetch(m_atoms.targets, deadline, MaxTargets * qint64(sizeof(xcb_atom_t)));
     if (targets.status == Status::TimedOut) {
         qCWarning(lcX11Pasteboard) << "the clipboard owner did not list its types in time";
-        return std::nullopt;
+        return {};
     }
+    if (targets.status == Status::TooLarge)
+        qCWarning(lcX11Pasteboard) << "the clipboard owner listed too many types; only the first" << MaxTargets
+                                   << "are read";
     QList<QByteArray> names;
-    if (targets.status == Status::Data && targets.format == 32) {
+    if (targets.status != Status::Refused && targets.format == 32) {
         QList<xcb_atom_t> atoms(targets.data.size() / qsizetype(sizeof(xcb_atom_t)));
         std::memcpy(atoms.data(), targets.data.constData(), size_t(atoms.size()) * sizeof(xcb_atom_t));
         resolveNames(atoms);
@@ -533,13 +544,21 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     QList<PasteboardItem::Representation> representations;
     QList<QByteArray> lost;
     bool timedOut = false;
+    qint64 total = 0;
     for (const X11TypeMap::ReadRequest &request : X11TypeMap::planRead(names)) {
         if (timedOut) {
             lost.append(request.targets.first());
             continue;
         }
         for (const QByteArray &target : request.targets) {
-            const Fetched fetched = fetch(intern(target), deadline);
+            const Fetched fetched = fetch(intern(target), deadline, maxBytes - total);
+            if (fetched.status == Status::TooLarge) {
+                // What was read so far is dropped too: a clipboard over the
+                // bound is refused whole, and its data is no use to anyone.
+                qCWarning(lcX11Pasteboard)
+                    << "the clipboard is too large: more than" << maxBytes << "bytes; stopped reading at" << target;
+                return {std::nullopt, true};
+            }
             if (fetched.status == Status::TimedOut) {
                 lost.append(target);
                 timedOut = true;
@@ -547,6 +566,7 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
             }
             if (fetched.status == Status::Refused)
                 continue;
+            total += fetched.data.size();
             resolveNames({fetched.type});
             if (auto data = X11TypeMap::decode(request.type, target, m_nameByAtom.value(fetched.type), fetched.data)) {
                 representations.append({request.type, *data});
@@ -557,15 +577,15 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     if (timedOut) {
         if (representations.isEmpty()) {
             qCWarning(lcX11Pasteboard) << "the clipboard owner delivered nothing in time; lost:" << lost;
-            return std::nullopt;
+            return {};
         }
         qCWarning(lcX11Pasteboard) << "the clipboard owner did not deliver every type in time; kept"
                                    << representations.size() << "types, lost:" << lost;
     }
-    return X11TypeMap::itemsFromRepresentations(representations);
+    return {X11TypeMap::itemsFromRepresentations(representations)};
 }
 
-X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers() const
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers(qint64 maxBytes) const
 {
     QList<QByteArray> names;
     for (const OwnedOffer &offer : m_offers)
@@ -583,11 +603,18 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers() c
             }
         }
     }
-    return X11TypeMap::itemsFromRepresentations(representations);
+    qint64 total = 0;
+    for (const PasteboardItem::Representation &representation : std::as_const(representations))
+        total += representation.second.size();
+    if (total > maxBytes) {
+        qCWarning(lcX11Pasteboard) << "the clipboard is too large: more than" << maxBytes << "bytes";
+        return {std::nullopt, true};
+    }
+    return {X11TypeMap::itemsFromRepresentations(representations)};
 }
 
 X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
-    xcb_atom_t target, Clock::time_point deadline)
+    xcb_atom_t target, Clock::time_point deadline, qint64 maxBytes)
 {
     // Properties rotate so that a late answer to an abandoned conversion
     // cannot be taken for the answer to the current one.
@@ -609,14 +636,32 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
         m_pending.active = false;
         return result;
     }
-    Reply<xcb_get_property_reply_t> reply = getProperty(m_window, property, true);
+    // One unit past the bound tells an oversized value from one that fits;
+    // the server then leaves the property alone rather than deleting it.
+    const uint32_t boundUnits = static_cast<uint32_t>(std::clamp<qint64>(maxBytes / 4 + 1, 1, WholeProperty));
+    Reply<xcb_get_property_reply_t> reply = getProperty(m_window, property, true, boundUnits);
     if (!reply || reply->type == XCB_NONE) {
         m_pending.active = false;
+        return result;
+    }
+    if (reply->bytes_after > 0 || xcb_get_property_value_length(reply.get()) > maxBytes) {
+        m_pending.active = false;
+        xcb_delete_property(m_conn, m_window, property);
+        // What fits is handed back: a list may be cut where data may not.
+        result = {Status::TooLarge, propertyBytes(reply.get()).left(maxBytes), reply->type, reply->format};
         return result;
     }
     if (reply->type != m_atoms.incr) {
         m_pending.active = false;
         return {Status::Data, propertyBytes(reply.get()), reply->type, reply->format};
+    }
+    // The announced size is only a lower bound (owners may not know it), but
+    // one already past the bound needs no chunk fetched to be refused.
+    if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
+        *static_cast<const uint32_t *>(xcb_get_property_value(reply.get())) > maxBytes) {
+        m_pending.active = false;
+        result.status = Status::TooLarge;
+        return result;
     }
 
     // INCR: deleting the announcement asked for the first chunk; each new
@@ -633,16 +678,26 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
             return result;
         }
         consumed = m_pending.newValues;
-        Reply<xcb_get_property_reply_t> chunk = getProperty(m_window, property, true);
+        const qint64 left = maxBytes - data.size();
+        const uint32_t leftUnits = static_cast<uint32_t>(std::clamp<qint64>(left / 4 + 1, 1, WholeProperty));
+        Reply<xcb_get_property_reply_t> chunk = getProperty(m_window, property, true, leftUnits);
         if (!chunk) {
             m_pending.active = false;
             return result;
         }
         if (chunk->type == XCB_NONE)
             continue;
+        const int length = xcb_get_property_value_length(chunk.get());
+        if (chunk->bytes_after > 0 || length > left) {
+            // An owner may send chunks without end. Leaving the chunk in
+            // place asks for no more: the owner's transfer stalls and ends.
+            m_pending.active = false;
+            result.status = Status::TooLarge;
+            result.data = data;
+            return result;
+        }
         result.type = chunk->type;
         result.format = chunk->format;
-        const int length = xcb_get_property_value_length(chunk.get());
         if (length <= 0)
             break;
         data.append(static_cast<const char *>(xcb_get_property_value(chunk.get())), length);
@@ -654,18 +709,35 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
 }
 
 Reply<xcb_get_property_reply_t> X11SelectionWorker::Connection::getProperty(
-    xcb_window_t window, xcb_atom_t property, bool remove)
+    xcb_window_t window, xcb_atom_t property, bool remove, uint32_t maxUnits)
 {
-    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(m_conn,
-        xcb_get_property(m_conn, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, WholeProperty), nullptr));
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxUnits), nullptr));
 }
 
 void X11SelectionWorker::Connection::resolveNames(const QList<xcb_atom_t> &atoms)
 {
     QList<xcb_atom_t> unknown;
+    QSet<xcb_atom_t> seen;
     for (const xcb_atom_t atom : atoms) {
-        if (atom != XCB_NONE && !m_nameByAtom.contains(atom) && !unknown.contains(atom))
-            unknown.append(atom);
+        if (atom == XCB_NONE || m_nameByAtom.contains(atom) || seen.contains(atom))
+            continue;
+        seen.insert(atom);
+        unknown.append(atom);
+    }
+    // Owners that invent fresh atoms on every copy must not grow the cache
+    // for good; names forgotten are simply asked for again.
+    if (m_nameByAtom.size() + unknown.size() > 16 * MaxTargets) {
+        m_nameByAtom.clear();
+        m_atomByName.clear();
+        unknown.clear();
+        seen.clear();
+        for (const xcb_atom_t atom : atoms) {
+            if (atom != XCB_NONE && !seen.contains(atom)) {
+                seen.insert(atom);
+                unknown.append(atom);
+            }
+        }
     }
     // Ask for all names at once: one round trip, however many types.
     std::vector<xcb_get_atom_name_cookie_t> cookies;
@@ -904,9 +976,9 @@ qint64 X11SelectionWorker::changeCount() const
     return m_connection->changeCount();
 }
 
-X11SelectionWorker::ReadResult X11SelectionWorker::read(std::chrono::milliseconds timeout)
+X11SelectionWorker::ReadResult X11SelectionWorker::read(std::chrono::milliseconds timeout, qint64 maxBytes)
 {
-    return m_connection->read(timeout);
+    return m_connection->read(timeout, maxBytes);
 }
 
 bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers)

@@ -32,7 +32,11 @@ namespace quillbox {
 class X11SelectionWorker
 {
 public:
-    using ReadResult = std::optional<QList<PasteboardItem>>;
+    struct ReadResult
+    {
+        std::optional<QList<PasteboardItem>> items;
+        bool tooLarge = false;
+    };
     using ChangeCallback = std::function<void()>;
 
     /// Connects to \a displayName (empty: $DISPLAY) and starts the worker;
@@ -46,9 +50,11 @@ public:
     [[nodiscard]] bool isConnected() const;
     [[nodiscard]] qint64 changeCount() const;
 
-    /// Reads the selection, giving up at \a timeout (std::nullopt).
-    /// Callable from any thread.
-    [[nodiscard]] ReadResult read(std::chrono::milliseconds timeout);
+    /// Reads the selection, giving up at \a timeout (no items). Once the
+    /// owner has given more than \a maxBytes in all, the read stops and
+    /// answers tooLarge; an owner may send without end, so no read is
+    /// unbounded. Callable from any thread.
+    [[nodiscard]] ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
 
     /// Takes the selection and serves \a offers; an empty list gives the
     /// selection up (no owner). Returns once the change is counted.
