@@ -107,7 +107,8 @@ protected:
             prefs.setObject(dropbox, QString(Keys::dropboxClipboards));
         ASSERT_TRUE(prefs.synchronize());
     }
-    void seedStore()
+    /// A new empty store; \a fill then works on it through its set manager.
+    void seedStore(const std::function<void(ClipboardSetManager &)> &fill = {})
     {
         StoreFiles files;
         PreferenceValues values;
@@ -116,30 +117,27 @@ protected:
         FakeClock storeClock;
         ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
         manager.doSaveClipboardsOn();
+        if (fill)
+            fill(manager);
     }
     QString mainFolder() const { return storeRoot() + QStringLiteral("/clipboards"); }
     /// "Main" with "third", "second" and "first", each in its items file.
     void seedHistory()
     {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        manager.doSaveClipboardsOn();
-        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-        for (const char *text : {"third", "second", "first"}) {
-            ClipboardEntry entry {QString::fromLatin1(text)};
-            PasteboardItem item;
-            item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
-            entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-            entry.setToolTipImagePath(QString());
-            manager.clipboards().append(entry);
-        }
-        manager.markClipboardsChanged();
-        manager.saveCurrentClipboardSet();
-        manager.waitForSaves();
+        seedStore([](ClipboardSetManager &manager) {
+            ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            for (const char *text : {"third", "second", "first"}) {
+                ClipboardEntry entry {QString::fromLatin1(text)};
+                PasteboardItem item;
+                item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
+                entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+                entry.setToolTipImagePath(QString());
+                manager.clipboards().append(entry);
+            }
+            manager.markClipboardsChanged();
+            manager.saveCurrentClipboardSet();
+            manager.waitForSaves();
+        });
     }
     /// The "Main" set as the store on disk holds it; with \a unreadable, the
     /// records whose items file cannot be read.
