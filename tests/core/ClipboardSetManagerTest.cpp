@@ -354,99 +354,99 @@ TEST_F(SetManagerTest, MovedRecordCopiesItsPreviewButNeverThroughALink)
 
 // --- Automatic deletion ------------------------------------------------------
 
-    class AutoDeleteTest : public SetManagerTest
+class AutoDeleteTest : public SetManagerTest
+{
+protected:
+    // Captures into the current set as capture does: record, timer, insert.
+    void captureWithTimer(const QString &text)
     {
-    protected:
-        // Captures into the current set as capture does: record, timer, insert.
-        void captureWithTimer(const QString &text)
-        {
-            ClipboardEntry record = textRecord(text);
-            store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, store.manager->clipboardSetsCurrentName());
-            store.manager->clipboards().insert(0, record);
-            store.manager->markClipboardsChanged();
-        }
-    };
-
-    TEST_F(AutoDeleteTest, HalfHourOptionDeletesUnlessLocked)
-    {
-        store.addSet(QStringLiteral("Short"), 1);
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
-        captureWithTimer(QStringLiteral("gone"));
-        captureWithTimer(QStringLiteral("kept"));
-        store.manager->lockClipboard(store.manager->clipboards()[0]);
-        store.clock.advance(29min);
-        EXPECT_EQ(store.manager->clipboards().size(), 2);
-        store.clock.advance(1min);
-        EXPECT_EQ(texts(store.manager->clipboards()), QStringList {QStringLiteral("kept")});
-        EXPECT_EQ(store.manager->pendingAutoDeleteTimers(), 0);
+        ClipboardEntry record = textRecord(text);
+        store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, store.manager->clipboardSetsCurrentName());
+        store.manager->clipboards().insert(0, record);
+        store.manager->markClipboardsChanged();
     }
+};
 
-    TEST_F(AutoDeleteTest, UnlockingStartsAFullPeriod)
-    {
-        store.addSet(QStringLiteral("Hour"), 2);
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Hour"), false);
-        store.manager->clipboards().append(textRecord(QStringLiteral("old"), true));
-        store.manager->recountLockedClipboards();
-        store.clock.advance(2h);
-        store.manager->unlockClipboard(store.manager->clipboards()[0]);
-        store.clock.advance(59min);
-        EXPECT_EQ(store.manager->clipboards().size(), 1);
-        store.clock.advance(1min);
-        EXPECT_TRUE(store.manager->clipboards().isEmpty());
-    }
+TEST_F(AutoDeleteTest, HalfHourOptionDeletesUnlessLocked)
+{
+    store.addSet(QStringLiteral("Short"), 1);
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
+    captureWithTimer(QStringLiteral("gone"));
+    captureWithTimer(QStringLiteral("kept"));
+    store.manager->lockClipboard(store.manager->clipboards()[0]);
+    store.clock.advance(29min);
+    EXPECT_EQ(store.manager->clipboards().size(), 2);
+    store.clock.advance(1min);
+    EXPECT_EQ(texts(store.manager->clipboards()), QStringList {QStringLiteral("kept")});
+    EXPECT_EQ(store.manager->pendingAutoDeleteTimers(), 0);
+}
 
-    TEST_F(AutoDeleteTest, QuitOptionSurvivesUntilTermination)
-    {
-        store.addSet(QStringLiteral("Session"), 6);
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Session"), false);
-        captureWithTimer(QStringLiteral("a"));
-        captureWithTimer(QStringLiteral("b"));
-        store.clock.advance(24h * 365);
-        EXPECT_EQ(store.manager->clipboards().size(), 2);
-        store.manager->fireAutoDeleteTimersForTermination();
-        EXPECT_TRUE(store.manager->clipboards().isEmpty());
-    }
+TEST_F(AutoDeleteTest, UnlockingStartsAFullPeriod)
+{
+    store.addSet(QStringLiteral("Hour"), 2);
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Hour"), false);
+    store.manager->clipboards().append(textRecord(QStringLiteral("old"), true));
+    store.manager->recountLockedClipboards();
+    store.clock.advance(2h);
+    store.manager->unlockClipboard(store.manager->clipboards()[0]);
+    store.clock.advance(59min);
+    EXPECT_EQ(store.manager->clipboards().size(), 1);
+    store.clock.advance(1min);
+    EXPECT_TRUE(store.manager->clipboards().isEmpty());
+}
 
-    TEST_F(AutoDeleteTest, IdentifiersCountUpSkippingUsedOnes)
-    {
-        store.addSet(QStringLiteral("Short"), 1);
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
-        ClipboardEntry used = textRecord(QStringLiteral("x"));
-        used.setID(2);
-        store.manager->clipboards().append(used);
-        ClipboardEntry first = textRecord(QStringLiteral("1"));
-        ClipboardEntry second = textRecord(QStringLiteral("2"));
-        store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(first, QStringLiteral("Short"));
-        store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(second, QStringLiteral("Short"));
-        EXPECT_EQ(first.id(), 1u);
-        EXPECT_EQ(second.id(), 3u);
-        EXPECT_EQ(store.manager->clipboardSetForName(QStringLiteral("Short"))->lastID, 3u);
-    }
+TEST_F(AutoDeleteTest, QuitOptionSurvivesUntilTermination)
+{
+    store.addSet(QStringLiteral("Session"), 6);
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Session"), false);
+    captureWithTimer(QStringLiteral("a"));
+    captureWithTimer(QStringLiteral("b"));
+    store.clock.advance(24h * 365);
+    EXPECT_EQ(store.manager->clipboards().size(), 2);
+    store.manager->fireAutoDeleteTimersForTermination();
+    EXPECT_TRUE(store.manager->clipboards().isEmpty());
+}
 
-    TEST_F(AutoDeleteTest, DeletingFromAnotherSetRewritesThatSetOnly)
-    {
-        store.addSet(QStringLiteral("Short"), 1);
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
-        captureWithTimer(QStringLiteral("short-lived"));
-        store.saveNow();
-        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
-        store.capture(QStringLiteral("main one"));
-        store.clock.advance(30min);
-        EXPECT_TRUE(store.manager->savedClipboardsForName(QStringLiteral("Short")).isEmpty());
-        EXPECT_EQ(texts(store.manager->clipboards()), QStringList {QStringLiteral("main one")});
-        // Only the metadata is left in the other set's folder.
-        EXPECT_EQ(QDir(store.manager->filePathForClipboardSet(QStringLiteral("Short"))).entryList(QDir::Files),
-            QStringList {QStringLiteral("metadata")});
-    }
+TEST_F(AutoDeleteTest, IdentifiersCountUpSkippingUsedOnes)
+{
+    store.addSet(QStringLiteral("Short"), 1);
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
+    ClipboardEntry used = textRecord(QStringLiteral("x"));
+    used.setID(2);
+    store.manager->clipboards().append(used);
+    ClipboardEntry first = textRecord(QStringLiteral("1"));
+    ClipboardEntry second = textRecord(QStringLiteral("2"));
+    store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(first, QStringLiteral("Short"));
+    store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(second, QStringLiteral("Short"));
+    EXPECT_EQ(first.id(), 1u);
+    EXPECT_EQ(second.id(), 3u);
+    EXPECT_EQ(store.manager->clipboardSetForName(QStringLiteral("Short"))->lastID, 3u);
+}
 
-    TEST_F(AutoDeleteTest, SetWithoutOptionStartsNoTimer)
-    {
-        ClipboardEntry record = textRecord(QStringLiteral("x"));
-        store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, QStringLiteral("Main"));
-        store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, QStringLiteral("no such set"));
-        EXPECT_FALSE(record.hasID());
-        EXPECT_EQ(store.clock.pendingTimers(), 0u);
-    }
+TEST_F(AutoDeleteTest, DeletingFromAnotherSetRewritesThatSetOnly)
+{
+    store.addSet(QStringLiteral("Short"), 1);
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Short"), false);
+    captureWithTimer(QStringLiteral("short-lived"));
+    store.saveNow();
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
+    store.capture(QStringLiteral("main one"));
+    store.clock.advance(30min);
+    EXPECT_TRUE(store.manager->savedClipboardsForName(QStringLiteral("Short")).isEmpty());
+    EXPECT_EQ(texts(store.manager->clipboards()), QStringList {QStringLiteral("main one")});
+    // Only the metadata is left in the other set's folder.
+    EXPECT_EQ(QDir(store.manager->filePathForClipboardSet(QStringLiteral("Short"))).entryList(QDir::Files),
+        QStringList {QStringLiteral("metadata")});
+}
+
+TEST_F(AutoDeleteTest, SetWithoutOptionStartsNoTimer)
+{
+    ClipboardEntry record = textRecord(QStringLiteral("x"));
+    store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, QStringLiteral("Main"));
+    store.manager->addAutoDeleteTimerIfSpecifiedforClipboard(record, QStringLiteral("no such set"));
+    EXPECT_FALSE(record.hasID());
+    EXPECT_EQ(store.clock.pendingTimers(), 0u);
+}
 
 } // namespace
 } // namespace quillbox::test

@@ -172,7 +172,10 @@ TEST_F(CaptureEndToEnd, BrowserImagesAreCapturedAsImages)
                 {"text/html",
                     QByteArray("<html><body>\n<!--StartFragment--><img src=\"https://example.org/dog.png\" "
                                "alt=\"\"><!--EndFragment-->\n</body>\n</html>")},
-                {"text/_moz_htmlinfo", QByteArray("0\0,\0" "0\0", 6)},
+                {"text/_moz_htmlinfo",
+                    QByteArray("0\0,\0"
+                               "0\0",
+                        6)},
                 {"text/_moz_htmlcontext", QByteArray("<html><body></body></html>")}, {"image/png", dog},
                 {"image/jpeg", QByteArray("not asked for")}, {"image/jpg", std::nullopt}, {"image/gif", std::nullopt},
                 {"UTF8_STRING", QByteArray("https://example.org/dog.png")},
