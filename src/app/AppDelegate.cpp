@@ -8,6 +8,7 @@
 #include "core/files/PrivateFiles.h"
 #include "core/hotkeys/HotKeyController.h"
 #include "core/hotkeys/HotKeySummary.h"
+#include "core/keys/KeyCombinationText.h"
 #include "core/paste/ClipboardDispatcher.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceDefaults.h"
@@ -126,6 +127,35 @@ QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKey
     return message;
 }
 
+void AppDelegate::stopAtStartUp(const QString &message)
+{
+    // Nothing was started and nothing is saved on the way out: the store is
+    // left exactly as it was found.
+    m_startStopped = true;
+    qCWarning(lcApp).noquote() << "start-up stopped:" << message;
+    m_dialogs.inform(QStringLiteral("Quillbox cannot start"), message + QStringLiteral("\n\nQuillbox will quit now."),
+        [this] { quit(); });
+}
+
+QString AppDelegate::badPasswordMessage()
+{
+    return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keychain or "
+                          "does not open it.  Nothing in the store has been changed.");
+}
+
+void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers)
+{
+    const QString keys =
+        KeyCombinationText::combination(modifiers, keyCode, m_platform.keyEvents.nameForKeyCode(keyCode));
+    qCWarning(lcApp) << "another program holds" << keys << "so the hotkey to" << HotKeySummary::action(hotKey)
+                     << "is off";
+    m_dialogs.inform(QStringLiteral("The key combination %1 can't be used!").arg(keys),
+        QStringLiteral("The key combination \"%1\" can't be used because it's already used by another program, "
+                       "so Quillbox cannot %2 with it.")
+            .arg(keys, HotKeySummary::action(hotKey)),
+        [] {});
+}
+
 QString AppDelegate::corruptPreferencesMessage()
 {
     return QStringLiteral("Quillbox's internal file that saves your preferences has become corrupted, and was "
@@ -163,12 +193,9 @@ void AppDelegate::applicationDidFinishLaunching()
         m_dialogs.inform(QStringLiteral("Quillbox First Run"), m_firstRunPrompt, [this] { acceptFirstRun(); });
         return;
     }
-    const bool started = initBasedOnPreferences();
-    if (started) {
-        const quint64 held = m_platform.keyEvents.currentModifierFlags();
-        if ((held & (ModifierFlags::Control | ModifierFlags::Option)) != 0)
-            Q_EMIT preferencesRequested();
-    }
+    // Holding Super or Alt here opens the preferences window, which this
+    // program does not have yet: the start is an ordinary one.
+    initBasedOnPreferences();
     finishLaunching();
 }
 
@@ -255,7 +282,6 @@ bool AppDelegate::initBasedOnPreferences()
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
-        Q_EMIT preferencesRequested();
         return false;
     }
     PreferenceReader(*m_prefs).readPreferences(m_values);
@@ -267,12 +293,16 @@ bool AppDelegate::initBasedOnPreferences()
 
     m_dropbox = false;
     m_badPassword = false;
+    m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
-                Q_EMIT preferencesRequested();
+                stopAtStartUp(QStringLiteral("The folder of your shared clipboards, \"%1\", cannot be found.  Make it "
+                                             "available again (is the synced folder mounted?), then start Quillbox "
+                                             "again.")
+                                  .arg(dropboxFolder));
                 return false;
             }
             m_sets->setStoreRoot(dropboxFolder);
@@ -287,7 +317,7 @@ bool AppDelegate::initBasedOnPreferences()
                 m_files.setCipher(m_crypt.get());
             } else {
                 m_badPassword = true;
-                Q_EMIT preferencesRequested();
+                stopAtStartUp(badPasswordMessage());
                 return false;
             }
         }
@@ -298,12 +328,14 @@ bool AppDelegate::initBasedOnPreferences()
         break;
     case ClipboardSetManager::OpenResult::BadPassword:
         m_badPassword = true;
-        Q_EMIT preferencesRequested();
+        stopAtStartUp(badPasswordMessage());
         return false;
     case ClipboardSetManager::OpenResult::StoreMissing:
     case ClipboardSetManager::OpenResult::SetsInfoCorrupt:
         // The set manager wrote the system-log line.
-        Q_EMIT preferencesRequested();
+        stopAtStartUp(QStringLiteral("Quillbox's clipboard store in \"%1\" is missing or cannot be read, so "
+                                     "Quillbox cannot start.  Nothing in it has been changed.")
+                          .arg(m_sets->storeRoot()));
         return false;
     }
 
@@ -339,9 +371,7 @@ void AppDelegate::createPasteEngine()
         std::make_unique<HotKeyController>(m_platform.hotKeys, m_values, *m_sets, *m_capture, *m_pasteEngine,
             *m_dispatcher, m_platform.pasteboards, m_platform.workspace, QCoreApplication::applicationName());
     connect(m_hotKeyController.get(), &HotKeyController::registrationRefused, this,
-        [this](PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers) {
-            Q_EMIT hotKeyRegistrationRefused(QString(PreferenceKeys::hotKeyKeys(hotKey).prefix), keyCode, modifiers);
-        });
+        &AppDelegate::hotKeyRegistrationRefused);
     connect(m_hotKeyController.get(), &HotKeyController::unbuiltActionRequested, this, [this](const QString &action) {
         qCInfo(lcApp) << action << "is not available yet";
         Q_EMIT unbuiltFunctionRequested(action, -1);
@@ -367,6 +397,9 @@ void AppDelegate::createPasteEngine()
     if (qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr) {
         m_gridController = std::make_unique<GridController>(*m_sets, m_files, m_values, *m_prefs, *m_pasteEngine,
             *m_dispatcher, *m_hotKeyController, [this] { save(); });
+        // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
+        connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
+            &GridController::refreshIfShown);
     }
 }
 
@@ -536,7 +569,7 @@ void AppDelegate::applicationShouldTerminate()
     stopTimers();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
-    if (m_badPassword || !m_sets) {
+    if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
@@ -107,17 +108,19 @@ public:
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
 
 Q_SIGNALS:
-    /// Start-up stopped at something only the preferences can resolve (or
-    /// the user asked for them at launch).
-    void preferencesRequested();
     /// A clipboard function whose window this program does not have yet
     /// (printing, export, editing, the function menu).
     void unbuiltFunctionRequested(const QString &function, int index);
-    /// Another program holds the combination of the hotkey with these
-    /// preference keys' prefix ("" for the main hotkey).
-    void hotKeyRegistrationRefused(const QString &prefix, int keyCode, quint32 modifiers);
 
 private:
+    /// Start-up cannot go on: \a message tells the user why, and its OK quits
+    /// without saving (the preferences window that would let them mend it is
+    /// not built yet).
+    void stopAtStartUp(const QString &message);
+    [[nodiscard]] static QString badPasswordMessage();
+    /// Another program holds the combination of \a hotKey: the user hears of it.
+    void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
+
     void finishLaunching();
     void acceptFirstRun();
     void acceptRebuiltPreferences();
@@ -155,6 +158,7 @@ private:
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;
+    bool m_startStopped = false; ///< stopAtStartUp() ran
     bool m_dropbox = false;
     bool m_pasteboardConnected = false;
     bool m_terminated = false;

@@ -69,6 +69,8 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
     connect(window, &PasteboardGridWindow::saveRequested, this, &GridController::saveGrid);
 
     connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
+    connect(grid, &PasteboardsGrid::selectRequested, this,
+        [this](int cell) { choose(cell, QString(FunctionNames::Select)); });
     connect(grid, &PasteboardsGrid::cellMenuRequested, this,
         [this](int cell, QPoint) { choose(cell, QString(FunctionNames::Menu)); });
     connect(grid, &PasteboardsGrid::moveRequested, this, &GridController::moveClipboard);
@@ -130,7 +132,15 @@ void GridController::choose(int cell, const QString &function)
         qCInfo(lcApp) << "grid cell" << cell << "shows no clipboard of the current set";
         return;
     }
+    // Functions act on the selection while the grid is in select mode.
+    m_dispatcher.setSelectMode(m_window->selectMode());
     m_dispatcher.clipboardChosenAtIndex(index, function);
+}
+
+void GridController::refreshIfShown()
+{
+    if (m_window->gridDisplayed())
+        m_window->updateGrid(false);
 }
 
 void GridController::cellActivated(int cell, quint64 modifierFlags)

@@ -47,6 +47,9 @@ public:
     /// The data a drag of cell \a cell carries; nullptr for an empty cell.
     [[nodiscard]] QMimeData *dragData(int cell) const;
 
+    /// Shows a new capture in a grid that is on screen.
+    void refreshIfShown();
+
 private:
     void choose(int cell, const QString &function);
     void cellActivated(int cell, quint64 modifierFlags);

@@ -11,6 +11,7 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
+#include "platform/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
@@ -196,6 +197,22 @@ TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
     EXPECT_TRUE(delegate->finishedLaunching());
 }
 
+// A combination another program holds is named to the user as they press
+// it, with what the hotkey would have done; the other hotkeys still work.
+TEST_F(AppDelegateTest, AHotKeyAnotherProgramHoldsIsNamedToTheUser)
+{
+    fake.hotKeys.takeByOtherClient(44, HotKeyModifiers::Command); // Ctrl+/
+    launch();
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown.at(1).first, QStringLiteral("The key combination Ctrl+/ can't be used!"));
+    EXPECT_EQ(dialogs.shown.at(1).second,
+        QStringLiteral("The key combination \"Ctrl+/\" can't be used because it's already used by another program, "
+                       "so Quillbox cannot show or hide the grid with it."));
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
+}
+
 TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
 {
     VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
@@ -346,27 +363,35 @@ struct StoreProblem
     const char *name;
     bool dropboxGone;
     QString logLine;
+    QString told;
 };
 
 class StoreProblemTest : public AppDelegateTest, public ::testing::WithParamInterface<StoreProblem>
 {
 };
 
-TEST_P(StoreProblemTest, IsLoggedAndStopsAtThePreferences)
+// Until the preferences window exists, the user is told why Quillbox cannot
+// start, and it quits without writing anything.
+TEST_P(StoreProblemTest, IsLoggedToldAndQuitsWithoutTouchingTheStore)
 {
     seedPreferences(true, GetParam().dropboxGone ? home.filePath(QStringLiteral("Dropbox/gone")) : QString());
-    delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-    QSignalSpy preferences(delegate.get(), &AppDelegate::preferencesRequested);
-    delegate->applicationDidFinishLaunching();
+    launch();
     EXPECT_TRUE(fake.systemLog.contains(GetParam().logLine)) << qPrintable(fake.systemLog.lines().join(u'|'));
-    EXPECT_EQ(preferences.count(), 1);
     EXPECT_FALSE(delegate->isRunning());
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().first, QStringLiteral("Quillbox cannot start"));
+    EXPECT_TRUE(dialogs.shown.first().second.contains(GetParam().told)) << qPrintable(dialogs.shown.first().second);
+
+    dialogs.accept();
+    EXPECT_FALSE(QFileInfo::exists(storeRoot()));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Dropbox/gone"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoreProblemTest,
-    ::testing::Values(StoreProblem {"storeMissing", false, QStringLiteral("----> Clipboards Gone <----")},
-        StoreProblem {"dropboxFolderMissing", true, QStringLiteral("missing clipboards")}),
+    ::testing::Values(StoreProblem {"storeMissing", false, QStringLiteral("----> Clipboards Gone <----"),
+                          QStringLiteral("is missing or cannot be read")},
+        StoreProblem {
+            "dropboxFolderMissing", true, QStringLiteral("missing clipboards"), QStringLiteral("cannot be found")}),
     [](const ::testing::TestParamInfo<StoreProblem> &p) { return std::string(p.param.name); });
 
 TEST_F(AppDelegateTest, CorruptSetsInformationIsLogged)

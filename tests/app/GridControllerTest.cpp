@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -195,6 +196,49 @@ TEST_F(GridControllerTest, ACellKeepsItsClipboardWhenTheWriterSavesItWhileTheGri
     EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window);
     EXPECT_EQ(pastedText(), QStringLiteral("four"));
     EXPECT_TRUE(pastedWithCommandV());
+}
+
+// A grid that stays on screen while the user works shows each new copy.
+TEST_F(GridControllerTest, ACaptureShowsInAGridThatStaysOnScreen)
+{
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).pasteMultiple = true;
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_EQ(shownTexts(), QStringLiteral("three,two,one"));
+    copy(QStringLiteral("four"));
+    EXPECT_EQ(shownTexts(), QStringLiteral("four,three,two,one"));
+}
+
+// In select mode a click selects and pastes nothing; the functions the
+// modifiers choose then act on the selection.
+TEST_F(GridControllerTest, SelectModeClicksSelectAndFunctionsActOnTheSelection)
+{
+    ASSERT_TRUE(pressHotKey());
+    window().toggleSelectMode();
+    ASSERT_TRUE(pressHotKey() || window().isVisible());
+    ASSERT_TRUE(window().isVisible());
+    for (const int cell : {0, 2})
+        QTest::mouseClick(window().grid()->cellAt(cell), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(window().isVisible());
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty());
+    QStringList selected;
+    for (const ClipboardEntry &entry : delegate->setManager().clipboards()) {
+        if (entry.isSelected())
+            selected.append(entry.displayText());
+    }
+    EXPECT_EQ(selected, (QStringList {QStringLiteral("three"), QStringLiteral("one")}));
+
+    // Ctrl+Alt with a digit chooses "Delete" in the default table: the
+    // selection goes, whatever the digit.
+    auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
+    values.gShortcuts.clear();
+    for (const quint64 mask : FunctionShortcuts::defaults().toStored())
+        values.gShortcuts.append(static_cast<qint64>(mask));
+    delegate->gridController()->applyPreferences();
+    QTest::keyClick(&window(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QStringList left;
+    for (const ClipboardEntry &entry : delegate->setManager().clipboards())
+        left.append(entry.displayText());
+    EXPECT_EQ(left, QStringList {QStringLiteral("two")});
 }
 
 TEST_F(GridControllerTest, CellsOfAPartialGridMapToTheirPlaceInTheSet)

@@ -158,10 +158,8 @@ TEST_F(SetManagerTest, NextAndPreviousWrapAround)
 TEST_F(SetManagerTest, MainNeverLocksAndOtherSetsDo)
 {
     store.addSet(QStringLiteral("A"));
-    QSignalSpy popUp(store.manager.get(), &ClipboardSetManager::statusMenuPopUpRequested);
     store.manager->setsToggleLock(true);
     EXPECT_FALSE(store.manager->currentClipboardSetIsLocked());
-    EXPECT_EQ(popUp.count(), 1);
 
     store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("A"), false);
     store.manager->setsToggleLock(true);

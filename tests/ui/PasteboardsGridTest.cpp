@@ -190,27 +190,29 @@ TEST_F(PasteboardsGridTest, InertCellsIgnoreClicksMenusAndDrags)
     grid.cellAt(2)->setMatchType(PasteItem::InertMatchType);
     QSignalSpy activated(&grid, &PasteboardsGrid::cellActivated);
     QSignalSpy menu(&grid, &PasteboardsGrid::cellMenuRequested);
-    QSignalSpy started(&grid, &PasteboardsGrid::dragStarted);
+    int drags = 0;
+    grid.script = [&](QDrag *) {
+        ++drags;
+        return Qt::IgnoreAction;
+    };
     click(2, Qt::LeftButton);
     click(2, Qt::RightButton);
     grid.setDragMode(true);
     drag(2);
     EXPECT_TRUE(activated.isEmpty());
     EXPECT_TRUE(menu.isEmpty());
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(drags, 0);
 }
 
 TEST_F(PasteboardsGridTest, HoverFramesTheCellAndRestoresItsHighlight)
 {
     grid.cellAt(1)->setCellHighlightColor(Qt::red);
-    QSignalSpy hovered(&grid, &PasteboardsGrid::cellHovered);
     sendMouse(&grid, QEvent::MouseMove, centreOf(1), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.currentCell(), grid.cellAt(1));
     EXPECT_EQ(grid.cellAt(1)->cellHighlightColor(), QColor(Qt::black));
     sendMouse(&grid, QEvent::MouseMove, centreOf(2), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.cellAt(1)->cellHighlightColor(), QColor(Qt::red));
-    EXPECT_EQ(hovered.size(), 2);
-    EXPECT_EQ(hovered.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(grid.currentCell(), grid.cellAt(2));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&grid, &leave);
     EXPECT_EQ(grid.currentCell(), nullptr);
@@ -316,11 +318,9 @@ TEST_F(PasteboardsGridTest, DragOutCarriesTheProvidedDataAndReportsTheDrop)
         EXPECT_FALSE(dragged->pixmap().isNull()) << "the drag shows the cell";
         return Qt::CopyAction; // another application took it
     };
-    QSignalSpy started(&grid, &PasteboardsGrid::dragStarted);
     QSignalSpy outside(&grid, &PasteboardsGrid::dragEndedOutside);
     drag(5);
     EXPECT_EQ(carried, QStringLiteral("<b>clip 5</b>"));
-    ASSERT_EQ(started.size(), 1);
     ASSERT_EQ(outside.size(), 1);
     EXPECT_EQ(outside.at(0).at(0).toInt(), 5);
     EXPECT_EQ(outside.at(0).at(1).value<Qt::DropAction>(), Qt::CopyAction);

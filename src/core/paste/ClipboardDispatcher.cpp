@@ -62,12 +62,6 @@ void ClipboardDispatcher::recountSelection()
     }
 }
 
-void ClipboardDispatcher::reopenMenuIfUsed()
-{
-    if (m_statusItemMenuUsed)
-        Q_EMIT statusMenuReopenRequested();
-}
-
 void ClipboardDispatcher::closeGrid()
 {
     m_engine.setGridDisplayed(false);
@@ -115,7 +109,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
             Q_EMIT gridUpdateRequested(false);
             Q_EMIT hideRequested();
         }
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::DeleteUnlockedClipboards) {
@@ -125,7 +118,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
             recountSelection();
         }
         Q_EMIT gridUpdateRequested(false);
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::Delete) {
@@ -135,7 +127,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
             m_sets.deleteClipboard(index);
         recountSelection();
         Q_EMIT gridUpdateRequested(false);
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::LockAllClipboards || fn == Names::UnlockAllClipboards) {
@@ -150,7 +141,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         m_sets.groupLockedClipboards();
         recountSelection();
         Q_EMIT gridUpdateRequested(true);
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::Lock || fn == Names::Unlock) {
@@ -167,7 +157,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         }
         recountSelection();
         Q_EMIT gridUpdateRequested(false);
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::Select) {
@@ -179,7 +168,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
             m_sets.markClipboardsChanged();
         }
         Q_EMIT gridUpdateRequested(false);
-        reopenMenuIfUsed();
         return;
     }
     if (fn == Names::SearchAgainInAnotherSet)
@@ -188,7 +176,6 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         if (chosen)
             createMultipleClipboards(clipboards.at(index));
         Q_EMIT gridUpdateRequested(true);
-        reopenMenuIfUsed();
         return;
     }
     paste(index, fn);
@@ -237,13 +224,6 @@ bool ClipboardDispatcher::transfer(int index, const QString &function)
     ClipboardList &target = makeACopy ? clipboards : otherList;
     const QString folder = makeACopy ? m_sets.gCurrentClipboardSetPath() : m_sets.filePathForClipboardSet(targetName);
 
-    const bool sheet = !m_statusItemMenuUsed && !makeACopy;
-    if (sheet)
-        Q_EMIT savingSheetShown(true);
-    const auto endSheet = [&] {
-        if (sheet)
-            Q_EMIT savingSheetShown(false);
-    };
     const int targetLocked = static_cast<int>(
         std::count_if(target.cbegin(), target.cend(), [](const ClipboardEntry &e) { return e.isLocked(); }));
 
@@ -255,7 +235,6 @@ bool ClipboardDispatcher::transfer(int index, const QString &function)
                 QStringLiteral("There is not enough room in clipboard set \"%1\" for %2 clipboards.")
                     .arg(targetName)
                     .arg(selected));
-            endSheet();
             return false;
         }
         for (qsizetype i = clipboards.size() - 1; i >= 0; --i) {
@@ -274,7 +253,6 @@ bool ClipboardDispatcher::transfer(int index, const QString &function)
             Q_EMIT alertRequested(QStringLiteral("Move/Copy to Clipboard Set"),
                 QStringLiteral("There is not enough room is clipboard set \"%1\".  All clipboard there are locked.")
                     .arg(targetName));
-            endSheet();
             return false;
         }
         const ClipboardEntry record = clipboards.at(index);
@@ -285,15 +263,12 @@ bool ClipboardDispatcher::transfer(int index, const QString &function)
         m_sets.recountLockedClipboards();
         m_sets.markClipboardsChanged();
         Q_EMIT gridUpdateRequested(true);
-        reopenMenuIfUsed();
         return false;
     }
     m_sets.saveClipboards(target, folder);
     m_sets.waitForSaves();
-    endSheet();
     if (move)
         return true;
-    reopenMenuIfUsed();
     return false;
 }
 

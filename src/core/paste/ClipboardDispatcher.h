@@ -51,9 +51,6 @@ public:
     /// preferences want a confirmation; without it the deletion is declined.
     void setDeleteConfirmation(DeleteConfirmation confirmation) { m_deleteConfirmation = std::move(confirmation); }
 
-    /// The action came from the menu-bar menu, which then opens again.
-    [[nodiscard]] bool statusItemMenuUsed() const { return m_statusItemMenuUsed; }
-    void setStatusItemMenuUsed(bool used) { m_statusItemMenuUsed = used; }
     /// The grid's select mode: clicks select, and functions act on the selection.
     [[nodiscard]] bool gSelectMode() const { return m_gSelectMode; }
     void setSelectMode(bool on) { m_gSelectMode = on; }
@@ -71,9 +68,6 @@ Q_SIGNALS:
     void closeGridRequested();
     /// Quillbox steps back entirely (after deleting all clipboards).
     void hideRequested();
-    void statusMenuReopenRequested();
-    /// The sheet that says clipboards are being saved to another set.
-    void savingSheetShown(bool shown);
     /// A message for the user, as a modal alert.
     void alertRequested(const QString &title, const QString &text);
 
@@ -85,7 +79,6 @@ private:
     void createMultipleClipboards(const ClipboardEntry &entry);
     void paste(int index, const QString &function);
     PasteOutcome pasteSelection(const ClipboardEntry &entry, const QString &function);
-    void reopenMenuIfUsed();
     void closeGrid();
 
     ClipboardSetManager &m_sets;
@@ -95,7 +88,6 @@ private:
     UrlFunctions *m_urls = nullptr;
     DeleteConfirmation m_deleteConfirmation;
 
-    bool m_statusItemMenuUsed = false;
     bool m_gSelectMode = false;
     int m_gSelectedLockedCount = 0;
     int m_gSelectedUnlockedCount = 0;

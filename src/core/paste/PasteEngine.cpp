@@ -285,18 +285,14 @@ void PasteEngine::restoreGridWindowIfNeededAndTab(bool tabFirst)
 void PasteEngine::beginModalFunction()
 {
     m_runningModal = true;
-    if (!m_gridDisplayed)
-        Q_EMIT gridParkedForModal(true);
 }
 
 void PasteEngine::endModalFunction()
 {
     if (m_enteringNoteEditingClipboardOrHotkeySearch)
         return;
-    if (!m_gridDisplayed) {
+    if (!m_gridDisplayed)
         Q_EMIT hideRequested();
-        Q_EMIT gridParkedForModal(false);
-    }
     m_runningModal = false;
 }
 

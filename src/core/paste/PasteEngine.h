@@ -157,9 +157,6 @@ public:
 Q_SIGNALS:
     /// The grid panel should come up as the key window.
     void showGridRequested();
-    /// While a modal dialog runs without the grid, the panel must stay off
-    /// screen (true), and comes back afterwards (false).
-    void gridParkedForModal(bool parked);
     /// Our windows should step back so the previous application is active.
     void hideRequested();
 

@@ -283,10 +283,9 @@ void ClipboardSetManager::switchClipboardSetBy(qsizetype step)
 
 void ClipboardSetManager::setsToggleLock(bool locked)
 {
-    if (m_clipboardSetsCurrentName == SetsInfo::kMainSetName) {
-        Q_EMIT statusMenuPopUpRequested();
+    // "Main" never locks.
+    if (m_clipboardSetsCurrentName == SetsInfo::kMainSetName)
         return;
-    }
     m_currentClipboardSetIsLocked = locked;
     if (m_setsInfo) {
         if (ClipboardSet *set = m_setsInfo->find(m_clipboardSetsCurrentName))

@@ -181,7 +181,6 @@ Q_SIGNALS:
     /// The current set's list changed: edited (markClipboardsChanged()),
     /// replaced by another set, or read again from disk.
     void clipboardListChanged();
-    void statusMenuPopUpRequested();
 
 private:
     /// Makes the set \a step places away current, wrapping around the list.

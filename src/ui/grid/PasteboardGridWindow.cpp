@@ -178,7 +178,6 @@ void PasteboardGridWindow::buildTitleBar()
     m_searchField->setFixedWidth(120);
     connect(m_searchField, &PasteboardGridSearchField::searchRequested, this, [this] {
         m_sets.setSearchFieldText(m_searchField->text());
-        Q_EMIT searchTextChanged(m_searchField->text());
         updateGrid(true);
     });
     layout->addWidget(m_searchField);

@@ -128,8 +128,6 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
-    /// The search text changed (kept with the set).
-    void searchTextChanged(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

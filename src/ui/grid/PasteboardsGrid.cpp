@@ -177,7 +177,6 @@ void PasteboardsGrid::setCurrentCell(PasteItem *cell)
         return;
     if (PasteItem *previous = m_currentCell) {
         previous->setCellHighlightColor(previous->savedHighlightColor());
-        Q_EMIT hoverEnded();
     }
     m_currentCell = cell;
     if (cell) {
@@ -197,13 +196,10 @@ void PasteboardsGrid::mouseMoveEvent(QMouseEvent *event)
     }
     PasteItem *cell = cellAt(indexAt(pos));
     setCurrentCell(cell);
-    if (cell)
-        Q_EMIT cellHovered(static_cast<int>(cell->index()));
 }
 
 void PasteboardsGrid::mousePressEvent(QMouseEvent *event)
 {
-    Q_EMIT hoverEnded();
     const QPoint pos = event->position().toPoint();
     PasteItem *cell = cellAt(indexAt(pos));
     setCurrentCell(cell);
@@ -252,14 +248,12 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
 {
     m_dragging = true;
     const int index = static_cast<int>(cell->index());
-    Q_EMIT hoverEnded();
     setCurrentCell(nullptr);
     const QPixmap picture = cell->grab();
     m_dragCell = cell;
     clearInsertionPoint();
     m_draggingLockedCell = cell->lockDisplayed();
     m_droppedOnTrash = false;
-    Q_EMIT dragStarted(index);
 
     QMimeData *mime = m_dragDataProvider ? m_dragDataProvider(index) : nullptr;
     if (!mime) {
@@ -312,7 +306,6 @@ bool PasteboardsGrid::isOwnDrag(const QMimeData *mime) const
 void PasteboardsGrid::draggingMovedToPoint(QPoint point)
 {
     clearInsertionPoint();
-    Q_EMIT hoverEnded();
     const PasteItem *dragCell = m_dragCell;
     if (!m_dragToRearrangeAndDeleteOK || !dragCell)
         return;

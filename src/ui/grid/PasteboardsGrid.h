@@ -136,12 +136,6 @@ Q_SIGNALS:
     void selectRequested(int index);
     /// A right click, or a click with the "Menu" modifiers: open the function menu.
     void cellMenuRequested(int index, QPoint globalPos);
-    /// The mouse entered or moved over a cell: (re)start the hover-preview wait.
-    void cellHovered(int index);
-    /// The mouse left the cell, clicked or began a drag: remove any preview.
-    void hoverEnded();
-    /// A drag of cell \a index begins.
-    void dragStarted(int index);
     /// Dropped between cells: move the clipboard at \a from so that it is
     /// inserted before position \a to (to may equal the count, for the end).
     void moveRequested(int from, int to);
