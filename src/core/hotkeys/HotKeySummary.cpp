@@ -57,8 +57,7 @@ PreferenceValues hotKeysOf(VXPrefs &prefs, bool firstRunDefaults, const KeyCodeF
     if (!firstRunDefaults)
         return values;
     for (const PreferenceDefaults::HotKeyDefault &hotKey : PreferenceDefaults::hotKeyDefaults()) {
-        if (prefs.integerForKey(PreferenceKeys::hotKeyCodeKey(hotKey.hotKey)) != 0 ||
-            prefs.integerForKey(PreferenceKeys::hotKeyModifierFlagsKey(hotKey.hotKey)) != 0)
+        if (!PreferenceDefaults::takesDefaultKey(prefs, hotKey.hotKey))
             continue;
         const auto members = PreferenceValues::hotKeyMembers(hotKey.hotKey);
         values.*members.code =

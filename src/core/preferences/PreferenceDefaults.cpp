@@ -109,6 +109,12 @@ int keyCodeForKey(const KeyEvents &keyEvents, const QString &key)
     return KeyCodes::None;
 }
 
+bool takesDefaultKey(const VXPrefs &prefs, K::HotKey hotKey)
+{
+    return prefs.integerForKey(K::hotKeyCodeKey(hotKey)) == 0 &&
+        prefs.integerForKey(K::hotKeyModifierFlagsKey(hotKey)) == 0;
+}
+
 bool storeDefaultPreferences(VXPrefs &prefs, const KeyEvents &keyEvents)
 {
     bool stored = false;
@@ -143,12 +149,10 @@ bool storeDefaultPreferences(VXPrefs &prefs, const KeyEvents &keyEvents)
     }
 
     for (const HotKeyDefault &hotKey : hotKeyDefaults()) {
-        const QLatin1StringView codeKey = K::hotKeyCodeKey(hotKey.hotKey);
-        const QLatin1StringView flagsKey = K::hotKeyModifierFlagsKey(hotKey.hotKey);
-        if (prefs.integerForKey(codeKey) != 0 || prefs.integerForKey(flagsKey) != 0)
+        if (!takesDefaultKey(prefs, hotKey.hotKey))
             continue;
-        prefs.setInteger(keyCodeForKey(keyEvents, hotKey.key), codeKey);
-        prefs.setInteger(hotKey.modifierFlags, flagsKey);
+        prefs.setInteger(keyCodeForKey(keyEvents, hotKey.key), K::hotKeyCodeKey(hotKey.hotKey));
+        prefs.setInteger(hotKey.modifierFlags, K::hotKeyModifierFlagsKey(hotKey.hotKey));
         stored = true;
     }
 

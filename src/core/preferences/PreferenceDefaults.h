@@ -67,6 +67,10 @@ inline constexpr int shortcutCount = 13;
 /// lower-cased, is \a key; -1 when none is.
 [[nodiscard]] int keyCodeForKey(const KeyEvents &keyEvents, const QString &key);
 
+/// Whether \a hotKey takes its default key and modifiers when defaults are
+/// stored: its stored code and flags are both 0 or absent.
+[[nodiscard]] bool takesDefaultKey(const VXPrefs &prefs, PreferenceKeys::HotKey hotKey);
+
 /// Stores what the preferences window stores on opening and on a first
 /// close, without any window: "ignoreFormatting" = YES with
 /// "eliminateDuplicates" = NO when the former is absent; the window default
