@@ -118,6 +118,16 @@ private:
     /// not built yet).
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
+    /// The store is missing or unreadable: the user may start a new one
+    /// that overwrites nothing, or quit.
+    void offerNewStore();
+    /// The shared folder is gone: the user may use the local store instead
+    /// (a new one if there is none), or quit.
+    void offerLocalStore(const QString &sharedFolder);
+    /// Asks for the password of the encrypted store until one opens it
+    /// (then starts) or the user cancels (then quits without saving).
+    void askForStorePassword(const QString &message);
+    [[nodiscard]] bool passwordOpensStore(const QString &password);
     /// Another program holds the combination of \a hotKey: the user hears of it.
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
