@@ -25,6 +25,7 @@
 #include "platform/PasteboardProvider.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -462,6 +463,7 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
         std::make_unique<HotKeyController>(m_platform.hotKeys, m_values, *m_sets, *m_capture, *m_pasteEngine,
@@ -513,6 +515,22 @@ void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
         return;
     }
     m_dispatcher->clipboardChosenAtIndex(index, function);
+}
+
+bool AppDelegate::deleteConfirmedForClipboards(const QString &count)
+{
+    if (m_deleteConfirmation == nullptr) {
+        qCInfo(lcApp) << "not deleting" << count << "clipboards: nothing can ask the user";
+        return false;
+    }
+    // Asked from a hotkey, the question takes the focus from the application
+    // in front; it gets it back once answered.
+    const bool gridShown = m_pasteEngine && m_pasteEngine->gridDisplayed();
+    const bool confirmed = m_deleteConfirmation->deleteConfirmedForClipboards(count);
+    if (!gridShown && m_pasteEngine)
+        m_pasteEngine->activateFrontApplication();
+    qCInfo(lcApp) << "deleting" << count << "clipboards" << (confirmed ? "confirmed" : "declined");
+    return confirmed;
 }
 
 void AppDelegate::acceptRebuiltPreferences()

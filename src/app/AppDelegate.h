@@ -21,6 +21,7 @@ class ClipboardDispatcher;
 class ClipboardSetManager;
 class Clock;
 class ContentRecognizer;
+class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
 class GridController;
 class HotKeyController;
@@ -79,6 +80,9 @@ public:
     void clipboardChosenAtIndex(int index, const QString &function);
     /// Where the URL functions go; kept across restarts of the machinery.
     void setUrlFunctions(UrlFunctions *urls);
+    /// What asks before all or all unlocked clipboards are deleted; without
+    /// one, such deletions that the preferences want confirmed are declined.
+    void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -142,6 +146,7 @@ private:
     void armPollTimer();
     void writeRunTimePreferences();
     void createPasteEngine();
+    [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
 
     Platform m_platform;
     StartupDialogs &m_dialogs;
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<PasteEngine> m_pasteEngine;
     std::unique_ptr<ClipboardDispatcher> m_dispatcher;
     UrlFunctions *m_urlFunctions = nullptr;
+    DeleteConfirmationDialog *m_deleteConfirmation = nullptr;
     std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
