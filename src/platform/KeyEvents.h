@@ -25,15 +25,20 @@ public:
     /// Lock) are reported as AlphaShift; Num Lock is never reported.
     [[nodiscard]] virtual quint64 currentModifierFlags() const = 0;
 
-    /// Posts a key press and release with \a flags held around it.
+    /// Posts a key press and release with \a flags held around it. With a
+    /// layout of several groups, a shortcut (Command, Option or Control in
+    /// \a flags) whose key the active group lacks goes out on the key of the
+    /// group that has it, as a user of a Russian layout presses Ctrl+V.
     virtual bool postKeyStroke(int keyCode, quint64 flags) = 0;
 
     /// Types \a text as keystrokes, including characters no key of the
     /// current layout produces.
     virtual bool typeText(const QString &text) = 0;
 
-    /// The virtual key code that types \a character with the current
-    /// layout, or KeyCodes::None. Used to find the paste and copy keys.
+    /// The virtual key code that types \a character in any group of the
+    /// current layout, or KeyCodes::None. Used to find the paste and copy
+    /// keys once, so a layout without Latin letters in front at start-up
+    /// still finds them.
     [[nodiscard]] virtual int keyCodeForCharacter(QChar character) const = 0;
 
     /// The printable name of \a keyCode for the current layout (lower

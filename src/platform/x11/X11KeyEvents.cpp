@@ -81,7 +81,27 @@ public:
     /// The key and level modifiers typing \a keysym in the current group,
     /// the lowest level first. Levels reached only through Lock or Num Lock
     /// are skipped: those are latched states, not keys we can press.
-    [[nodiscard]] std::optional<KeyLocation> find(KeySym keysym) const
+    [[nodiscard]] std::optional<KeyLocation> find(KeySym keysym) const { return findInGroup(keysym, m_group); }
+
+    /// The key a user presses for a shortcut on \a keysym: the one of the
+    /// current group, or, when that group has none (Cyrillic, Greek,
+    /// Hebrew...), the one of the first group that has it. Applications
+    /// read Ctrl with such a key as the shortcut whatever group is active.
+    [[nodiscard]] std::optional<KeyLocation> findForShortcut(KeySym keysym) const
+    {
+        if (auto location = find(keysym))
+            return location;
+        for (int group = 0; group < XkbNumKbdGroups; ++group) {
+            if (group == m_group)
+                continue;
+            if (auto location = findInGroup(keysym, group))
+                return location;
+        }
+        return std::nullopt;
+    }
+
+private:
+    [[nodiscard]] std::optional<KeyLocation> findInGroup(KeySym keysym, int wantedGroup) const
     {
         if (!m_xkb || keysym == NoSymbol)
             return std::nullopt;
@@ -92,7 +112,7 @@ public:
             const int groups = XkbKeyNumGroups(m_xkb, code);
             if (groups == 0)
                 continue;
-            const int group = m_group < groups ? m_group : 0;
+            const int group = wantedGroup < groups ? wantedGroup : 0;
             const int width = XkbKeyGroupWidth(m_xkb, code, group);
             for (int level = 0; level < width; ++level) {
                 if (XkbKeySymEntry(m_xkb, code, level, group) != keysym)
@@ -107,7 +127,6 @@ public:
         return best;
     }
 
-private:
     [[nodiscard]] std::optional<unsigned> levelModifiers(KeyCode code, int group, int level) const
     {
         if (level == 0)
@@ -396,7 +415,10 @@ bool X11KeyEvents::postKeyStroke(int keyCode, quint64 flags)
         return false;
     }
     const Keyboard keyboard(d->display);
-    const auto location = keyboard.find(*keysym);
+    // A key of another group types the wrong character alone, but with Ctrl,
+    // Alt or Super it is the shortcut the user would press.
+    const bool shortcut = (flags & (ModifierFlags::Command | ModifierFlags::Option | ModifierFlags::Control)) != 0;
+    const auto location = shortcut ? keyboard.findForShortcut(*keysym) : keyboard.find(*keysym);
     if (!location) {
         qCWarning(lcX11) << "the keyboard layout has no key for key code" << keyCode;
         return false;
@@ -465,7 +487,7 @@ int X11KeyEvents::keyCodeForCharacter(QChar character) const
         return KeyCodes::None;
     const xcb_keysym_t keysym = X11KeyCodeMap::keysymForCharacter(character.toLower().unicode());
     const Keyboard keyboard(d->display);
-    if (!keyboard.find(keysym))
+    if (!keyboard.findForShortcut(keysym))
         return KeyCodes::None;
     return X11KeyCodeMap::keyCodeForKeysym(keysym);
 }
