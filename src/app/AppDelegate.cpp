@@ -518,6 +518,10 @@ void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
 void AppDelegate::acceptRebuiltPreferences()
 {
     m_prefs->removeObjectForKey(QString(Keys::reconstructedAfterCorruption));
+    // The rebuilt file starts empty: what closing the preferences window
+    // stores on a first run (hotkeys, the shortcuts table, "ignoreFormatting")
+    // is stored again, or the program runs without them.
+    PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
     const bool localStore = QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
     if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
         m_prefs->setBool(true, QString(Keys::saveClipboards));

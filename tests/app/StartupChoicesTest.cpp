@@ -12,6 +12,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QCborArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -395,6 +396,26 @@ TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
         delegate.reset();
         fake.keyEvents.holdModifiers(0);
     }
+}
+
+// A rebuilt preferences file is empty: once its message is read the program
+// runs with what a first run stores, hotkeys and shortcuts included.
+TEST_F(StartupChoicesTest, RebuiltPreferencesStoreTheDefaultsOfAFirstRun)
+{
+    seedHistory();
+    const QString prefsPath = home.paths().preferencesFile(QString(AppDelegate::applicationId));
+    writeFile(prefsPath, "not a preferences file");
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 3);
+
+    const VXPrefs stored(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::ignoreFormatting)));
+    EXPECT_EQ(stored.objectForKey(QString(Keys::shortcuts)).toArray().size(), 13);
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::hotKeyEnableKey(Keys::HotKey::Main))));
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::saveClipboards))) << "a local store exists";
 }
 
 } // namespace
