@@ -35,6 +35,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace quillbox {
 
@@ -210,7 +211,7 @@ void AppDelegate::askForStorePassword(const QString &message)
 {
     m_badPassword = true;
     m_startStopped = true;
-    qCWarning(lcApp).noquote() << "start-up stopped:" << message;
+    qCWarning(lcApp).noquote() << "stopped:" << message;
     m_dialogs.askPassword(QStringLiteral("Quillbox's clipboards are encrypted"),
         message + QStringLiteral("\n\nEnter the password of the store, or Cancel to quit."),
         [this](const std::optional<QString> &password) {
@@ -233,6 +234,31 @@ void AppDelegate::askForStorePassword(const QString &message)
             }
             initBasedOnPreferences();
         });
+}
+
+void AppDelegate::storeBecameUnreadable()
+{
+    // As at a start that cannot open the store: nothing runs, and nothing is
+    // saved on the way out, until the store opens again.
+    stopTimers();
+    if (m_hotKeyController)
+        m_hotKeyController->unregisterHotKeys();
+    if (m_gridController)
+        QMetaObject::invokeMethod(&m_gridController->window(), &QWidget::hide, Qt::QueuedConnection);
+    if (QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+        askForStorePassword(QStringLiteral("Quillbox's clipboard store was encrypted on another computer, or its "
+                                           "password was changed there.  Quillbox has stopped saving; nothing in "
+                                           "the store has been changed."));
+        return;
+    }
+    m_startStopped = true;
+    const QString message = QStringLiteral("Quillbox's clipboard store in \"%1\" was changed by another computer "
+                                           "and can no longer be read.  Quillbox has stopped saving; nothing in the "
+                                           "store has been changed.")
+                                .arg(m_sets->storeRoot());
+    qCWarning(lcApp).noquote() << "stopped:" << message;
+    m_dialogs.inform(QStringLiteral("Quillbox has stopped"), message + QStringLiteral("\n\nQuillbox will quit now."),
+        [this] { quit(); });
 }
 
 bool AppDelegate::passwordOpensStore(const QString &password)
@@ -361,6 +387,7 @@ void AppDelegate::initNotDependentOnPreferences()
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
         m_recognizer = std::make_unique<ContentRecognizer>();
         m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
+        connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
         // A set full of locked clipboards drops the new one: the user must hear of it.
         connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
             qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
@@ -536,6 +563,10 @@ bool AppDelegate::deleteConfirmedForClipboards(const QString &count)
 void AppDelegate::acceptRebuiltPreferences()
 {
     m_prefs->removeObjectForKey(QString(Keys::reconstructedAfterCorruption));
+    // The rebuilt file starts empty: what closing the preferences window
+    // stores on a first run (hotkeys, the shortcuts table, "ignoreFormatting")
+    // is stored again, or the program runs without them.
+    PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
     const bool localStore = QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
     if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
         m_prefs->setBool(true, QString(Keys::saveClipboards));

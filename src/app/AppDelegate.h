@@ -132,6 +132,9 @@ private:
     /// (then starts) or the user cancels (then quits without saving).
     void askForStorePassword(const QString &message);
     [[nodiscard]] bool passwordOpensStore(const QString &password);
+    /// The change check found the store sealed or damaged by another writer:
+    /// the machinery stops, and the user is asked for the password or told.
+    void storeBecameUnreadable();
     /// Another program holds the combination of \a hotKey: the user hears of it.
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 

@@ -12,6 +12,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QCborArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -396,6 +397,123 @@ TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
         fake.keyEvents.holdModifiers(0);
     }
 }
+
+// A rebuilt preferences file is empty: once its message is read the program
+// runs with what a first run stores, hotkeys and shortcuts included.
+TEST_F(StartupChoicesTest, RebuiltPreferencesStoreTheDefaultsOfAFirstRun)
+{
+    seedHistory();
+    const QString prefsPath = home.paths().preferencesFile(QString(AppDelegate::applicationId));
+    writeFile(prefsPath, "not a preferences file");
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 3);
+
+    const VXPrefs stored(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::ignoreFormatting)));
+    EXPECT_EQ(stored.objectForKey(QString(Keys::shortcuts)).toArray().size(), 13);
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::hotKeyEnableKey(Keys::HotKey::Main))));
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::saveClipboards))) << "a local store exists";
+}
+
+/// What makes the running program look at the store on disk again.
+struct Look
+{
+    const char *name;
+    std::function<void(AppDelegate &)> look;
+
+    friend void PrintTo(const Look &look, std::ostream *out) { *out << look.name; }
+};
+
+// What every grid refresh runs first.
+const Look kGridRefresh {"gridRefresh", [](AppDelegate &app) { app.setManager().checkForChangedSetsOrClipboards(); }};
+
+class StoreChangedElsewhereTest : public StartupChoicesTest
+{
+public:
+    /// Running on "Main" with "before" and the history, all saved.
+    void startSaved()
+    {
+        seedPreferences();
+        seedHistory();
+        launch();
+        ASSERT_TRUE(delegate->isRunning());
+        fake.pasteboards.general().simulateCopyText(QStringLiteral("before"));
+        delegate->save();
+        delegate->setManager().waitForSaves();
+    }
+    /// Looks twice, a copy between: the user hears once, and nothing is written.
+    void lookTwice(const Look &look)
+    {
+        look.look(*delegate);
+        fake.pasteboards.general().simulateCopyText(QStringLiteral("after"));
+        look.look(*delegate);
+        delegate->setManager().waitForSaves();
+    }
+    int systemLogLines(const QString &line) const { return static_cast<int>(fake.systemLog.lines().count(line)); }
+};
+
+const QStringList kSavedBefore = QStringList {QStringLiteral("before")} + kHistory;
+
+// Another computer encrypted the shared store: the program stops at once
+// instead of failing each write, and goes on once given the password.
+class SealedElsewhereTest : public StoreChangedElsewhereTest, public ::testing::WithParamInterface<Look>
+{
+};
+
+TEST_P(SealedElsewhereTest, StopsTheProgramUntilItsPasswordIsGiven)
+{
+    startSaved();
+    sealStore();
+    const QMap<QString, QByteArray> sealed = filesUnder(storeRoot());
+
+    lookTwice(GetParam());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().choices, QStringList {QStringLiteral("password")});
+    EXPECT_TRUE(dialogs.shown.first().message.contains(QStringLiteral("encrypted on another computer")));
+    EXPECT_EQ(systemLogLines(QStringLiteral("----> setsInfo corrupted after change<----")), 1);
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_TRUE(fake.hotKeys.registrations().isEmpty());
+    delegate->save();
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(filesUnder(storeRoot()), sealed);
+
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(dialogs.waiting());
+    copyAndQuit(QStringLiteral("again"));
+    EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("again")} + kSavedBefore);
+}
+
+// Sets information another computer left unreadable: the program says so
+// once, writes nothing, and quits without saving.
+TEST_F(StoreChangedElsewhereTest, AnUnreadableStoreStopsTheProgramWithoutWriting)
+{
+    startSaved();
+    const QString setsInfo = storeRoot() + QStringLiteral("/setsInfo");
+    writeFile(setsInfo, "\xff damaged by another computer");
+    QFile file(setsInfo);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    const QMap<QString, QByteArray> damaged = filesUnder(storeRoot());
+
+    lookTwice(kGridRefresh);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().title, QStringLiteral("Quillbox has stopped"));
+    EXPECT_EQ(systemLogLines(QStringLiteral("----> setsInfo corrupted after change<----")), 1);
+    EXPECT_FALSE(delegate->isRunning());
+    dialogs.accept();
+    EXPECT_EQ(filesUnder(storeRoot()), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, SealedElsewhereTest,
+    ::testing::Values(kGridRefresh,
+        // The save timer, with no grid shown since the change.
+        Look {"save", [](AppDelegate &app) { app.save(); }}),
+    [](const ::testing::TestParamInfo<Look> &p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace quillbox::test

@@ -574,6 +574,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
         updateClipboardSets();
         return OpenResult::SavingOff;
     }
+    m_changedStoreUnreadable = false;
     m_files.resetLastReadTimes();
     std::optional<QCborValue> root;
     if (QFileInfo::exists(m_setsInfoPath)) {
@@ -625,6 +626,8 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
 {
     if (!m_preferences.saveClipboards || !m_setsInfo)
         return OpenResult::SavingOff;
+    if (m_changedStoreUnreadable)
+        return OpenResult::SetsInfoCorrupt;
     const bool encrypted = QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix);
     m_files.setEncrypted(encrypted);
     const std::optional<QDateTime> setsInfoTime = modificationTime(suffixed(m_setsInfoPath, encrypted));
@@ -632,7 +635,13 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
         std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
         if (!info) {
+            // Every write would now fail (sealed) or mix our plain files into
+            // another writer's store: none is made, and the user hears of it once.
             m_systemLog.write(SystemLog::Level::Error, QStringLiteral("----> setsInfo corrupted after change<----"));
+            qCWarning(lcStore) << "the sets information changed on disk and cannot be read"
+                               << (encrypted ? "(sealed)" : "") << "; writing nothing more";
+            m_changedStoreUnreadable = true;
+            Q_EMIT storeBecameUnreadable();
             return OpenResult::SetsInfoCorrupt;
         }
         qCInfo(lcStore) << "sets information changed on disk; reloading";
@@ -661,7 +670,13 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
 void ClipboardSetManager::saveCurrentClipboardSet()
 {
     d->saveSoon.stop();
-    if (!m_preferences.saveClipboards || !m_setsInfo)
+    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable)
+        return;
+    // Sealed or opened by another writer since we read it: a write in the old
+    // form would put plain files beside sealed ones (or the reverse) and take
+    // the other writer's files for leftovers. The change check sorts it out.
+    if (QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix) != m_files.encrypted() &&
+        checkForChangedSetsOrClipboards() != OpenResult::Opened)
         return;
     if (m_clipboardsChanged) {
         saveCurrentClipboardsInBackground();
@@ -782,6 +797,8 @@ void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &fol
 
 void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
 {
+    if (m_changedStoreUnreadable)
+        return;
     nameItemsFiles(list, folder, false);
     writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
 }

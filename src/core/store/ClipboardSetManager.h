@@ -142,8 +142,13 @@ public:
     OpenResult openStore();
 
     /// Reloads what another writer changed since this instance last read or
-    /// wrote it; run before each grid refresh.
+    /// wrote it; run before each grid refresh. Sets information another
+    /// writer left unreadable (sealed with a password we lack, damaged) is
+    /// logged and reported once (changedStoreUnreadable()), and from then on
+    /// nothing is written until openStore() opens the store again.
     OpenResult checkForChangedSetsOrClipboards();
+    /// The change check found the store unreadable; nothing is written.
+    [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -191,6 +196,9 @@ Q_SIGNALS:
     /// The current set's list changed: edited (markClipboardsChanged()),
     /// replaced by another set, or read again from disk.
     void clipboardListChanged();
+    /// Another writer left the store unreadable to us; see
+    /// checkForChangedSetsOrClipboards().
+    void storeBecameUnreadable();
 
 private:
     /// Makes the set \a step places away current, wrapping around the list.
@@ -236,6 +244,7 @@ private:
     bool m_clipboardsChanged = false;
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
+    bool m_changedStoreUnreadable = false;
     std::function<void()> m_captureHook;
 };
 
