@@ -14,6 +14,7 @@
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
+#include "ui/grid/SavingSheet.h"
 
 #include <QMimeData>
 
@@ -59,6 +60,14 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
     connect(&dispatcher, &ClipboardDispatcher::gridUpdateRequested, window, [window](bool fullRebuild) {
         if (window->gridDisplayed())
             window->updateGrid(fullRebuild);
+    });
+    // A transfer from the tray menu, with no grid on screen, needs no sheet.
+    m_savingSheet = new SavingSheet(window);
+    connect(&dispatcher, &ClipboardDispatcher::savingSheetShown, this, [this, window](bool shown) {
+        if (!shown)
+            m_savingSheet->end();
+        else if (window->gridDisplayed() && window->isVisible())
+            m_savingSheet->begin(window->titleBarHeight());
     });
 
     connect(window, &PasteboardGridWindow::clipboardChosen, this,

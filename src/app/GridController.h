@@ -14,6 +14,7 @@ class ClipboardSetManager;
 class HotKeyController;
 class PasteEngine;
 class PasteboardGridWindow;
+class SavingSheet;
 class StoreFiles;
 class VXPrefs;
 struct PreferenceValues;
@@ -67,6 +68,7 @@ private:
     ClipboardDispatcher &m_dispatcher;
     SaveFunction m_save;
     std::unique_ptr<PasteboardGridWindow> m_window;
+    SavingSheet *m_savingSheet = nullptr; ///< a child of the panel
     /// The program, not another window taking the focus, is closing the grid.
     bool m_givingFocusBack = false;
 };

@@ -216,6 +216,19 @@ bool ClipboardDispatcher::transfer(int index, const QString &function)
     // The target may be the current set's list itself ("Make A Copy").
     ClipboardList &clipboards = m_sets.clipboards();
     ClipboardList otherList;
+    // Everything below blocks the main thread while files are read and
+    // written; a copy within the set is quick and says nothing.
+    struct SavingSheet
+    {
+        ClipboardDispatcher *dispatcher;
+        ~SavingSheet()
+        {
+            if (dispatcher)
+                Q_EMIT dispatcher->savingSheetShown(false);
+        }
+    } sheet {makeACopy ? nullptr : this};
+    if (sheet.dispatcher)
+        Q_EMIT savingSheetShown(true);
     if (!makeACopy) {
         // A queued write of that set would otherwise race our read of it.
         m_sets.waitForSaves();

@@ -68,6 +68,9 @@ Q_SIGNALS:
     void closeGridRequested();
     /// Quillbox steps back entirely (after deleting all clipboards).
     void hideRequested();
+    /// A transfer to another set blocks the interface until its files are
+    /// written: the grid says so meanwhile. \a shown is false when it ends.
+    void savingSheetShown(bool shown);
     /// A message for the user, as a modal alert.
     void alertRequested(const QString &title, const QString &text);
 
