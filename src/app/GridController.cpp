@@ -102,6 +102,8 @@ void GridController::applyPreferences()
         stored.append(static_cast<quint64>(mask));
     m_window->setFunctionShortcuts(FunctionShortcuts::fromStored(stored));
     m_window->setGridSize(m_values.gridSize);
+    // The panel starts where the user left it, when the mode keeps a frame.
+    m_window->setGridFrame();
 }
 
 int GridController::setIndexOfCell(int cell) const

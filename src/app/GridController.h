@@ -39,7 +39,8 @@ public:
 
     [[nodiscard]] PasteboardGridWindow &window() const { return *m_window; }
 
-    /// Takes over what the preferences say about the grid (function modifiers, cell size).
+    /// Takes over what the preferences say about the grid (function modifiers,
+    /// cell size) and puts the panel on the frame saved for its mode.
     void applyPreferences();
 
     /// The position in the current set of the clipboard in grid cell \a cell;

@@ -4,6 +4,7 @@
 #include "app/GridController.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
+#include "core/grid/GridGeometry.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -146,5 +147,58 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
         EXPECT_EQ(unbuilt.at(0).at(0).toString(), QString(FunctionNames::Menu));
     }
 }
+
+struct SavedFrame
+{
+    const char *name;
+    const char *key;
+    const char *frame;
+    bool pasteMultiple;
+    bool onScreen; ///< the frame meets the 1280 x 800 screen
+};
+
+class SavedGridFrameTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SavedFrame>
+{
+protected:
+    QCborValue storedFrame() const
+    {
+        return VXPrefs(home.paths(), {}, QString(AppDelegate::applicationId))
+            .objectForKey(QString::fromLatin1(GetParam().key));
+    }
+};
+
+// The panel starts on the frame saved for its mode, and saving before it was
+// ever shown keeps that frame, also one for a screen that is away now.
+TEST_P(SavedGridFrameTest, TheSavedFrameIsWhereThePanelStartsAndIsNotOverwritten)
+{
+    const SavedFrame &saved = GetParam();
+    const QString frame = QString::fromLatin1(saved.frame);
+    launch([&](VXPrefs &prefs) {
+        prefs.setBool(!saved.pasteMultiple, QString(Keys::allowMeToPositionGrid));
+        prefs.setBool(saved.pasteMultiple, QString(Keys::pasteMultiple));
+        prefs.setObject(frame, QString::fromLatin1(saved.key));
+    });
+    const QPoint topLeft = GridGeometry::rectFromString(frame)->topLeft();
+    if (saved.onScreen) {
+        EXPECT_EQ(window().geometry().topLeft(), topLeft);
+    }
+
+    delegate->save();
+    EXPECT_EQ(storedFrame().toString(), frame);
+
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(pressHotKey());
+    if (saved.onScreen) {
+        EXPECT_EQ(window().geometry().topLeft(), topLeft) << "showing the grid moved it off its frame";
+    } else {
+        EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(window().geometry())) << "the panel is on no screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SavedGridFrameTest,
+    ::testing::Values(SavedFrame {"positioned", "gridFrame", "{{300, 200}, {407, 250}}", false, true},
+        SavedFrame {"pasteMultiple", "gridFramePasteMultiple", "{{260, 180}, {407, 250}}", true, true},
+        SavedFrame {"onAScreenThatIsAway", "gridFrame", "{{5000, 100}, {407, 250}}", false, false}),
+    [](const ::testing::TestParamInfo<SavedFrame> &p) { return std::string(p.param.name); });
 
 } // namespace

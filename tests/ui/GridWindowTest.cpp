@@ -246,7 +246,8 @@ TEST_F(GridWindowTest, SavedFrameOnNoScreenIsCentred)
 TEST_F(GridWindowTest, ModeTogglesKeepAFramePerMode)
 {
     fill(4);
-    window.updateGrid(true);
+    // On screen, where the user moves it and switches modes from its gear menu.
+    window.showGrid();
     QSignalSpy saves(&window, &PasteboardGridWindow::saveRequested);
     EXPECT_EQ(window.gearImageName(), QStringLiteral("Gear"));
 

@@ -502,6 +502,7 @@ QString PasteboardGridWindow::helpText() const
 void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
+    m_framePlaced = true;
     updateGrid(true);
     show();
     raise();
@@ -566,6 +567,7 @@ void PasteboardGridWindow::setGridFrame()
     }
     if (const std::optional<QRect> frame = GridGeometry::restoredFrame(*saved, screens())) {
         setGeometry(*frame);
+        m_framePlaced = true;
         return;
     }
     const QList<GridGeometry::Screen> all = screens();
@@ -578,6 +580,10 @@ void PasteboardGridWindow::storeGridFrame()
     const bool keeps = pasteMultipleOrDragMode() || m_preferences.allowMeToPositionGrid;
     const QString key = GridGeometry::frameKey(pasteMultipleOrDragMode());
     if (keeps) {
+        // A panel neither shown nor put on its saved frame has no place of
+        // its own yet; the frame saved (for a screen that is away) stays.
+        if (!m_framePlaced)
+            return;
         const QString frame = GridGeometry::stringFromRect(geometry());
         m_store.setObject(frame, key);
         if (key == PreferenceKeys::gridFrame)

@@ -97,6 +97,7 @@ public Q_SLOTS:
     void setGridFrame();
     /// Stores the panel frame under the current mode's key, or removes
     /// "gridFrame" when no mode keeps one (part of saving the preferences).
+    /// Until the panel was shown or put on its saved frame, the stored frame stays.
     void storeGridFrame();
     /// Shows \a record blinking the next time it is in the grid.
     void highlightSearchedClipboard(const ClipboardEntry &record);
@@ -188,6 +189,8 @@ private:
     bool m_gSelectMode = false;
     bool m_gShowGridAdornments = true;
     bool m_holdOpen = false;
+    /// The panel stands where the user last saw it or on its saved frame.
+    bool m_framePlaced = false;
     bool m_active = false;
 };
 
