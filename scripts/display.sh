@@ -21,6 +21,13 @@ quillbox_ensure_display() {
   unset WAYLAND_DISPLAY
   setsid openbox --sm-disable >/dev/null 2>&1 &
   QUILLBOX_WM_PID=$!
+  # Windows mapped before the window manager runs come up unmanaged and
+  # without focus: wait (up to 5 s) until openbox has claimed the screen.
+  local _
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
   trap 'kill $QUILLBOX_WM_PID $QUILLBOX_XVFB_PID 2>/dev/null || true' EXIT
   echo "No usable \$DISPLAY: started a virtual display $DISPLAY (Xvfb with openbox)." >&2
 }

@@ -29,6 +29,7 @@
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "ui/base/EventModifiers.h"
+#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -48,6 +49,7 @@ namespace {
 namespace Keys = PreferenceKeys;
 
 const QString kProgram = QStringLiteral("Quillbox");
+const QString kCannotStart = QStringLiteral("Quillbox cannot start");
 
 // Copies a file as a private one (0600), reading only a regular file of at
 // most \a maxSize bytes.
@@ -140,14 +142,114 @@ void AppDelegate::stopAtStartUp(const QString &message)
     // left exactly as it was found.
     m_startStopped = true;
     qCWarning(lcApp).noquote() << "start-up stopped:" << message;
-    m_dialogs.inform(QStringLiteral("Quillbox cannot start"), message + QStringLiteral("\n\nQuillbox will quit now."),
-        [this] { quit(); });
+    m_dialogs.inform(kCannotStart, message + QStringLiteral("\n\nQuillbox will quit now."), [this] { quit(); });
 }
 
 QString AppDelegate::badPasswordMessage()
 {
     return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keychain or "
                           "does not open it.  Nothing in the store has been changed.");
+}
+
+void AppDelegate::offerNewStore()
+{
+    const QString problem = QStringLiteral("Quillbox's clipboard store in \"%1\" is missing or cannot be read, so "
+                                           "Quillbox cannot start.  Nothing in it has been changed.")
+                                .arg(m_sets->storeRoot());
+    if (m_sets->storeHoldsSealedFiles()) {
+        stopAtStartUp(problem);
+        return;
+    }
+    m_startStopped = true;
+    qCWarning(lcApp).noquote() << "start-up stopped:" << problem;
+    m_dialogs.choose(kCannotStart,
+        problem +
+            QStringLiteral("\n\nQuillbox can start a new, empty store there.  It overwrites nothing: a file it "
+                           "cannot read is kept beside it as a copy, and the clipboards of \"Main\" stay.  "
+                           "Or quit, and nothing is changed."),
+        {QStringLiteral("Start a New Store"), QStringLiteral("Quit")}, [this](int choice) {
+            if (choice != 0) {
+                quit();
+                return;
+            }
+            if (!m_sets->startStoreKeepingFiles()) {
+                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+                return;
+            }
+            qCInfo(lcApp) << "started a new store in" << m_sets->storeRoot();
+            initBasedOnPreferences();
+        });
+}
+
+void AppDelegate::offerLocalStore(const QString &sharedFolder)
+{
+    m_startStopped = true;
+    const QString problem =
+        QStringLiteral("The folder of your shared clipboards, \"%1\", cannot be found.").arg(sharedFolder);
+    qCWarning(lcApp).noquote() << "start-up stopped:" << problem;
+    m_dialogs.choose(kCannotStart,
+        problem +
+            QStringLiteral("  Make it available again (is the synced folder mounted?) and start Quillbox "
+                           "again, or use the clipboards of this computer instead: nothing is deleted, and "
+                           "the shared folder is remembered."),
+        {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit")},
+        [this, sharedFolder](int choice) {
+            if (choice != 0) {
+                quit();
+                return;
+            }
+            m_prefs->setObject(sharedFolder, QString(Keys::dropboxClipboardsUnsynced));
+            m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
+            m_prefs->setBool(false, QString(Keys::dropbox));
+            m_prefs->synchronize();
+            m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
+                QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
+            if (!localStore && !m_sets->startStoreKeepingFiles()) {
+                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+                return;
+            }
+            initBasedOnPreferences();
+        });
+}
+
+void AppDelegate::askForStorePassword(const QString &message)
+{
+    m_badPassword = true;
+    m_startStopped = true;
+    qCWarning(lcApp).noquote() << "start-up stopped:" << message;
+    m_dialogs.askPassword(QStringLiteral("Quillbox's clipboards are encrypted"),
+        message + QStringLiteral("\n\nEnter the password of the store, or Cancel to quit."),
+        [this](const std::optional<QString> &password) {
+            if (!password) {
+                quit();
+                return;
+            }
+            if (!passwordOpensStore(*password)) {
+                qCInfo(lcApp) << "the password typed does not open the store";
+                askForStorePassword(
+                    QStringLiteral("That password does not open the store.  Nothing in it has been changed."));
+                return;
+            }
+            // Kept only once it opened the store: a mistyped password never
+            // replaces a good one in the keychain.
+            if (!m_crypt->savePasswordInKeychain(*password)) {
+                qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
+                m_crypt->setKeyFrom(*password, false);
+                m_crypt->setKeyFrom(*password, true);
+            }
+            initBasedOnPreferences();
+        });
+}
+
+bool AppDelegate::passwordOpensStore(const QString &password)
+{
+    if (!m_crypt->setKeyFrom(password, false))
+        return false;
+    StoreFiles probe;
+    probe.setCipher(m_crypt.get());
+    probe.setEncrypted(true);
+    return probe.unarchive(m_sets->setsInfoPath()).has_value();
 }
 
 void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers)
@@ -306,10 +408,7 @@ bool AppDelegate::initBasedOnPreferences()
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
-                stopAtStartUp(QStringLiteral("The folder of your shared clipboards, \"%1\", cannot be found.  Make it "
-                                             "available again (is the synced folder mounted?), then start Quillbox "
-                                             "again.")
-                                  .arg(dropboxFolder));
+                offerLocalStore(dropboxFolder);
                 return false;
             }
             m_sets->setStoreRoot(dropboxFolder);
@@ -320,11 +419,12 @@ bool AppDelegate::initBasedOnPreferences()
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
-            if (m_crypt->getPasswordFromKeychain() == 0) {
+            // A password the user typed this session holds even where the
+            // keychain could not keep it.
+            if (m_crypt->hasDecryptKey() || m_crypt->getPasswordFromKeychain() == 0) {
                 m_files.setCipher(m_crypt.get());
             } else {
-                m_badPassword = true;
-                stopAtStartUp(badPasswordMessage());
+                askForStorePassword(badPasswordMessage());
                 return false;
             }
         }
@@ -334,15 +434,12 @@ bool AppDelegate::initBasedOnPreferences()
     case ClipboardSetManager::OpenResult::SavingOff:
         break;
     case ClipboardSetManager::OpenResult::BadPassword:
-        m_badPassword = true;
-        stopAtStartUp(badPasswordMessage());
+        askForStorePassword(badPasswordMessage());
         return false;
     case ClipboardSetManager::OpenResult::StoreMissing:
     case ClipboardSetManager::OpenResult::SetsInfoCorrupt:
         // The set manager wrote the system-log line.
-        stopAtStartUp(QStringLiteral("Quillbox's clipboard store in \"%1\" is missing or cannot be read, so "
-                                     "Quillbox cannot start.  Nothing in it has been changed.")
-                          .arg(m_sets->storeRoot()));
+        offerNewStore();
         return false;
     }
 
@@ -375,6 +472,7 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
         std::make_unique<HotKeyController>(m_platform.hotKeys, m_values, *m_sets, *m_capture, *m_pasteEngine,
@@ -471,6 +569,22 @@ void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
         return;
     }
     m_dispatcher->clipboardChosenAtIndex(index, function);
+}
+
+bool AppDelegate::deleteConfirmedForClipboards(const QString &count)
+{
+    if (m_deleteConfirmation == nullptr) {
+        qCInfo(lcApp) << "not deleting" << count << "clipboards: nothing can ask the user";
+        return false;
+    }
+    // Asked from a hotkey, the question takes the focus from the application
+    // in front; it gets it back once answered.
+    const bool gridShown = m_pasteEngine && m_pasteEngine->gridDisplayed();
+    const bool confirmed = m_deleteConfirmation->deleteConfirmedForClipboards(count);
+    if (!gridShown && m_pasteEngine)
+        m_pasteEngine->activateFrontApplication();
+    qCInfo(lcApp) << "deleting" << count << "clipboards" << (confirmed ? "confirmed" : "declined");
+    return confirmed;
 }
 
 void AppDelegate::acceptRebuiltPreferences()

@@ -22,6 +22,7 @@ class ClipboardDispatcher;
 class ClipboardSetManager;
 class Clock;
 class ContentRecognizer;
+class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
 class GridController;
 class HotKeyController;
@@ -81,6 +82,9 @@ public:
     void clipboardChosenAtIndex(int index, const QString &function);
     /// Where the URL functions go; kept across restarts of the machinery.
     void setUrlFunctions(UrlFunctions *urls);
+    /// What asks before all or all unlocked clipboards are deleted; without
+    /// one, such deletions that the preferences want confirmed are declined.
+    void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -124,6 +128,16 @@ private:
     /// not built yet).
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
+    /// The store is missing or unreadable: the user may start a new one
+    /// that overwrites nothing, or quit.
+    void offerNewStore();
+    /// The shared folder is gone: the user may use the local store instead
+    /// (a new one if there is none), or quit.
+    void offerLocalStore(const QString &sharedFolder);
+    /// Asks for the password of the encrypted store until one opens it
+    /// (then starts) or the user cancels (then quits without saving).
+    void askForStorePassword(const QString &message);
+    [[nodiscard]] bool passwordOpensStore(const QString &password);
     /// Another program holds the combination of \a hotKey: the user hears of it.
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
@@ -141,6 +155,7 @@ private:
     void createTray();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
+    [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
 
     Platform m_platform;
     StartupDialogs &m_dialogs;
@@ -157,6 +172,7 @@ private:
     std::unique_ptr<PasteEngine> m_pasteEngine;
     std::unique_ptr<ClipboardDispatcher> m_dispatcher;
     UrlFunctions *m_urlFunctions = nullptr;
+    DeleteConfirmationDialog *m_deleteConfirmation = nullptr;
     std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;

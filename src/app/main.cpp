@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Platform.h"
+#include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -156,7 +157,9 @@ int main(int argc, char **argv)
     }
     }
 
+    MessageBoxDeleteConfirmationDialog deleteConfirmation;
     AppDelegate delegate(x11.platform(), dialogs, clock);
+    delegate.setDeleteConfirmationDialog(&deleteConfirmation);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});

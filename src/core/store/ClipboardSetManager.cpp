@@ -859,6 +859,35 @@ void ClipboardSetManager::doSaveClipboardsOn()
     writeClipboards(m_clipboards, m_clipboardsFilePath);
 }
 
+bool ClipboardSetManager::storeHoldsSealedFiles() const
+{
+    return QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix) ||
+        QFileInfo::exists(m_clipboardsFilePath + QLatin1Char('/') + kMetadata + StoreFiles::EncryptedSuffix);
+}
+
+bool ClipboardSetManager::startStoreKeepingFiles()
+{
+    if (storeHoldsSealedFiles()) {
+        qCWarning(lcStore) << "not starting a plain store beside the sealed files of" << m_storeRoot;
+        return false;
+    }
+    if (QFileInfo::exists(m_setsInfoPath) && !UnreadableMetadata::setAside(m_setsInfoPath)) {
+        qCWarning(lcStore) << "cannot keep a copy of" << m_setsInfoPath << "; not replacing it";
+        return false;
+    }
+    if (!makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink) || !makePrivateFolder(m_clipboardsFilePath))
+        return false;
+    m_files.setEncrypted(false);
+    if (!m_files.archive(SetsInfo::fresh().toCbor(), m_setsInfoPath))
+        return false;
+    // A "Main" that has its list keeps it; an empty list is written only
+    // where there is none, so no write takes its files for leftovers.
+    const QString metadata = m_clipboardsFilePath + QLatin1Char('/') + kMetadata;
+    if (QFileInfo::exists(metadata) || QFileInfo::exists(metadata + StoreFiles::EncryptedSuffix))
+        return true;
+    return m_files.archive(QCborArray(), metadata);
+}
+
 void ClipboardSetManager::doSaveClipboardsOff()
 {
     waitForSaves();

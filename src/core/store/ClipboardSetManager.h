@@ -158,6 +158,16 @@ public:
     void writeClipboards(ClipboardList &list, const QString &folder);
     void doSaveClipboardsOn();
     void doSaveClipboardsOff();
+    /// Starts a store in the store root where none can be opened, overwriting
+    /// nothing: sets information that cannot be read is kept beside as
+    /// "setsInfo.corrupt" before new sets information with only "Main"
+    /// replaces it, and "Main" keeps whatever its folder holds. The next
+    /// openStore() reads it. False when something could not be written, or
+    /// when the store root holds sealed files (storeHoldsSealedFiles()).
+    bool startStoreKeepingFiles();
+    /// Whether the sets information or the list of "Main" in the store root
+    /// is sealed: a plain store there would read them as nothing.
+    [[nodiscard]] bool storeHoldsSealedFiles() const;
 
     // --- Suspending capture --------------------------------------------------
     [[nodiscard]] bool suspendSaving() const { return m_suspendSaving; }

@@ -1,6 +1,9 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quillbox {
 
@@ -14,6 +17,44 @@ void MessageBoxStartupDialogs::inform(const QString &title, const QString &messa
             accepted();
     });
     box->open();
+}
+
+void MessageBoxStartupDialogs::choose(
+    const QString &title, const QString &message, const QStringList &choices, std::function<void(int)> chosen)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton);
+    QList<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons.append(box->addButton(choice, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty())
+        box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    QObject::connect(box, &QMessageBox::finished, box, [box, buttons, chosen = std::move(chosen)](int) {
+        const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
+        box->deleteLater();
+        if (chosen)
+            chosen(index);
+    });
+    box->open();
+}
+
+void MessageBoxStartupDialogs::askPassword(
+    const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered)
+{
+    auto *dialog = new QInputDialog;
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(message);
+    dialog->setTextEchoMode(QLineEdit::Password);
+    QObject::connect(dialog, &QInputDialog::finished, dialog, [dialog, entered = std::move(entered)](int result) {
+        std::optional<QString> password;
+        if (result == QDialog::Accepted)
+            password = dialog->textValue();
+        // The typed text goes with the dialog.
+        dialog->setTextValue(QString());
+        dialog->deleteLater();
+        if (entered)
+            entered(password);
+    });
+    dialog->open();
 }
 
 } // namespace quillbox

@@ -10,6 +10,10 @@ class MessageBoxStartupDialogs final : public StartupDialogs
 {
 public:
     void inform(const QString &title, const QString &message, std::function<void()> accepted) override;
+    void choose(const QString &title, const QString &message, const QStringList &choices,
+        std::function<void(int)> chosen) override;
+    void askPassword(
+        const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered) override;
 };
 
 } // namespace quillbox

@@ -1,0 +1,150 @@
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "app/GridController.h"
+#include "core/functions/FunctionNames.h"
+#include "core/functions/FunctionShortcuts.h"
+#include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
+
+#include <QCborArray>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+constexpr int kSlashKeyCode = 44;
+constexpr quint32 kCommandHotKeyFlag = 256;
+
+class NoDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &, const QString &, std::function<void()>) override { }
+};
+
+/// The program on the fake platform with widgets, started on a store and
+/// preferences the test prepares: saving on, the main hotkey on Command-/,
+/// the default function modifiers, as a first run leaves them.
+class GridRunningProgramTest : public ::testing::Test
+{
+public:
+    using PrefsSeed = std::function<void(VXPrefs &)>;
+    using StoreSeed = std::function<void(ClipboardSetManager &)>;
+
+    void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {})
+    {
+        {
+            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+            prefs.setBool(true, QString(Keys::saveClipboards));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
+            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            QCborArray shortcuts;
+            for (const quint64 mask : FunctionShortcuts::defaults().toStored())
+                shortcuts.append(static_cast<qint64>(mask));
+            prefs.setObject(shortcuts, QString(Keys::shortcuts));
+            if (seedPrefs)
+                seedPrefs(prefs);
+            ASSERT_TRUE(prefs.synchronize());
+            StoreFiles files;
+            PreferenceValues values;
+            values.saveClipboards = true;
+            FakeSystemLog log;
+            FakeClock storeClock;
+            ClipboardSetManager store(home.paths(), files, values, log, storeClock);
+            store.doSaveClipboardsOn();
+            if (seedStore) {
+                ASSERT_EQ(store.openStore(), ClipboardSetManager::OpenResult::Opened);
+                seedStore(store);
+                store.waitForSaves();
+            }
+        }
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NE(delegate->gridController(), nullptr);
+        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
+        fake.workspace.bringToFront(editor);
+    }
+
+    void copy(const QString &text)
+    {
+        fake.pasteboards.general().simulateCopyText(text);
+        delegate->checkClipboard();
+    }
+
+    bool pressHotKey() { return fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag); }
+    PasteboardGridWindow &window() const { return delegate->gridController()->window(); }
+    PreferenceValues &values() const { return const_cast<PreferenceValues &>(delegate->preferenceValues()); }
+    ClipboardSetManager &sets() const { return delegate->setManager(); }
+
+    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    NoDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+// Cells have no function menu yet: a right click asks for one that is not
+// built, so the help line must offer neither the click nor the modifiers.
+TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
+{
+    launch();
+    for (const char *text : {"one", "two"})
+        copy(QString::fromLatin1(text));
+    sets().clipboards()[1].setLocked(true);
+    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
+
+    struct Mode
+    {
+        const char *name;
+        bool drag;
+        int show;
+        const char *prefix;
+    };
+    const Mode modes[] = {
+        {"normal", false, PasteboardGridWindow::ShowAll, "CLICK\u00a0to\u00a0Paste"},
+        {"drag, all shown", true, PasteboardGridWindow::ShowAll, "DRAG\u00a0to\u00a0Paste\u00a0or\u00a0Rearrange"},
+        {"drag, locked only", true, PasteboardGridWindow::ShowLockedOnly, "DRAG\u00a0to\u00a0Paste"},
+    };
+    const QString gap = QStringLiteral("\u00a0\u00a0 ");
+    const QString modifiers = QStringLiteral("\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
+                                             "\u00a0Paste\u00a0Together:Alt\u00a0 "
+                                             "\u00a0Delete:Ctrl+Alt\u00a0 ");
+    for (const Mode &mode : modes) {
+        SCOPED_TRACE(mode.name);
+        values().gDragMode = mode.drag;
+        values().pasteMultipleShowTag = mode.show;
+        ASSERT_TRUE(pressHotKey() || window().gridDisplayed());
+        window().updateGrid(true);
+        EXPECT_EQ(window().helpText(),
+            QString::fromUtf8(mode.prefix) + gap + QStringLiteral("KEY\u00a0MODIFIERS:") + modifiers);
+
+        unbuilt.clear();
+        QTest::mouseClick(window().grid()->cellAt(0), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        ASSERT_EQ(unbuilt.size(), 1) << "a right click now does something: the help line may offer it again";
+        EXPECT_EQ(unbuilt.at(0).at(0).toString(), QString(FunctionNames::Menu));
+    }
+}
+
+} // namespace

@@ -1,0 +1,401 @@
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "core/crypto/VXCrypt.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "platform/KeyCodes.h"
+#include "platform/fake/FakeKeychain.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/StartupDialogs.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace quillbox::test {
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+/// Keeps the last question until the test answers it.
+class AnsweringDialogs final : public StartupDialogs
+{
+public:
+    struct Shown
+    {
+        QString title;
+        QString message;
+        QStringList choices; ///< empty for a message, {"password"} for a password
+    };
+
+    void inform(const QString &title, const QString &message, std::function<void()> accepted) override
+    {
+        shown.append({title, message, {}});
+        m_accepted = std::move(accepted);
+    }
+    void choose(const QString &title, const QString &message, const QStringList &choices,
+        std::function<void(int)> chosen) override
+    {
+        shown.append({title, message, choices});
+        m_chosen = std::move(chosen);
+    }
+    void askPassword(
+        const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered) override
+    {
+        shown.append({title, message, {QStringLiteral("password")}});
+        m_entered = std::move(entered);
+    }
+
+    void accept()
+    {
+        ASSERT_TRUE(m_accepted);
+        std::exchange(m_accepted, {})();
+    }
+    void choose(int choice)
+    {
+        ASSERT_TRUE(m_chosen);
+        std::exchange(m_chosen, {})(choice);
+    }
+    void enter(std::optional<QString> password)
+    {
+        ASSERT_TRUE(m_entered);
+        std::exchange(m_entered, {})(std::move(password));
+    }
+    [[nodiscard]] bool waiting() const { return m_accepted || m_chosen || m_entered; }
+
+    QList<Shown> shown;
+
+private:
+    std::function<void()> m_accepted;
+    std::function<void(int)> m_chosen;
+    std::function<void(std::optional<QString>)> m_entered;
+};
+
+/// Every file under \a root with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QString kStorePassword = QStringLiteral("correct horse");
+
+class StartupChoicesTest : public ::testing::Test
+{
+public:
+    QString storeRoot() const { return home.paths().applicationSupport() + QStringLiteral("/Converted"); }
+    QString sharedFolder() const { return home.filePath(QStringLiteral("Dropbox/Quillbox")); }
+
+    void seedPreferences(const QString &shared = {})
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        prefs.setBool(true, QString(Keys::saveClipboards));
+        if (!shared.isEmpty())
+            prefs.setObject(shared, QString(Keys::dropboxClipboards));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    /// "Main" with "third", "second" and "first".
+    void seedHistory()
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        manager.doSaveClipboardsOn();
+        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        for (const char *text : {"third", "second", "first"}) {
+            ClipboardEntry entry {QString::fromLatin1(text)};
+            PasteboardItem item;
+            item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
+            entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+            manager.clipboards().append(entry);
+        }
+        manager.markClipboardsChanged();
+        manager.saveCurrentClipboardSet();
+        manager.waitForSaves();
+    }
+    /// Seals every file of the store with kStorePassword, as encrypting it
+    /// on another computer would.
+    void sealStore()
+    {
+        FakeKeychain keychain;
+        VXCrypt crypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain);
+        ASSERT_TRUE(crypt.setKeyFrom(kStorePassword, true));
+        for (const auto &[path, bytes] : filesUnder(storeRoot()).asKeyValueRange()) {
+            ASSERT_TRUE(crypt.encrypt(bytes, path + StoreFiles::EncryptedSuffix));
+            ASSERT_TRUE(QFile::remove(path));
+        }
+    }
+    /// The texts of "Main" on disk, opened with \a password when sealed.
+    QStringList savedTexts(const QString &password = {})
+    {
+        FakeKeychain keychain;
+        VXCrypt crypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain);
+        StoreFiles files;
+        if (!password.isEmpty()) {
+            crypt.setKeyFrom(password, false);
+            files.setCipher(&crypt);
+        }
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock storeClock;
+        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+        EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        QStringList out;
+        for (ClipboardEntry &entry : manager.clipboards()) {
+            out.append(entry.displayText());
+            EXPECT_TRUE(files.getItemsFromPathIfNeeded(entry)) << qPrintable(entry.displayText());
+        }
+        return out;
+    }
+    void launch()
+    {
+        dialogs.shown.clear();
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->applicationDidFinishLaunching();
+    }
+    void copyAndQuit(const QString &text)
+    {
+        fake.pasteboards.general().simulateCopyText(text);
+        delegate->quit();
+        EXPECT_FALSE(delegate->isRunning());
+    }
+
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    AnsweringDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+struct StoreProblem
+{
+    const char *name;
+    bool shared; ///< the preferences name a shared folder that is gone
+    std::function<void(StartupChoicesTest &)> damage;
+    QStringList keptAfterStart; ///< "Main" once started anew, before the new copy
+
+    friend void PrintTo(const StoreProblem &problem, std::ostream *out) { *out << problem.name; }
+};
+
+class StoreProblemChoiceTest : public StartupChoicesTest, public ::testing::WithParamInterface<StoreProblem>
+{
+};
+
+const QStringList kHistory {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")};
+
+// Each start-up that cannot open the store asks what to do: Quit changes
+// nothing on disk; the other answer starts the program on a store that
+// keeps everything the user had.
+TEST_P(StoreProblemChoiceTest, QuitChangesNothingAndTheOtherAnswerStartsKeepingEverything)
+{
+    const StoreProblem &problem = GetParam();
+    seedPreferences(problem.shared ? sharedFolder() : QString());
+    problem.damage(*this);
+    const QMap<QString, QByteArray> before = filesUnder(home.paths().dataHome);
+
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().title, QStringLiteral("Quillbox cannot start"));
+    ASSERT_EQ(dialogs.shown.first().choices.size(), 2);
+    EXPECT_EQ(dialogs.shown.first().choices.at(1), QStringLiteral("Quit"));
+    EXPECT_FALSE(delegate->isRunning());
+    dialogs.choose(1);
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_EQ(filesUnder(home.paths().dataHome), before);
+    delegate.reset();
+
+    launch();
+    dialogs.choose(0);
+    ASSERT_TRUE(delegate->isRunning()) << qPrintable(dialogs.shown.last().message);
+    EXPECT_FALSE(dialogs.waiting());
+    copyAndQuit(QStringLiteral("copied"));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("copied")} + problem.keptAfterStart);
+    // Every file there was is still there, or kept beside as a copy.
+    const QMap<QString, QByteArray> after = filesUnder(home.paths().dataHome);
+    for (const auto &[path, bytes] : before.asKeyValueRange()) {
+        if (path.endsWith(QStringLiteral("/setsInfo")) || path.endsWith(QStringLiteral("/metadata")))
+            continue; // rewritten, as every save does
+        EXPECT_EQ(after.value(path), bytes) << qPrintable(path);
+    }
+    EXPECT_FALSE(QFileInfo::exists(sharedFolder()));
+
+    // Started anew, the program starts as usual the next time.
+    delegate.reset();
+    launch();
+    EXPECT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreProblemChoiceTest,
+    ::testing::Values(StoreProblem {"noStore", false, [](StartupChoicesTest &) {}, {}},
+        StoreProblem {"setsInfoGone", false,
+            [](StartupChoicesTest &test) {
+                test.seedHistory();
+                QFile::remove(test.home.paths().applicationSupport() + QStringLiteral("/Converted/setsInfo"));
+            },
+            kHistory},
+        StoreProblem {"setsInfoUnreadable", false,
+            [](StartupChoicesTest &test) {
+                test.seedHistory();
+                writeFile(
+                    test.home.paths().applicationSupport() + QStringLiteral("/Converted/setsInfo"), "\xff not cbor");
+            },
+            kHistory},
+        StoreProblem {"sharedFolderGoneNoLocalStore", true, [](StartupChoicesTest &) {}, {}},
+        StoreProblem {
+            "sharedFolderGoneLocalStore", true, [](StartupChoicesTest &test) { test.seedHistory(); }, kHistory}),
+    [](const ::testing::TestParamInfo<StoreProblem> &p) { return std::string(p.param.name); });
+
+// The unreadable sets information is what a repair starts from: it stays,
+// beside the new one.
+TEST_F(StartupChoicesTest, UnreadableSetsInformationIsKeptAsACopy)
+{
+    seedPreferences();
+    seedHistory();
+    writeFile(storeRoot() + QStringLiteral("/setsInfo"), "\xff not cbor");
+    launch();
+    dialogs.choose(0);
+    ASSERT_TRUE(delegate->isRunning());
+    QFile copy(storeRoot() + QStringLiteral("/setsInfo.corrupt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("\xff not cbor"));
+}
+
+// Using the local store in place of a shared folder that is gone forgets
+// nothing: the folder is remembered as set aside.
+TEST_F(StartupChoicesTest, TheSharedFolderSetAsideIsRemembered)
+{
+    seedPreferences(sharedFolder());
+    launch();
+    dialogs.choose(0);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(delegate->prefs()->contains(QString(Keys::dropboxClipboards)));
+    EXPECT_EQ(delegate->prefs()->objectForKey(QString(Keys::dropboxClipboardsUnsynced)).toString(), sharedFolder());
+    EXPECT_EQ(delegate->setManager().storeRoot(), storeRoot());
+}
+
+// A sealed "Main" would read as empty in a plain store, and its files would
+// go as leftovers at the first write: no new store is offered there.
+TEST_F(StartupChoicesTest, NoNewStoreIsOfferedBesideSealedFiles)
+{
+    seedPreferences();
+    seedHistory();
+    sealStore();
+    QFile::rename(storeRoot() + QStringLiteral("/setsInfo.kdx"), storeRoot() + QStringLiteral("/setsInfo.kdx.old"));
+    const QMap<QString, QByteArray> before = filesUnder(home.paths().dataHome);
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().choices.isEmpty());
+    dialogs.accept();
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_EQ(filesUnder(home.paths().dataHome), before);
+}
+
+// The keychain lacks the password of the encrypted store: it is asked for
+// until one opens the store, kept in the keychain only then, and the
+// program runs on the sealed store.
+TEST_F(StartupChoicesTest, TheStorePasswordIsAskedForUntilOneOpensTheStore)
+{
+    seedPreferences();
+    seedHistory();
+    sealStore();
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().choices, QStringList {QStringLiteral("password")});
+    EXPECT_FALSE(delegate->isRunning());
+
+    dialogs.enter(QStringLiteral("wrong"));
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown.last().message.contains(QStringLiteral("does not open the store")));
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_FALSE(fake.keychain.readPassword(QStringLiteral("Quillbox"), QStringLiteral("Quillbox")).has_value());
+
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(dialogs.waiting());
+    EXPECT_EQ(fake.keychain.readPassword(QStringLiteral("Quillbox"), QStringLiteral("Quillbox")), kStorePassword);
+    EXPECT_EQ(delegate->setManager().clipboards().size(), 3);
+    copyAndQuit(QStringLiteral("copied"));
+    // Only the store's empty placeholders of file names go unsealed.
+    for (const auto &[path, bytes] : filesUnder(storeRoot()).asKeyValueRange())
+        EXPECT_TRUE(path.endsWith(StoreFiles::EncryptedSuffix) || bytes.isEmpty()) << qPrintable(path);
+    EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("copied")} + kHistory);
+}
+
+TEST_F(StartupChoicesTest, ATypedPasswordHoldsForTheSessionWhenTheKeychainCannotKeepIt)
+{
+    seedPreferences();
+    seedHistory();
+    sealStore();
+    fake.keychain.setUnavailable(true);
+    launch();
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    copyAndQuit(QStringLiteral("copied"));
+    EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("copied")} + kHistory);
+}
+
+TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
+{
+    seedPreferences();
+    seedHistory();
+    sealStore();
+    const QMap<QString, QByteArray> before = filesUnder(home.paths().dataHome);
+    launch();
+    dialogs.enter(std::nullopt);
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_FALSE(dialogs.waiting());
+    delegate->quit();
+    EXPECT_EQ(filesUnder(home.paths().dataHome), before);
+}
+
+// Ctrl or Alt held at start-up would open the preferences window, which
+// this program does not have yet: the start is an ordinary one, never a
+// process that waits for a window that does not come.
+TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
+{
+    seedPreferences();
+    seedHistory();
+    for (const quint64 held : {ModifierFlags::Command, ModifierFlags::Option}) {
+        SCOPED_TRACE(held);
+        fake.keyEvents.holdModifiers(held);
+        launch();
+        EXPECT_TRUE(delegate->isRunning());
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        delegate->quit();
+        delegate.reset();
+        fake.keyEvents.holdModifiers(0);
+    }
+}
+
+} // namespace
+} // namespace quillbox::test
