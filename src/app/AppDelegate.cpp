@@ -2,10 +2,12 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/files/PrivateFiles.h"
+#include "core/functions/FunctionNames.h"
 #include "core/hotkeys/HotKeyController.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/keys/KeyCombinationText.h"
@@ -18,6 +20,7 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardMatchTypes.h"
 #include "core/store/ClipboardSetManager.h"
+#include "core/store/SetMenus.h"
 #include "core/url/DesktopUrlFunctions.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
@@ -25,6 +28,7 @@
 #include "platform/PasteboardProvider.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "ui/base/EventModifiers.h"
 #include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
@@ -36,6 +40,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
 
 namespace quillbox {
 
@@ -95,7 +101,8 @@ AppDelegate::~AppDelegate()
 {
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
-    // set manager: they go in that order, after the grid that uses them all.
+    // set manager: they go in that order, after the tray and the grid that use them all.
+    m_trayController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -472,6 +479,8 @@ bool AppDelegate::initBasedOnPreferences()
     if (m_gridController)
         m_gridController->applyPreferences();
     m_hotKeyController->registerHotKeys();
+    if (m_trayController)
+        m_trayController->applyPreferences(gridHotKeyText());
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
@@ -525,7 +534,52 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        createTray();
     }
+}
+
+void AppDelegate::createTray()
+{
+    // What every clipboard's function menu shares, in the grid and the tray.
+    const auto functionMenuContext = [this] {
+        FunctionMenu::Context context;
+        context.lockedCount = m_sets->lockedCount();
+        context.capacity = m_values.saveCount;
+        context.webAvailable =
+            m_desktopUrlFunctions ? m_desktopUrlFunctions->webAvailable() : m_urlFunctions != nullptr;
+        context.shortenerAvailable =
+            m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
+        for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
+            context.otherSets.append(set.setName);
+        // Their windows are not built yet: no entry offers them.
+        context.unavailable = {
+            QString(FunctionNames::Edit), QString(FunctionNames::Print), QString(FunctionNames::Export)};
+        return context;
+    };
+    m_gridController->setFunctionMenuContext(functionMenuContext);
+
+    TrayController::Hooks hooks;
+    hooks.trayAvailable = [this] {
+        return m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    hooks.modifierFlags = [] { return modifierFlagsFromQt(QGuiApplication::queryKeyboardModifiers()); };
+    hooks.functionMenuContext = functionMenuContext;
+    hooks.quit = [this] { quit(); };
+    hooks.save = [this] { save(); };
+    m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
+        m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+}
+
+QString AppDelegate::gridHotKeyText() const
+{
+    const QString suffix = QStringLiteral(": ") + HotKeySummary::action(Keys::HotKey::Main);
+    const KeyEvents &keys = m_platform.keyEvents;
+    for (const QString &line :
+        HotKeySummary::lines(m_values, [&keys](int code) { return keys.nameForKeyCode(code); })) {
+        if (line.endsWith(suffix))
+            return line.chopped(suffix.size());
+    }
+    return {};
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)

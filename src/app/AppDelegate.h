@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace quillbox {
@@ -28,6 +29,7 @@ class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class StartupDialogs;
+class TrayController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -106,6 +108,10 @@ public:
     /// The grid panel's wiring; exists with the paste engine when the
     /// program runs with widgets (a QApplication).
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
+    /// The tray icon and its menu; exists with the grid's wiring.
+    [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// Answers whether the desktop shows tray icons; the system's answer by default.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
@@ -113,7 +119,7 @@ public:
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
-    /// (printing, export, editing, the function menu).
+    /// (printing, export, editing).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:
@@ -149,6 +155,9 @@ private:
     void armPollTimer();
     void writeRunTimePreferences();
     void createPasteEngine();
+    void createTray();
+    /// The combination of the grid's hotkey as the user reads it; empty when it is off.
+    [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
 
     Platform m_platform;
@@ -170,6 +179,8 @@ private:
     std::unique_ptr<DesktopUrlFunctions> m_desktopUrlFunctions;
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
+    std::unique_ptr<TrayController> m_trayController;
+    std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

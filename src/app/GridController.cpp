@@ -15,8 +15,10 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/grid/SavingSheet.h"
+#include "ui/menus/EntryMenu.h"
 
 #include <QMimeData>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -80,8 +82,7 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
     connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
     connect(grid, &PasteboardsGrid::selectRequested, this,
         [this](int cell) { choose(cell, QString(FunctionNames::Select)); });
-    connect(grid, &PasteboardsGrid::cellMenuRequested, this,
-        [this](int cell, QPoint) { choose(cell, QString(FunctionNames::Menu)); });
+    connect(grid, &PasteboardsGrid::cellMenuRequested, this, &GridController::openCellMenu);
     connect(grid, &PasteboardsGrid::moveRequested, this, &GridController::moveClipboard);
     connect(grid, &PasteboardsGrid::deleteRequested, this, &GridController::deleteClipboards);
     connect(grid, &PasteboardsGrid::dragEndedOutside, this, [this](int cell, Qt::DropAction) {
@@ -135,8 +136,58 @@ QMimeData *GridController::dragData(int cell) const
     return mimeDataForItems(items, PasteEngine::plainTextForItem(entry));
 }
 
+QList<MenuEntry> GridController::cellMenuEntries(int cell) const
+{
+    const int index = setIndexOfCell(cell);
+    if (index < 0)
+        return {};
+    const ClipboardEntry &entry = m_sets.clipboards().at(index);
+    FunctionMenu::Context context = m_functionMenuContext ? m_functionMenuContext() : FunctionMenu::Context {};
+    context.matchType = entry.matchType();
+    context.locked = entry.isLocked();
+    context.index = index;
+    context.forGrid = true;
+    context.forSearch = false;
+    context.selectMode = m_window->selectMode();
+    return FunctionMenu::build(context);
+}
+
+void GridController::openCellMenu(int cell, QPoint globalPos)
+{
+    const QList<MenuEntry> entries = cellMenuEntries(cell);
+    if (entries.isEmpty())
+        return;
+    if (!m_cellMenu) {
+        m_cellMenu = std::make_unique<EntryMenu>();
+        m_cellMenu->setObjectName(QStringLiteral("cellMenu"));
+    }
+    // The clipboard is found again by its cell when an entry is chosen, so a
+    // capture while the menu is open does not shift it onto another one.
+    const quint64 identity = m_window->clipboardsDisplayed().at(cell).identity();
+    m_cellMenu->setHandler([this, cell, identity](const MenuEntry &entry) {
+        // After the menu has let go of the pointer and keyboard, so a paste
+        // reaches the application in front.
+        QTimer::singleShot(0, this, [this, cell, identity, function = entry.function] {
+            const QList<ClipboardEntry> &shown = m_window->clipboardsDisplayed();
+            if (cell >= shown.size() || shown.at(cell).identity() != identity) {
+                qCInfo(lcApp) << "the clipboard of the menu's cell is gone; nothing done";
+                return;
+            }
+            choose(cell, function);
+        });
+    });
+    m_cellMenu->setEntries(entries);
+    m_cellMenu->popup(globalPos);
+}
+
 void GridController::choose(int cell, const QString &function)
 {
+    // The "Menu" modifiers with a digit key open the menu over its cell.
+    if (function == FunctionNames::Menu && cell >= 0) {
+        if (PasteItem *item = m_window->grid()->cellAt(cell))
+            openCellMenu(cell, item->mapToGlobal(item->rect().center()));
+        return;
+    }
     // Tab and the set-wide functions name no cell.
     const int index = cell < 0 ? -1 : setIndexOfCell(cell);
     if (cell >= 0 && index < 0) {

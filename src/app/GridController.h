@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/menus/FunctionMenu.h"
+#include "ui/menus/MenuEntry.h"
+
 #include <QObject>
+#include <QPoint>
 
 #include <functional>
 #include <memory>
@@ -11,6 +15,7 @@ namespace quillbox {
 
 class ClipboardDispatcher;
 class ClipboardSetManager;
+class EntryMenu;
 class HotKeyController;
 class PasteEngine;
 class PasteboardGridWindow;
@@ -52,12 +57,27 @@ public:
     /// Shows a new capture in a grid that is on screen.
     void refreshIfShown();
 
+    /// What every clipboard's function menu shares (sets, reachability, capacity).
+    void setFunctionMenuContext(std::function<FunctionMenu::Context()> context)
+    {
+        m_functionMenuContext = std::move(context);
+    }
+    /// The function menu of grid cell \a cell; empty for a cell without a clipboard.
+    [[nodiscard]] QList<MenuEntry> cellMenuEntries(int cell) const;
+    /// Opens the function menu of grid cell \a cell at \a globalPos (a right click).
+    void openCellMenu(int cell, QPoint globalPos);
+    /// The cell menu last opened; nullptr before the first.
+    [[nodiscard]] EntryMenu *cellMenu() const { return m_cellMenu.get(); }
+
+    /// Hides the grid and gives the focus back to the application in front
+    /// before it opened (the tray menu puts the grid away this way too).
+    void closeGridGivingFocusBack();
+
 private:
     void choose(int cell, const QString &function);
     void cellActivated(int cell, quint64 modifierFlags);
     void moveClipboard(int fromCell, int toCell);
     void deleteClipboards(const QList<int> &cells);
-    void closeGridGivingFocusBack();
     void gridClosed();
     void saveGrid();
 
@@ -70,6 +90,8 @@ private:
     SaveFunction m_save;
     std::unique_ptr<PasteboardGridWindow> m_window;
     SavingSheet *m_savingSheet = nullptr; ///< a child of the panel
+    std::function<FunctionMenu::Context()> m_functionMenuContext;
+    std::unique_ptr<EntryMenu> m_cellMenu;
     /// The program, not another window taking the focus, is closing the grid.
     bool m_givingFocusBack = false;
 };

@@ -16,6 +16,7 @@
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
+#include "ui/menus/EntryMenu.h"
 
 #include <QCborArray>
 #include <QSignalSpy>
@@ -106,8 +107,8 @@ public:
     std::unique_ptr<AppDelegate> delegate;
 };
 
-// Cells have no function menu yet: a right click asks for one that is not
-// built, so the help line must offer neither the click nor the modifiers.
+// The help line offers the right click and the Menu modifiers, and both open
+// the cell's function menu; nothing reaches the placeholder any more.
 TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
 {
     launch();
@@ -129,7 +130,8 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
         {"drag, locked only", true, PasteboardGridWindow::ShowLockedOnly, "DRAG\u00a0to\u00a0Paste"},
     };
     const QString gap = QStringLiteral("\u00a0\u00a0 ");
-    const QString modifiers = QStringLiteral("\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
+    const QString modifiers = QStringLiteral("\u00a0Menu:Super\u00a0 "
+                                             "\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
                                              "\u00a0Paste\u00a0Together:Alt\u00a0 "
                                              "\u00a0Delete:Ctrl+Alt\u00a0 ");
     for (const Mode &mode : modes) {
@@ -139,12 +141,18 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
         ASSERT_TRUE(pressHotKey() || window().gridDisplayed());
         window().updateGrid(true);
         EXPECT_EQ(window().helpText(),
-            QString::fromUtf8(mode.prefix) + gap + QStringLiteral("KEY\u00a0MODIFIERS:") + modifiers);
+            QString::fromUtf8(mode.prefix) + gap + QStringLiteral("RIGHT\u00a0CLICK\u00a0for\u00a0menu") + gap +
+                QStringLiteral("KEY\u00a0MODIFIERS:") + modifiers);
 
-        unbuilt.clear();
-        QTest::mouseClick(window().grid()->cellAt(0), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-        ASSERT_EQ(unbuilt.size(), 1) << "a right click now does something: the help line may offer it again";
-        EXPECT_EQ(unbuilt.at(0).at(0).toString(), QString(FunctionNames::Menu));
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+            const Qt::KeyboardModifiers held = button == Qt::LeftButton ? Qt::MetaModifier : Qt::NoModifier;
+            QTest::mouseClick(window().grid()->cellAt(0), button, held, QPoint(20, 20));
+            EntryMenu *menu = delegate->gridController()->cellMenu();
+            ASSERT_NE(menu, nullptr);
+            EXPECT_TRUE(menu->isVisible());
+            menu->hide();
+        }
+        EXPECT_TRUE(unbuilt.isEmpty());
     }
 }
 

@@ -194,20 +194,20 @@ TEST_F(GridWindowTest, HelpLine)
 {
     const QString gap = QStringLiteral("\u00a0\u00a0 ");
     const QString modifiers = FunctionShortcuts::defaults().modifiersHelpString();
-    const QString click = QStringLiteral("CLICK\u00a0to\u00a0Paste") + gap + QStringLiteral("KEY\u00a0MODIFIERS:");
+    const QString click = QStringLiteral("CLICK\u00a0to\u00a0Paste") + gap +
+        QStringLiteral("RIGHT\u00a0CLICK\u00a0for\u00a0menu") + gap + QStringLiteral("KEY\u00a0MODIFIERS:");
     EXPECT_EQ(PasteboardGridWindow::helpLineText(false, true, modifiers), click + modifiers);
     EXPECT_EQ(PasteboardGridWindow::helpLineText(true, true, QString()),
-        QStringLiteral("DRAG\u00a0to\u00a0Paste\u00a0or\u00a0Rearrange") + gap + QStringLiteral("KEY\u00a0MODIFIERS:"));
+        QStringLiteral("DRAG\u00a0to\u00a0Paste\u00a0or\u00a0Rearrange") + gap +
+            QStringLiteral("RIGHT\u00a0CLICK\u00a0for\u00a0menu") + gap + QStringLiteral("KEY\u00a0MODIFIERS:"));
     EXPECT_EQ(PasteboardGridWindow::helpLineText(true, false, QString()),
-        QStringLiteral("DRAG\u00a0to\u00a0Paste") + gap + QStringLiteral("KEY\u00a0MODIFIERS:"));
+        QStringLiteral("DRAG\u00a0to\u00a0Paste") + gap + QStringLiteral("RIGHT\u00a0CLICK\u00a0for\u00a0menu") + gap +
+            QStringLiteral("KEY\u00a0MODIFIERS:"));
     ASSERT_FALSE(modifiers.isEmpty());
 
-    // The cells have no function menu: its modifiers are not offered.
-    FunctionShortcuts withoutMenu = FunctionShortcuts::defaults();
-    withoutMenu.setShortcut(PasteFunction::Menu, 0);
     fill(4);
     window.updateGrid(true);
-    EXPECT_EQ(window.helpText(), click + withoutMenu.modifiersHelpString());
+    EXPECT_EQ(window.helpText(), click + modifiers);
     const int withHelp = window.height();
 
     // Switched off from the gear menu: gone, and the panel shrinks by its height.

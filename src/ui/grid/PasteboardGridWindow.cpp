@@ -423,12 +423,9 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
     const QSize gridSize = GridGeometry::gridSize(m_shape);
     int helpHeight = 0;
     if (m_preferences.gridShowHelp) {
-        // A cell has no function menu yet: the line offers none, by click or by modifiers.
-        FunctionShortcuts offered = m_shortcuts;
-        offered.setShortcut(PasteFunction::Menu, 0);
         m_gridHelpField->setText(helpLineText(m_preferences.gDragMode,
             !pasteMultipleOrDragMode() || m_preferences.pasteMultipleShowTag == ShowAll,
-            offered.modifiersHelpString()));
+            m_shortcuts.modifiersHelpString()));
         helpHeight = m_gridHelpField->heightForWidth(gridSize.width()) + 2;
         m_gridHelpField->show();
     } else {
@@ -484,11 +481,11 @@ QString PasteboardGridWindow::helpLineText(bool dragMode, bool showAll, const QS
 {
     QString prefix;
     if (dragMode && showAll)
-        prefix = helpPhrases({"DRAG to Paste or Rearrange", "KEY MODIFIERS:"});
+        prefix = helpPhrases({"DRAG to Paste or Rearrange", "RIGHT CLICK for menu", "KEY MODIFIERS:"});
     else if (dragMode)
-        prefix = helpPhrases({"DRAG to Paste", "KEY MODIFIERS:"});
+        prefix = helpPhrases({"DRAG to Paste", "RIGHT CLICK for menu", "KEY MODIFIERS:"});
     else
-        prefix = helpPhrases({"CLICK to Paste", "KEY MODIFIERS:"});
+        prefix = helpPhrases({"CLICK to Paste", "RIGHT CLICK for menu", "KEY MODIFIERS:"});
     return prefix + modifiersHelp;
 }
 

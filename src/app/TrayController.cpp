@@ -1,0 +1,216 @@
+#include "app/TrayController.h"
+
+#include "app/AppLog.h"
+#include "app/GridController.h"
+#include "core/functions/FunctionNames.h"
+#include "core/functions/FunctionShortcuts.h"
+#include "core/paste/ClipboardDispatcher.h"
+#include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/store/ClipboardSet.h"
+#include "core/store/ClipboardSetManager.h"
+#include "platform/Workspace.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/menus/EntryMenu.h"
+#include "ui/menus/TrayIconEngine.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace quillbox {
+
+TrayController::TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
+    ClipboardDispatcher &dispatcher, Workspace &workspace, GridController &grid, StartupDialogs &dialogs, Hooks hooks,
+    QObject *parent)
+    : QObject(parent)
+    , m_sets(sets)
+    , m_values(values)
+    , m_engine(engine)
+    , m_dispatcher(dispatcher)
+    , m_workspace(workspace)
+    , m_grid(grid)
+    , m_dialogs(dialogs)
+    , m_hooks(std::move(hooks))
+{ }
+
+TrayController::~TrayController()
+{
+    removeIcon();
+}
+
+QString TrayController::noTrayMessage(const QString &gridHotKey)
+{
+    QString message = QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox is running "
+                                     "and saves your clipboards all the same.");
+    if (gridHotKey.isEmpty())
+        message += QStringLiteral("\n\nNo hotkey shows the clipboards: turn the grid's hotkey on in the preferences "
+                                  "file, or use a desktop with a tray (on GNOME, a tray extension).");
+    else
+        message +=
+            QStringLiteral("\n\nPress %1 to show your clipboards; the grid's menus hold the rest.").arg(gridHotKey);
+    return message;
+}
+
+EntryMenu *TrayController::menu() const
+{
+    return m_menu.get();
+}
+
+void TrayController::applyPreferences(const QString &gridHotKey)
+{
+    if (!m_values.menuBarIcon) {
+        removeIcon();
+        return;
+    }
+    if (!m_hooks.trayAvailable || !m_hooks.trayAvailable()) {
+        removeIcon();
+        qCWarning(lcApp).noquote() << "no tray on this desktop: no icon is shown";
+        if (!m_noTrayNoticeGiven) {
+            m_noTrayNoticeGiven = true;
+            m_dialogs.inform(QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey), [] {});
+        }
+        return;
+    }
+    createIcon();
+}
+
+void TrayController::createIcon()
+{
+    const auto variant =
+        TrayIconEngine::variantFor(m_values.useGrayscaleIcon, m_values.useBlackIcon, m_values.useYellowIcon);
+    if (!m_menu) {
+        m_menu = std::make_unique<EntryMenu>();
+        m_menu->setObjectName(QStringLiteral("trayMenu"));
+        m_menu->setHandler([this](const MenuEntry &entry) { chosen(entry); });
+        connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::menuWillOpen);
+    }
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>();
+        m_icon->setToolTip(QStringLiteral("Quillbox"));
+        m_icon->setContextMenu(m_menu.get());
+        // A left click opens the same menu as the right one.
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+                m_menu->popup(QCursor::pos());
+        });
+    }
+    if (m_iconVariant != static_cast<int>(variant)) {
+        m_iconVariant = static_cast<int>(variant);
+        m_icon->setIcon(QIcon(new TrayIconEngine(variant)));
+    }
+    m_icon->show();
+    qCInfo(lcApp) << "tray icon shown";
+}
+
+void TrayController::removeIcon()
+{
+    if (m_icon)
+        m_icon->hide();
+    m_icon.reset();
+    m_iconVariant = -1;
+}
+
+TrayMenu::Context TrayController::menuContext() const
+{
+    TrayMenu::Context c;
+    c.clipboards = &m_sets.clipboards();
+    c.menuCount = m_values.menuCount;
+    c.menuSize = m_values.menuSize;
+    c.deleteMode = m_values.deleteMode;
+    c.saveClipboards = m_values.saveClipboards;
+    for (const ClipboardSet &set : m_sets.gClipboardSets())
+        c.setNames.append(set.name);
+    c.currentSetName = m_sets.clipboardSetsCurrentName();
+    c.currentSetLocked = m_sets.currentClipboardSetIsLocked();
+    c.runningModal = m_engine.runningModal();
+    if (m_hooks.functionMenuContext)
+        c.functions = m_hooks.functionMenuContext();
+    return c;
+}
+
+void TrayController::menuWillOpen()
+{
+    // Where a chosen clipboard goes: the application in front now, not the
+    // one in front when the grid last opened.
+    const ApplicationInfo front = m_workspace.frontmostApplication();
+    if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName())
+        m_engine.setFrontApplication(front);
+    m_grid.closeGridGivingFocusBack();
+    m_model = TrayMenu::build(menuContext());
+    if (m_menu)
+        m_menu->setEntries(m_model.entries, m_model.itemHeight);
+}
+
+void TrayController::chosen(const MenuEntry &entry)
+{
+    // After the menu has closed and let go of the pointer and keyboard, so
+    // the keystrokes of a paste reach the application in front.
+    QTimer::singleShot(0, this, [this, entry] {
+        carryOut(entry);
+        Q_EMIT entryCarriedOut();
+    });
+}
+
+void TrayController::carryOut(const MenuEntry &entry)
+{
+    if (entry.command == TrayMenu::kChooseClipboard) {
+        const ClipboardList &clipboards = m_sets.clipboards();
+        if (entry.index < 0 || entry.index >= clipboards.size())
+            return;
+        QList<quint64> stored;
+        for (const qint64 mask : std::as_const(m_values.gShortcuts))
+            stored.append(static_cast<quint64>(mask));
+        const quint64 flags = m_hooks.modifierFlags ? m_hooks.modifierFlags() : 0;
+        const std::optional<QString> function = FunctionShortcuts::fromStored(stored).functionForKeyModifiers(
+            flags, clipboards.at(entry.index).matchType());
+        // The menu is open already: its modifiers paste as usual instead.
+        const QString name = !function || *function == FunctionNames::Menu ? QString(FunctionNames::Paste) : *function;
+        m_dispatcher.setSelectMode(false);
+        m_dispatcher.clipboardChosenAtIndex(entry.index, name);
+        return;
+    }
+    if (!entry.function.isEmpty()) {
+        // The tray's submenus act on their own clipboard, never on the grid's selection.
+        m_dispatcher.setSelectMode(false);
+        m_dispatcher.clipboardChosenAtIndex(entry.index, entry.function);
+        return;
+    }
+    runCommand(entry.command);
+}
+
+void TrayController::runCommand(const QString &command)
+{
+    if (command == TrayMenu::kShowGrid) {
+        m_engine.showClipboards();
+    } else if (command == TrayMenu::kQuit) {
+        if (m_hooks.quit)
+            m_hooks.quit();
+    } else if (command == TrayMenu::kToggleDeleteMode) {
+        m_values.deleteMode = !m_values.deleteMode;
+        if (m_hooks.save)
+            m_hooks.save();
+    } else if (command.startsWith(TrayMenu::kMenuSizePrefix)) {
+        bool ok = false;
+        const int size = command.mid(TrayMenu::kMenuSizePrefix.size()).toInt(&ok);
+        if (!ok || size < 0 || size > 3)
+            return;
+        m_values.menuSize = size;
+        if (m_hooks.save)
+            m_hooks.save();
+    } else if (command.startsWith(TrayMenu::kSwitchSetPrefix)) {
+        const QString name = command.mid(TrayMenu::kSwitchSetPrefix.size());
+        if (!m_values.saveClipboards || name == m_sets.clipboardSetsCurrentName() || !m_sets.clipboardSetForName(name))
+            return;
+        m_sets.saveCurrentClipboardSet();
+        m_sets.ClipboardsSetsMakeCurrent(name, false);
+    } else if (command == TrayMenu::kToggleSetLock) {
+        m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
+    } else {
+        qCInfo(lcApp) << "unknown tray command" << command;
+    }
+}
+
+} // namespace quillbox

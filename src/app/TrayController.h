@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ui/menus/FunctionMenu.h"
+#include "ui/menus/MenuEntry.h"
+#include "ui/menus/TrayMenu.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace quillbox {
+
+class ClipboardDispatcher;
+class ClipboardSetManager;
+class EntryMenu;
+class GridController;
+class PasteEngine;
+class StartupDialogs;
+class Workspace;
+struct PreferenceValues;
+
+/// The tray icon and its menu: the program's sign of life, and a way to
+/// paste, manage the clipboards and quit without a hotkey. The menu is
+/// rebuilt from the current set each time it opens; a left click opens the
+/// same menu. Whatever is chosen goes to the dispatcher after the menu has
+/// closed and the application in front when it opened has the focus again.
+///
+/// Where the desktop has no tray the program says so once, with the way to
+/// reach it that remains, and shows no icon.
+///
+/// Needs a QApplication. Everything referenced outlives the controller.
+class TrayController final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Hooks
+    {
+        /// Whether the desktop shows tray icons now.
+        std::function<bool()> trayAvailable;
+        /// The modifier keys held now, as device-independent flags.
+        std::function<quint64()> modifierFlags;
+        /// What every clipboard's function menu shares (sets, reachability, capacity).
+        std::function<FunctionMenu::Context()> functionMenuContext;
+        /// The orderly quit.
+        std::function<void()> quit;
+        /// Stores a changed setting (the options of the menu).
+        std::function<void()> save;
+    };
+
+    TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
+        ClipboardDispatcher &dispatcher, Workspace &workspace, GridController &grid, StartupDialogs &dialogs,
+        Hooks hooks, QObject *parent = nullptr);
+    ~TrayController() override;
+
+    /// Shows, changes or removes the icon as the preferences say. Without a
+    /// tray the user is told once, naming \a gridHotKey (empty: none is on).
+    void applyPreferences(const QString &gridHotKey);
+
+    /// What opening the menu does: remembers the application in front, puts
+    /// the grid away and rebuilds the menu.
+    void menuWillOpen();
+    [[nodiscard]] const TrayMenu::Model &model() const { return m_model; }
+    /// The menu; exists while the icon does.
+    [[nodiscard]] EntryMenu *menu() const;
+    [[nodiscard]] QSystemTrayIcon *icon() const { return m_icon.get(); }
+    [[nodiscard]] bool noTrayNoticeGiven() const { return m_noTrayNoticeGiven; }
+
+    /// The message shown when the desktop has no tray.
+    [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
+
+Q_SIGNALS:
+    /// A chosen entry has been carried out (after the menu closed).
+    void entryCarriedOut();
+
+private:
+    void createIcon();
+    void removeIcon();
+    void chosen(const MenuEntry &entry);
+    void carryOut(const MenuEntry &entry);
+    void runCommand(const QString &command);
+    [[nodiscard]] TrayMenu::Context menuContext() const;
+
+    ClipboardSetManager &m_sets;
+    PreferenceValues &m_values;
+    PasteEngine &m_engine;
+    ClipboardDispatcher &m_dispatcher;
+    Workspace &m_workspace;
+    GridController &m_grid;
+    StartupDialogs &m_dialogs;
+    Hooks m_hooks;
+
+    std::unique_ptr<EntryMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    TrayMenu::Model m_model;
+    int m_iconVariant = -1;
+    bool m_noTrayNoticeGiven = false;
+};
+
+} // namespace quillbox

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/menus/MenuEntry.h"
+
+#include <QMenu>
+
+#include <functional>
+
+namespace quillbox {
+
+/// A QMenu filled from menu entries. Every entry chosen, in this menu or in
+/// a submenu, reaches the one handler of the top menu. An entry that opens a
+/// submenu and has a command of its own (a tray clipboard entry) is also
+/// chosen by a click or Return on it, as a menu entry that pastes must be.
+class EntryMenu final : public QMenu
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const MenuEntry &)>;
+
+    explicit EntryMenu(QWidget *parent = nullptr);
+    ~EntryMenu() override;
+
+    /// Replaces the menu's entries. \a pictureHeight is the height pictures
+    /// of entries are shown at (0: the style's icon size).
+    void setEntries(const QList<MenuEntry> &entries, int pictureHeight = 0);
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+
+    /// The action of the entry titled \a title, in this menu or (for a path
+    /// of titles) its submenus; nullptr when there is none.
+    [[nodiscard]] QAction *actionForPath(const QStringList &titles) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fill(QMenu *menu, const QList<MenuEntry> &entries);
+    void choose(const MenuEntry &entry);
+    /// Chooses the entry of a submenu-opening \a action when it runs a command.
+    bool chooseSubmenuEntry(QAction *action);
+    [[nodiscard]] EntryMenu *topMenu();
+
+    Handler m_handler;
+    QStyle *m_style = nullptr;
+};
+
+} // namespace quillbox

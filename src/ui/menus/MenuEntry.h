@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+namespace quillbox {
+
+/// One entry of a menu as plain data: what a QMenu is filled from, and what
+/// tests read without showing a menu. An entry runs either a clipboard
+/// function (\c function, on the clipboard at \c index, -1 for none) or a
+/// command of the menu's owner (\c command); an entry with \c children opens
+/// a submenu and runs nothing itself.
+struct MenuEntry
+{
+    enum class Kind { Action, Separator, Submenu, Note };
+
+    Kind kind = Kind::Action;
+    QString title;
+    /// The function the dispatcher runs, by its name; empty for a command.
+    QString function;
+    /// The clipboard's position in the current set; -1 for none.
+    int index = -1;
+    /// What the owner runs for an entry that is no clipboard function.
+    QString command;
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+    /// A picture of the clipboard, already at the size it is shown.
+    QImage image;
+    QList<MenuEntry> children;
+
+    [[nodiscard]] static MenuEntry make(Kind kind, const QString &title)
+    {
+        MenuEntry entry;
+        entry.kind = kind;
+        entry.title = title;
+        return entry;
+    }
+    [[nodiscard]] static MenuEntry separator() { return make(Kind::Separator, QString()); }
+    /// An entry that only tells something; it runs nothing and is disabled.
+    [[nodiscard]] static MenuEntry note(const QString &title)
+    {
+        MenuEntry entry = make(Kind::Note, title);
+        entry.enabled = false;
+        return entry;
+    }
+    [[nodiscard]] static MenuEntry functionEntry(const QString &title, int index)
+    {
+        MenuEntry entry = make(Kind::Action, title);
+        entry.function = title;
+        entry.index = index;
+        return entry;
+    }
+    [[nodiscard]] static MenuEntry commandEntry(const QString &title, const QString &command)
+    {
+        MenuEntry entry = make(Kind::Action, title);
+        entry.command = command;
+        return entry;
+    }
+    [[nodiscard]] static MenuEntry submenu(const QString &title, QList<MenuEntry> children)
+    {
+        MenuEntry entry = make(Kind::Submenu, title);
+        entry.children = std::move(children);
+        return entry;
+    }
+
+    /// The entry titled \a title among \a entries, or nullptr.
+    [[nodiscard]] static const MenuEntry *find(const QList<MenuEntry> &entries, const QString &title)
+    {
+        for (const MenuEntry &entry : entries) {
+            if (entry.title == title)
+                return &entry;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace quillbox

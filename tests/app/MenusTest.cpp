@@ -1,0 +1,302 @@
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "app/GridController.h"
+#include "app/TrayController.h"
+#include "core/functions/FunctionShortcuts.h"
+#include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "platform/KeyCodes.h"
+#include "platform/PasteboardTypes.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
+#include "ui/menus/EntryMenu.h"
+
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+constexpr int kSlashKeyCode = 44;
+constexpr quint32 kCommandHotKeyFlag = 256;
+
+class RecordingDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &title, const QString &message, std::function<void()> accepted) override
+    {
+        shown.append(title + QLatin1Char('\n') + message);
+        accepted();
+    }
+    QStringList shown;
+};
+
+/// The program on the fake platform with widgets and a tray: an editor in
+/// front, the main hotkey on Ctrl+/, and "one", "two", "three" copied in that
+/// order (so the menu lists "three", "two", "one").
+class MenusTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        {
+            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+            prefs.setBool(true, QString(Keys::saveClipboards));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
+            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            ASSERT_TRUE(prefs.synchronize());
+            StoreFiles files;
+            PreferenceValues values;
+            values.saveClipboards = true;
+            FakeSystemLog log;
+            FakeClock storeClock;
+            ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
+        }
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->setTrayAvailability([this] { return trayAvailable; });
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NE(delegate->trayController(), nullptr);
+        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
+        fake.workspace.bringToFront(editor);
+        for (const char *text : {"one", "two", "three"}) {
+            fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
+            delegate->checkClipboard();
+        }
+    }
+
+    TrayController &tray() const { return *delegate->trayController(); }
+    PasteboardGridWindow &window() const { return delegate->gridController()->window(); }
+
+    /// Opens the tray menu as a click on the icon does, chooses the entry at
+    /// \a path and waits until it has been carried out.
+    bool chooseInTray(const QStringList &path)
+    {
+        tray().menuWillOpen();
+        QAction *action = tray().menu()->actionForPath(path);
+        if (!action || !action->isEnabled())
+            return false;
+        QSignalSpy done(&tray(), &TrayController::entryCarriedOut);
+        action->trigger();
+        return done.wait(2000);
+    }
+
+    QString pastedText()
+    {
+        const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+        return items && !items->isEmpty() ? QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)))
+                                          : QString();
+    }
+    bool pastedWithCtrlV() const
+    {
+        const auto strokes = fake.keyEvents.keyStrokes();
+        return !strokes.isEmpty() && strokes.last().keyCode == delegate->pasteEngine()->gPasteCode() &&
+            (strokes.last().flags & ModifierFlags::Command) != 0;
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const ClipboardEntry &entry : delegate->setManager().clipboards())
+            out.append(entry.displayText());
+        return out;
+    }
+
+    static ApplicationInfo ourselves() { return {QCoreApplication::applicationName(), {}, {}, 1}; }
+    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
+    const ApplicationInfo browser {QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), {}, 9};
+    bool trayAvailable = true;
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    RecordingDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(MenusTest, ChoosingAClipboardInTheTrayPastesItWhereTheFocusWasWhenTheMenuOpened)
+{
+    ASSERT_NE(tray().icon(), nullptr);
+    EXPECT_TRUE(tray().icon()->isVisible());
+    // The grid was last shown over the browser; the editor is in front when the menu opens.
+    fake.workspace.bringToFront(browser);
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    fake.workspace.bringToFront(editor);
+
+    tray().menuWillOpen();
+    EXPECT_FALSE(window().isVisible()) << "opening the tray menu puts the grid away";
+    // The menu itself takes the focus while it is open.
+    fake.workspace.bringToFront(ourselves());
+    QAction *second = tray().menu()->actionForPath({QStringLiteral("two")});
+    ASSERT_NE(second, nullptr);
+    QSignalSpy done(&tray(), &TrayController::entryCarriedOut);
+    second->trigger();
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing is pasted while the menu still holds the keyboard";
+    ASSERT_TRUE(done.wait(2000));
+
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(pastedText(), QStringLiteral("two"));
+    EXPECT_TRUE(pastedWithCtrlV());
+}
+
+TEST_F(MenusTest, TrayEntriesRunTheirFunctionOnTheirOwnClipboard)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("one"), QStringLiteral("Type As Unformatted Text")}));
+    QString typed;
+    for (const FakeKeyEvents::Event &event : fake.keyEvents.events()) {
+        if (const auto *text = std::get_if<FakeKeyEvents::TypedText>(&event))
+            typed += text->text;
+    }
+    EXPECT_EQ(typed, QStringLiteral("one"));
+
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Lock")}));
+    ASSERT_TRUE(chooseInTray({QStringLiteral("three"), QStringLiteral("Delete")}));
+    EXPECT_EQ(texts().size(), 2);
+    EXPECT_FALSE(texts().contains(QStringLiteral("three")));
+    for (const ClipboardEntry &entry : delegate->setManager().clipboards())
+        EXPECT_EQ(entry.isLocked(), entry.displayText() == QStringLiteral("two")) << entry.displayText().toStdString();
+
+    // A set command names no clipboard; the locked one stays.
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Delete Unlocked Clipboards")}));
+    EXPECT_EQ(texts(), QStringList {QStringLiteral("two")});
+    tray().menuWillOpen();
+    EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Delete Unlocked Clipboards")})->isEnabled());
+    EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Lock All Clipboards")})->isEnabled());
+}
+
+TEST_F(MenusTest, TrayOptionsChangeAndKeepTheirSettings)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Options"), QStringLiteral("Menu Size"), QStringLiteral("Six Lines")}));
+    EXPECT_EQ(delegate->preferenceValues().menuSize, 2);
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")}));
+    EXPECT_TRUE(delegate->preferenceValues().deleteMode);
+    tray().menuWillOpen();
+    EXPECT_TRUE(
+        tray()
+            .menu()
+            ->actionForPath({QStringLiteral("Options"), QStringLiteral("Menu Size"), QStringLiteral("Six Lines")})
+            ->isChecked());
+    EXPECT_TRUE(
+        tray().menu()->actionForPath({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")})->isChecked());
+    // Stored with the preferences.
+    VXPrefs stored(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_EQ(stored.integerForKey(QString(Keys::menuSize)), 2);
+    EXPECT_TRUE(stored.boolForKey(QString(Keys::deleteMode)));
+}
+
+TEST_F(MenusTest, QuitInTheTraySavesEverything)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("three"), QStringLiteral("Lock")}));
+    const auto withLocks = [](const ClipboardList &clipboards) {
+        QStringList out;
+        for (const ClipboardEntry &entry : clipboards)
+            out.append(entry.displayText() + (entry.isLocked() ? QStringLiteral("*") : QString()));
+        return out.join(QLatin1Char(','));
+    };
+    const QString before = withLocks(delegate->setManager().clipboards());
+    ASSERT_TRUE(before.contains(QStringLiteral("three*")));
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Quit")}));
+    EXPECT_EQ(withLocks(delegate->setManager().savedClipboardsForName(QStringLiteral("Main"))).toStdString(),
+        before.toStdString());
+    EXPECT_FALSE(delegate->checkClipboardsTimer()) << "the orderly quit ran";
+}
+
+TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
+{
+    trayAvailable = false;
+    dialogs.shown.clear();
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    EXPECT_EQ(tray().icon(), nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("no tray"))) << dialogs.shown.first().toStdString();
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("Press Ctrl+/ to show your clipboards")))
+        << dialogs.shown.first().toStdString();
+
+    // A tray that shows up later gets the icon.
+    trayAvailable = true;
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    ASSERT_NE(tray().icon(), nullptr);
+    EXPECT_EQ(dialogs.shown.size(), 1);
+}
+
+// --- The grid's cell menu --------------------------------------------------------------------
+
+TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
+{
+    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    PasteItem *cell = window().grid()->cellAt(1);
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    EntryMenu *menu = delegate->gridController()->cellMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete");
+
+    QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("one")}), 2000);
+    EXPECT_TRUE(unbuilt.isEmpty());
+}
+
+TEST_F(MenusTest, AClickWithTheMenuModifiersOpensThatCellsMenu)
+{
+    auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
+    values.gShortcuts.clear();
+    for (const quint64 mask : FunctionShortcuts::defaults().toStored())
+        values.gShortcuts.append(static_cast<qint64>(mask));
+    delegate->gridController()->applyPreferences();
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
+    // "Menu" is Super in the default table.
+    QTest::mouseClick(window().grid()->cellAt(2), Qt::LeftButton, Qt::MetaModifier, QPoint(20, 20));
+    EntryMenu *menu = delegate->gridController()->cellMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "the click opened the menu and pasted nothing";
+    QAction *paste = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
+    ASSERT_NE(paste, nullptr);
+    fake.workspace.bringToFront(ourselves());
+    paste->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(pastedText(), QStringLiteral("one"), 2000);
+    EXPECT_TRUE(pastedWithCtrlV());
+    EXPECT_TRUE(unbuilt.isEmpty());
+}
+
+TEST_F(MenusTest, InSelectModeTheCellMenuOnlySaysThatFunctionsActOnTheSelection)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    window().toggleSelectMode();
+    const QList<MenuEntry> entries = delegate->gridController()->cellMenuEntries(0);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().title, QStringLiteral("(Can operate only on selected clipboards.)"));
+    EXPECT_FALSE(entries.first().enabled);
+    // The tray's submenus are not the grid's: they keep their functions.
+    tray().menuWillOpen();
+    EXPECT_NE(tray().menu()->actionForPath({QStringLiteral("two"), QStringLiteral("Delete")}), nullptr);
+}
+
+} // namespace
