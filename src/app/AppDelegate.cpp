@@ -424,6 +424,9 @@ bool AppDelegate::initBasedOnPreferences()
     if (!m_capture) {
         m_capture = std::make_unique<ClipboardCapture>(m_platform.pasteboards.general(), m_platform.workspace, *m_sets,
             m_values, *m_prefs, *m_recognizer, *m_ignoredLog);
+        // A tick's read is answered after the tick returned: the poll is
+        // armed again from what the answer left.
+        connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
         createPasteEngine();
     }
 
@@ -685,8 +688,10 @@ void AppDelegate::stopTimers()
 
 void AppDelegate::checkClipboard()
 {
+    // Never waits for the clipboard's owner: the capture is done when the
+    // pasteboard answers, and an owner that never does holds up nothing.
     if (m_capture)
-        m_capture->actuallyCheckClipboard();
+        m_capture->checkClipboard();
     armPollTimer();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace quillbox {
@@ -24,6 +25,15 @@ namespace quillbox {
 /// - readItemsUpTo() is readItems() that stops once the owner has offered
 ///   more than \a maxBytes in all: it then answers tooLarge and no items,
 ///   having kept no more than about \a maxBytes in memory.
+/// - startReadingItemsUpTo() is readItemsUpTo() for callers that must not
+///   wait (the capture tick on the GUI thread): it answers through \a done,
+///   exactly once, on the thread this object lives in, and never once
+///   \a context is gone. A pasteboard whose data is in memory may answer
+///   inside the call; one that asks another process answers from the event
+///   loop later, and the thread that started the read keeps running meanwhile.
+/// - A read of another process's data gives up as soon as the contents
+///   change under it (superseded, no items): what it was reading is gone,
+///   and the new contents are another read's.
 /// - writeItems() replaces the contents with \a items (an empty list
 ///   clears it) and bumps changeCount(). It answers false when the platform
 ///   refused, in which case the contents are unchanged.
@@ -48,9 +58,11 @@ public:
 
     struct BoundedRead
     {
-        std::optional<QList<PasteboardItem>> items; // std::nullopt: no answer in time, or too large
+        std::optional<QList<PasteboardItem>> items; // std::nullopt: no answer in time, too large, or superseded
         bool tooLarge = false;
+        bool superseded = false;
     };
+    using ReadDone = std::function<void(BoundedRead)>;
     /// Pasteboards whose data is already in memory just measure it; one
     /// that fetches from another process must stop fetching at the bound.
     [[nodiscard]] virtual BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes)
@@ -63,6 +75,14 @@ public:
         if (total > maxBytes)
             return {std::nullopt, true};
         return {std::move(items), false};
+    }
+    /// Pasteboards that never wait answer at once, through the same path.
+    virtual void startReadingItemsUpTo(
+        std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done)
+    {
+        BoundedRead read = readItemsUpTo(timeout, maxBytes);
+        if (context)
+            done(std::move(read));
     }
 
 Q_SIGNALS:

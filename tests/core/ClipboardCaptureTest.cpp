@@ -501,5 +501,54 @@ TEST_F(CaptureTest, ApplicationSetTakesItsClipboardsAndTheNextOtherReturns)
     EXPECT_EQ(shown(), (QStringList {QStringLiteral("back in main"), QStringLiteral("in main")}));
 }
 
+// The tick never waits for the owner: it leaves its read outstanding, starts
+// no second one meanwhile, and takes the answer when it comes, looking again
+// for a change announced while it waited.
+TEST_F(CaptureTest, TickLeavesItsReadOutstandingAndTakesTheAnswerWhenItComes)
+{
+    pasteboard.setHoldReads(true);
+    pasteboard.simulateCopyText(QStringLiteral("first"));
+    capture->checkClipboard();
+    EXPECT_TRUE(capture->isReading());
+    EXPECT_EQ(pasteboard.heldReadCount(), 1);
+    EXPECT_TRUE(clipboards().isEmpty());
+
+    pasteboard.simulateCopyText(QStringLiteral("second"));
+    capture->checkClipboard();
+    EXPECT_EQ(pasteboard.heldReadCount(), 1) << "no second read while one is outstanding";
+
+    int checked = 0;
+    QObject::connect(capture.get(), &ClipboardCapture::clipboardChecked, [&checked] { ++checked; });
+    pasteboard.answerHeldReads(); // the owner now holds "second"
+    EXPECT_EQ(shown(), strings({"second"}));
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(pasteboard.heldReadCount(), 1) << "the change announced meanwhile is read again";
+    pasteboard.answerHeldReads();
+    EXPECT_FALSE(capture->isReading());
+    EXPECT_FALSE(capture->hasClipboardToCheck());
+    EXPECT_EQ(shown(), strings({"second"}));
+}
+
+// A check that must finish before its caller goes on (a hotkey) abandons the
+// tick's read and reads that change itself; the abandoned answer, should it
+// still come, is not taken for a later clipboard.
+TEST_F(CaptureTest, WaitingCheckAbandonsTheTicksRead)
+{
+    pasteboard.setHoldReads(true);
+    pasteboard.simulateCopyText(QStringLiteral("first"));
+    capture->checkClipboard();
+    capture->actuallyCheckClipboard();
+    EXPECT_FALSE(capture->isReading());
+    EXPECT_EQ(shown(), strings({"first"}));
+
+    pasteboard.simulateCopyText(QStringLiteral("second"));
+    pasteboard.answerHeldReads();
+    EXPECT_EQ(shown(), strings({"first"})) << "an abandoned read's answer was taken";
+    EXPECT_TRUE(capture->hasClipboardToCheck());
+    capture->checkClipboard();
+    pasteboard.answerHeldReads();
+    EXPECT_EQ(shown(), strings({"second", "first"}));
+}
+
 } // namespace
 } // namespace quillbox::test

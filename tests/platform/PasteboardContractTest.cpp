@@ -344,6 +344,49 @@ TYPED_TEST(PasteboardContractTest, OwnWritesAreSeenByOthersAndByUs)
     EXPECT_EQ(this->readNow(), files);
 }
 
+// A read that does not wait answers once, on the pasteboard's thread, with
+// what a waiting read gives; a caller that is gone by then gets nothing.
+TYPED_TEST(PasteboardContractTest, ReadThatDoesNotWaitAnswersOnceOnThePasteboardsThread)
+{
+    const QByteArray text = QByteArrayLiteral("read without waiting");
+    this->harness.copy({PasteboardItem {{QString(T::PlainText), text}}});
+    struct Case
+    {
+        const char *what;
+        qint64 bound;
+        Pasteboard::BoundedRead expected;
+    };
+    const Case cases[] = {
+        {"within its bound", 1024, {Items {PasteboardItem {{QString(T::PlainText), text}}}}},
+        {"past its bound", 4, {std::nullopt, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QObject context;
+        QList<Pasteboard::BoundedRead> answers;
+        bool onItsThread = true;
+        this->board().startReadingItemsUpTo(10s, c.bound, &context, [&](Pasteboard::BoundedRead read) {
+            onItsThread = onItsThread && QThread::currentThread() == this->board().thread();
+            answers.append(std::move(read));
+        });
+        ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
+        waitUntil([] { return false; }, 100ms);
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answers.first().items, c.expected.items);
+        EXPECT_EQ(answers.first().tooLarge, c.expected.tooLarge);
+        EXPECT_FALSE(answers.first().superseded);
+        EXPECT_TRUE(onItsThread);
+    }
+
+    int late = 0;
+    auto gone = std::make_unique<QObject>();
+    this->board().startReadingItemsUpTo(10s, 1024, gone.get(), [&](const Pasteboard::BoundedRead &) { ++late; });
+    const int answeredInTheCall = late;
+    gone.reset();
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_EQ(late, answeredInTheCall);
+}
+
 // ---- X11 only ---------------------------------------------------------------
 
 class X11PasteboardTest : public ::testing::Test
@@ -437,6 +480,33 @@ TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
             board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), c.expected}}}));
         EXPECT_EQ(owner.requestedTargets(), c.requested);
     }
+}
+
+// An owner that never answers and keeps taking the clipboard once froze the
+// program: the read that does not wait leaves the caller's event loop
+// running, and a new owner ends it at once, however long it would have waited.
+TEST_F(X11PasteboardTest, SilentOwnersReadLeavesTheLoopRunningAndEndsWithTheOwner)
+{
+    ASSERT_TRUE(board.isConnected());
+    test::TestSelectionOwner silent({}, false);
+    take(silent);
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    std::optional<Pasteboard::BoundedRead> answer;
+    board.startReadingItemsUpTo(
+        10min, Pasteboard::MaxReadBytes, &board, [&](Pasteboard::BoundedRead read) { answer = std::move(read); });
+    ASSERT_TRUE(waitUntil([&] { return silent.requestedTargets().contains("TARGETS") && ticks >= 30; }));
+    EXPECT_FALSE(answer.has_value());
+
+    test::TestSelectionOwner next({{"UTF8_STRING", QByteArrayLiteral("fresh")}});
+    take(next);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->superseded);
+    EXPECT_EQ(answer->items, std::nullopt);
+    EXPECT_EQ(board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), "fresh"}}}));
 }
 
 // An owner decides how much it sends: a read must stop at its bound and say

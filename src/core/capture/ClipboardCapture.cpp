@@ -25,6 +25,7 @@
 #include <QImageWriter>
 
 #include <algorithm>
+#include <utility>
 
 namespace quillbox {
 
@@ -180,7 +181,7 @@ void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bun
 {
     ignoring(reason, bundleIdentifier);
     if (m_sets.clipboards().isEmpty())
-        m_declinedWhileEmpty = m_pasteboard.changeCount();
+        m_declinedWhileEmpty = m_checkedChangeCount;
 }
 
 void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)
@@ -203,25 +204,73 @@ bool ClipboardCapture::hasClipboardToCheck() const
 
 void ClipboardCapture::actuallyCheckClipboard()
 {
-    if (!hasClipboardToCheck())
+    abandonRead();
+    const std::optional<Check> check = beginCheck();
+    if (!check)
         return;
+    finishCheck(*check, m_pasteboard.readItemsUpTo(m_readTimeout, check->readBound));
+}
 
-    ClipboardList &clipboards = m_sets.clipboards();
-    const qint64 changeCount = m_pasteboard.changeCount();
-    m_pasteboardChangeCount = changeCount;
-    const ApplicationInfo front = m_workspace.frontmostApplication();
-    const QString bundleIdentifier = front.bundleIdentifier;
+void ClipboardCapture::checkClipboard()
+{
+    if (m_reading) {
+        m_checkAgain = true;
+        return;
+    }
+    std::optional<Check> check = beginCheck();
+    if (!check)
+        return;
+    const quint64 number = ++m_readNumber;
+    const qint64 readBound = check->readBound;
+    m_reading = std::move(check);
+    m_checkAgain = false;
+    // A pasteboard with its data in memory answers inside this call.
+    m_pasteboard.startReadingItemsUpTo(m_readTimeout, readBound, this, [this, number](Pasteboard::BoundedRead read) {
+        if (!m_reading || number != m_readNumber)
+            return;
+        const Check reading = *std::exchange(m_reading, std::nullopt);
+        finishCheck(reading, read);
+        if (std::exchange(m_checkAgain, false))
+            checkClipboard();
+        Q_EMIT clipboardChecked();
+    });
+}
+
+void ClipboardCapture::abandonRead()
+{
+    if (!m_reading)
+        return;
+    // Its change is looked at again by whoever abandons it; its answer,
+    // should it still come, is dropped.
+    m_pasteboardChangeCount = m_reading->previousChangeCount;
+    m_reading.reset();
+    m_checkAgain = false;
+    ++m_readNumber;
+}
+
+std::optional<ClipboardCapture::Check> ClipboardCapture::beginCheck()
+{
+    if (!hasClipboardToCheck())
+        return std::nullopt;
+
+    Check check;
+    check.changeCount = m_pasteboard.changeCount();
+    check.previousChangeCount = m_pasteboardChangeCount;
+    m_pasteboardChangeCount = check.changeCount;
+    m_checkedChangeCount = check.changeCount;
+    check.front = m_workspace.frontmostApplication();
+    const QString bundleIdentifier = check.front.bundleIdentifier;
 
     if (m_ignoreNextNewPasteboardItem) {
         m_ignoreNextNewPasteboardItem = false;
         endTickWithSkip(QStringLiteral("ignoreNext "), bundleIdentifier);
-        return;
+        return std::nullopt;
     }
     if (!bundleIdentifier.isEmpty()) {
         m_currentClipboardFromExclusionApplication = m_preferences.exclusionArray.contains(bundleIdentifier);
         if (m_preferences.ignoreArray.contains(bundleIdentifier)) {
             endTickWithSkip(QStringLiteral("ignoreExclusion "), bundleIdentifier);
-            return;
+            return std::nullopt;
         }
     } else {
         m_currentClipboardFromExclusionApplication = false;
@@ -230,12 +279,29 @@ void ClipboardCapture::actuallyCheckClipboard()
     // The size limit is checked on the stored form below; stopping the read
     // a margin past it already spares memory and time on a clipboard that
     // would be refused anyway, however much its owner offers.
-    const qint64 readBound = m_preferences.dontSaveLargerThan
+    check.readBound = m_preferences.dontSaveLargerThan
         ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
         : Pasteboard::MaxReadBytes;
-    const Pasteboard::BoundedRead bounded = m_pasteboard.readItemsUpTo(m_readTimeout, readBound);
+    return check;
+}
+
+void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded)
+{
+    ClipboardList &clipboards = m_sets.clipboards();
+    const qint64 changeCount = check.changeCount;
+    m_checkedChangeCount = changeCount;
+    const ApplicationInfo &front = check.front;
+    const QString bundleIdentifier = front.bundleIdentifier;
+
+    if (bounded.superseded) {
+        // Another copy replaced this one while it was read; the change that
+        // announced it gets a read of its own.
+        qCDebug(lcCapture) << "the clipboard changed while it was read; reading the new one";
+        return;
+    }
     if (bounded.tooLarge) {
-        qCWarning(lcCapture) << "the clipboard is too large: more than" << readBound << "bytes; clipboard not captured";
+        qCWarning(lcCapture) << "the clipboard is too large: more than" << check.readBound
+                             << "bytes; clipboard not captured";
         endTickWithSkip(QStringLiteral("too large "), bundleIdentifier);
         return;
     }

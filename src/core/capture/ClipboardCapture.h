@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/records/ClipboardEntry.h"
+#include "platform/ApplicationInfo.h"
+#include "platform/Pasteboard.h"
 
 #include <QObject>
 #include <QString>
@@ -14,7 +16,6 @@ namespace quillbox {
 class ClipboardSetManager;
 class ContentRecognizer;
 class IgnoredClipboardLog;
-class Pasteboard;
 class VXPrefs;
 class Workspace;
 struct PreferenceValues;
@@ -30,9 +31,14 @@ struct PreferenceValues;
 /// ignored-clipboards log: the reason directly followed by the frontmost
 /// application's identifier.
 ///
-/// Main thread only. Reading the pasteboard blocks for at most readTimeout():
-/// an owner that does not answer costs one tick, is logged, and its content
-/// is not asked for again.
+/// Main thread only. The poll's tick, checkClipboard(), never waits for the
+/// clipboard's owner: it starts a read and returns, and what was read is taken
+/// when the pasteboard answers. An owner that does not answer within
+/// readTimeout() is logged and its content is not asked for again; one that
+/// is replaced meanwhile costs nothing more, as the read ends with it.
+/// actuallyCheckClipboard() is the same check for callers that need its
+/// outcome before they go on (a hotkey, making clipboards of lines): it
+/// waits for the read, at most readTimeout().
 class ClipboardCapture final : public QObject
 {
     Q_OBJECT
@@ -51,15 +57,22 @@ public:
         IgnoredClipboardLog &ignoredLog, QObject *parent = nullptr);
     ~ClipboardCapture() override;
 
-    /// One capture attempt; the poll timer's tick.
+    /// One capture attempt, done when it returns; a read the tick left
+    /// outstanding is abandoned, and its change is read again here.
     void actuallyCheckClipboard();
+    /// The poll timer's tick: starts a capture attempt and returns without
+    /// waiting for the pasteboard. A tick while a read is outstanding starts
+    /// none; once the read is answered the check runs again, so a change
+    /// announced meanwhile is not left for the poll.
+    void checkClipboard();
+    /// Whether a tick's read is outstanding.
+    [[nodiscard]] bool isReading() const { return m_reading.has_value(); }
     /// Whether a tick now would look at the pasteboard: it changed since the
     /// last tick that did, or the current set is empty and what it holds
     /// has not been declined. False while saving is suspended. Between
     /// ticks only the pasteboard's changed(), the sets' clipboardListChanged()
     /// and suspendSavingChanged() can turn it true.
     [[nodiscard]] bool hasClipboardToCheck() const;
-    void checkClipboard() { actuallyCheckClipboard(); }
 
     /// The identifier of the frontmost application now; empty when none.
     [[nodiscard]] QString frontProcessBundleIdentifier() const;
@@ -92,9 +105,23 @@ public:
 Q_SIGNALS:
     /// A record was added to the current set; the grid refreshes if it is shown.
     void clipboardCaptured();
+    /// A tick's read was answered and what it brought was dealt with.
+    void clipboardChecked();
 
 private:
     struct Shown;
+    /// What a check knew when it started its read.
+    struct Check
+    {
+        qint64 changeCount = 0;
+        qint64 previousChangeCount = 0; // restored when the read is abandoned
+        ApplicationInfo front;
+        qint64 readBound = 0;
+    };
+    /// The checks before the read; std::nullopt when the check ended there.
+    [[nodiscard]] std::optional<Check> beginCheck();
+    void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded);
+    void abandonRead();
     void ignoring(const QString &reason, const QString &bundleIdentifier);
     [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, const QString &bundleIdentifier);
     void switchSetsFor(const QString &bundleIdentifier);
@@ -121,6 +148,13 @@ private:
     std::optional<qint64> m_declinedWhileEmpty;
     QStringList m_transientClipboardTypes;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
+    /// The check whose read is outstanding, and the number of the read an
+    /// answer must carry to count; answers of abandoned reads are dropped.
+    std::optional<Check> m_reading;
+    quint64 m_readNumber = 0;
+    bool m_checkAgain = false;
+    /// The change count of the check being finished: what an empty set declines.
+    qint64 m_checkedChangeCount = 0;
     QString m_clipboardInfo;
     QString m_debugInfo;
 };

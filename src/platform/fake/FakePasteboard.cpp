@@ -2,6 +2,8 @@
 
 #include "platform/PasteboardTypes.h"
 
+#include <utility>
+
 namespace quillbox {
 
 void FakePasteboard::simulateCopyText(const QString &text)
@@ -21,6 +23,25 @@ Pasteboard::BoundedRead FakePasteboard::readItemsUpTo(std::chrono::milliseconds 
 {
     m_lastReadBound = maxBytes;
     return MemoryPasteboard::readItemsUpTo(timeout, maxBytes);
+}
+
+void FakePasteboard::startReadingItemsUpTo(
+    std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done)
+{
+    if (m_holdReads) {
+        m_held.append({timeout, maxBytes, context, std::move(done)});
+        return;
+    }
+    MemoryPasteboard::startReadingItemsUpTo(timeout, maxBytes, context, std::move(done));
+}
+
+void FakePasteboard::answerHeldReads()
+{
+    const QList<HeldRead> held = std::exchange(m_held, {});
+    for (const HeldRead &read : held) {
+        if (read.context)
+            read.done(readItemsUpTo(read.timeout, read.maxBytes));
+    }
 }
 
 bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)

@@ -3,6 +3,8 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/MemoryPasteboard.h"
 
+#include <QPointer>
+
 namespace quillbox {
 
 /// The general pasteboard of the fake platform, with hooks for tests.
@@ -22,6 +24,15 @@ public:
     /// Writes are refused, as when the window system will not give us the selection.
     void setRefuseWrites(bool refuse) { m_refuseWrites = refuse; }
 
+    /// Reads started with startReadingItemsUpTo() wait until answered with
+    /// answerHeldReads(), as from an owner that is slow to answer; reads
+    /// that wait for their answer are not held.
+    void setHoldReads(bool hold) { m_holdReads = hold; }
+    [[nodiscard]] int heldReadCount() const { return int(m_held.size()); }
+    /// Answers the held reads in the order they started, each with what
+    /// the pasteboard holds now.
+    void answerHeldReads();
+
     [[nodiscard]] int readCount() const { return m_readCount; }
     [[nodiscard]] int writeCount() const { return m_writeCount; }
     /// The bound of the last bounded read; 0 before any.
@@ -29,10 +40,22 @@ public:
 
     std::optional<QList<PasteboardItem>> readItems(std::chrono::milliseconds timeout = DefaultReadTimeout) override;
     BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes) override;
+    void startReadingItemsUpTo(
+        std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 private:
+    struct HeldRead
+    {
+        std::chrono::milliseconds timeout;
+        qint64 maxBytes;
+        QPointer<QObject> context;
+        ReadDone done;
+    };
+
     bool m_unresponsive = false;
+    bool m_holdReads = false;
+    QList<HeldRead> m_held;
     bool m_refuseWrites = false;
     int m_readCount = 0;
     int m_writeCount = 0;

@@ -3,6 +3,8 @@
 #include "platform/x11/X11SelectionWorker.h"
 #include "platform/x11/X11TypeMap.h"
 
+#include <QPointer>
+
 namespace quillbox {
 
 X11Pasteboard::X11Pasteboard(const QByteArray &displayName, QObject *parent)
@@ -38,7 +40,25 @@ std::optional<QList<PasteboardItem>> X11Pasteboard::readItems(std::chrono::milli
 Pasteboard::BoundedRead X11Pasteboard::readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     X11SelectionWorker::ReadResult result = m_worker->read(timeout, maxBytes);
-    return {std::move(result.items), result.tooLarge};
+    return {std::move(result.items), result.tooLarge, result.superseded};
+}
+
+void X11Pasteboard::startReadingItemsUpTo(
+    std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done)
+{
+    // The answer comes on the worker thread: it is queued to this object,
+    // and handed on only if the caller's context still exists by then.
+    const QPointer<QObject> guard(context);
+    m_worker->startRead(
+        timeout, maxBytes, [this, guard, done = std::move(done)](X11SelectionWorker::ReadResult result) {
+            QMetaObject::invokeMethod(
+                this,
+                [guard, done, result = std::move(result)]() mutable {
+                    if (guard)
+                        done({std::move(result.items), result.tooLarge, result.superseded});
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 bool X11Pasteboard::writeItems(const QList<PasteboardItem> &items)

@@ -19,7 +19,8 @@ class X11SelectionWorker;
 /// including our own writes; reading it makes no X request.
 ///
 /// readItems() and writeItems() may be called from any thread; changed()
-/// is emitted on the thread this object lives in.
+/// and the answers of startReadingItemsUpTo() come on the thread this object
+/// lives in.
 class X11Pasteboard : public Pasteboard
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] std::optional<QList<PasteboardItem>> readItems(
         std::chrono::milliseconds timeout = DefaultReadTimeout) override;
     [[nodiscard]] BoundedRead readItemsUpTo(std::chrono::milliseconds timeout, qint64 maxBytes) override;
+    void startReadingItemsUpTo(
+        std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
 
 private:

@@ -76,6 +76,7 @@ public:
     [[nodiscard]] bool isConnected() const { return m_conn != nullptr; }
     [[nodiscard]] qint64 changeCount() const { return m_changeCount.load(std::memory_order_relaxed); }
     ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
+    void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
     bool write(const QList<X11TypeMap::Offer> &offers);
 
 private:
@@ -104,7 +105,7 @@ private:
         quint64 newValues = 0; // INCR chunks announced
     };
 
-    enum class Status { Data, Refused, TimedOut, TooLarge };
+    enum class Status { Data, Refused, TimedOut, TooLarge, Superseded };
     struct Fetched
     {
         Status status = Status::Refused;
@@ -139,12 +140,18 @@ private:
     void dispatchPending();
     void drainQueued();
     bool pumpUntil(Clock::time_point deadline, const std::function<bool()> &done);
+    [[nodiscard]] bool superseded() const
+    {
+        return m_readingChange && *m_readingChange != m_changeCount.load(std::memory_order_relaxed);
+    }
     void waitForEvents(int timeoutMs);
     void dispatch(const xcb_generic_event_t *event);
     [[nodiscard]] bool isBroken();
 
     ReadResult doRead(Clock::time_point deadline, qint64 maxBytes);
+    ReadResult readOwner(Clock::time_point deadline, qint64 maxBytes);
     ReadResult readOwnOffers(qint64 maxBytes) const;
+    static ReadResult supersededRead();
     Fetched fetch(xcb_atom_t target, Clock::time_point deadline, qint64 maxBytes);
     Reply<xcb_get_property_reply_t> getProperty(
         xcb_window_t window, xcb_atom_t property, bool remove, uint32_t maxUnits = WholeProperty);
@@ -180,6 +187,8 @@ private:
     QHash<QByteArray, xcb_atom_t> m_atomByName;
     QHash<xcb_atom_t, QByteArray> m_nameByAtom;
     Pending m_pending;
+    // The change count a read started at; another owner since ends it.
+    std::optional<qint64> m_readingChange;
     int m_nextTransferProperty = 0;
     bool m_timeSeen = false;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
@@ -399,7 +408,7 @@ bool X11SelectionWorker::Connection::pumpUntil(Clock::time_point deadline, const
     for (;;) {
         if (done())
             return true;
-        if (m_stop.load() || isBroken())
+        if (m_stop.load() || isBroken() || superseded())
             return false;
         if (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
             dispatch(event);
@@ -501,6 +510,17 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::read(std::chrono:
     return future.get();
 }
 
+void X11SelectionWorker::Connection::startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done)
+{
+    if (!isConnected()) {
+        done({});
+        return;
+    }
+    post([this, timeout, maxBytes, done = std::move(done)] {
+        done(m_stop.load() ? ReadResult {} : doRead(Clock::now() + timeout, maxBytes));
+    });
+}
+
 X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::time_point deadline, qint64 maxBytes)
 {
     if (isBroken())
@@ -516,9 +536,22 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     if (m_owner == m_window && m_owning)
         return readOwnOffers(maxBytes);
 
+    // A silent owner that takes the clipboard again and again must not keep
+    // the next owner waiting: once the owner changes, this read is over.
+    m_readingChange = m_changeCount.load(std::memory_order_relaxed);
+    ReadResult result = readOwner(deadline, maxBytes);
+    m_readingChange.reset();
+    return result;
+}
+
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwner(Clock::time_point deadline, qint64 maxBytes)
+{
+
     // Real owners list a few dozen types; a hostile one may list hundreds of
     // thousands, each a name to look up. Only the first MaxTargets count.
     const Fetched targets = fetch(m_atoms.targets, deadline, MaxTargets * qint64(sizeof(xcb_atom_t)));
+    if (targets.status == Status::Superseded)
+        return supersededRead();
     if (targets.status == Status::TimedOut) {
         qCWarning(lcX11Pasteboard) << "the clipboard owner did not list its types in time";
         return {};
@@ -559,6 +592,8 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
                     << "the clipboard is too large: more than" << maxBytes << "bytes; stopped reading at" << target;
                 return {std::nullopt, true};
             }
+            if (fetched.status == Status::Superseded)
+                return supersededRead();
             if (fetched.status == Status::TimedOut) {
                 lost.append(target);
                 timedOut = true;
@@ -583,6 +618,14 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
                                    << representations.size() << "types, lost:" << lost;
     }
     return {X11TypeMap::itemsFromRepresentations(representations)};
+}
+
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::supersededRead()
+{
+    qCDebug(lcX11Pasteboard) << "the clipboard changed while it was read; the new one is read next";
+    ReadResult result;
+    result.superseded = true;
+    return result;
 }
 
 X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers(qint64 maxBytes) const
@@ -629,7 +672,7 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
     const bool answered = pumpUntil(deadline, [this] { return m_pending.notified; });
     if (!answered) {
         m_pending.active = false;
-        result.status = Status::TimedOut;
+        result.status = superseded() ? Status::Superseded : Status::TimedOut;
         return result;
     }
     if (m_pending.answer == XCB_NONE) {
@@ -674,7 +717,7 @@ X11SelectionWorker::Connection::Fetched X11SelectionWorker::Connection::fetch(
     for (;;) {
         if (!pumpUntil(deadline, [&] { return m_pending.newValues > consumed; })) {
             m_pending.active = false;
-            result.status = Status::TimedOut;
+            result.status = superseded() ? Status::Superseded : Status::TimedOut;
             return result;
         }
         consumed = m_pending.newValues;
@@ -979,6 +1022,11 @@ qint64 X11SelectionWorker::changeCount() const
 X11SelectionWorker::ReadResult X11SelectionWorker::read(std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     return m_connection->read(timeout, maxBytes);
+}
+
+void X11SelectionWorker::startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done)
+{
+    m_connection->startRead(timeout, maxBytes, std::move(done));
 }
 
 bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers)

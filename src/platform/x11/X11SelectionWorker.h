@@ -20,7 +20,8 @@ namespace quillbox {
 /// be slow, hung or gone. Qt's connection belongs to the GUI thread, so
 /// asking through it would freeze the GUI until the owner answered. Here
 /// the worker waits, bounded by each read's deadline, while callers block
-/// only on a future that gives up at the same deadline.
+/// only on a future that gives up at the same deadline, or not at all
+/// (startRead).
 ///
 /// The worker loop polls two descriptors: the X connection and an eventfd
 /// that callers use to hand it commands (read, write). A read runs as one
@@ -36,8 +37,10 @@ public:
     {
         std::optional<QList<PasteboardItem>> items;
         bool tooLarge = false;
+        bool superseded = false; // the owner changed during the read
     };
     using ChangeCallback = std::function<void()>;
+    using ReadCallback = std::function<void(ReadResult)>;
 
     /// Connects to \a displayName (empty: $DISPLAY) and starts the worker;
     /// isConnected() tells whether that worked. \a onChange runs on the
@@ -53,8 +56,13 @@ public:
     /// Reads the selection, giving up at \a timeout (no items). Once the
     /// owner has given more than \a maxBytes in all, the read stops and
     /// answers tooLarge; an owner may send without end, so no read is
-    /// unbounded. Callable from any thread.
+    /// unbounded. A new owner ends the read at once (superseded): the
+    /// clipboard it was reading is gone. Callable from any thread.
     [[nodiscard]] ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
+    /// The same read without waiting for it: \a done runs on the worker
+    /// thread with the answer, \a timeout counted from when the worker
+    /// starts the read. Callable from any thread.
+    void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
 
     /// Takes the selection and serves \a offers; an empty list gives the
     /// selection up (no owner). Returns once the change is counted.
