@@ -1,6 +1,7 @@
 #include "core/paste/PasteEngine.h"
 
 #include "core/capture/ClipboardCapture.h"
+#include "core/capture/RichTextPlainText.h"
 #include "core/paste/PasteLog.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/ClipboardEntry.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillbox {
@@ -161,11 +163,40 @@ void PasteEngine::markOwnWrite(Pasteboard &pasteboard)
         m_capture.setIgnoreNextNewPasteboardItem(true);
 }
 
+QString PasteEngine::plainTextOfFormattedItem(const PasteboardItem &item)
+{
+    QString text;
+    if (item.hasType(PasteboardTypes::Html))
+        text = RichTextPlainText::fromHtml(item.data(PasteboardTypes::Html));
+    else if (item.hasType(PasteboardTypes::Rtf))
+        text = RichTextPlainText::fromRtf(item.data(PasteboardTypes::Rtf)).value_or(QString());
+    // A picture has no text to stand for it, and a plain text field shows a
+    // non-breaking space as a space anyway. Nor does the text end in the line
+    // break a picture's block leaves: in a terminal it would run the command.
+    text.remove(QChar(QChar::ObjectReplacementCharacter));
+    text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
 QList<PasteboardItem> PasteEngine::itemsToWrite(const std::optional<ClipboardItems> &items)
 {
     // Both forms go out as items of typed data: the older flavor list is
     // grouped into its items, and its per-flavor flags have no counterpart here.
-    return items ? items->asTypeMap() : QList<ClipboardItem>();
+    QList<PasteboardItem> list = items ? items->asTypeMap() : QList<ClipboardItem>();
+    // Formatted text alone pastes nothing into a field that takes only plain
+    // text (a terminal, a plain entry): offer its text beside it. Derived
+    // without any layout, so nothing the HTML names is ever loaded.
+    const QString plainType = QString(PasteboardTypes::PlainText);
+    if (std::any_of(list.cbegin(), list.cend(), [&](const PasteboardItem &item) { return item.hasType(plainType); }))
+        return list;
+    for (PasteboardItem &item : list) {
+        const QString text = plainTextOfFormattedItem(item);
+        if (!text.isEmpty())
+            item.setData(plainType, text.toUtf8());
+    }
+    return list;
 }
 
 bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items)

@@ -90,8 +90,14 @@ public:
     bool setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items);
     bool setPasteboardFromArray(const QString &pasteboardName, const std::optional<ClipboardItems> &items);
     bool setClipboardFromArray(const std::optional<ClipboardItems> &items);
-    /// What setPasteboardFromArray() writes for \a items.
+    /// What setPasteboardFromArray() writes for \a items: their items, and
+    /// when none has plain text, the text of each one's HTML or RTF as its
+    /// plain text.
     [[nodiscard]] static QList<PasteboardItem> itemsToWrite(const std::optional<ClipboardItems> &items);
+    /// The text of \a item's HTML, else of its RTF, as a plain text field
+    /// should get it (no pictures, no trailing white space); empty when it
+    /// has neither or they hold no text.
+    [[nodiscard]] static QString plainTextOfFormattedItem(const PasteboardItem &item);
     /// Puts \a text alone, as plain text, on the general pasteboard.
     bool setClipboardString(const QString &text);
 
