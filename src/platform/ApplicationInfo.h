@@ -13,6 +13,8 @@ struct ApplicationInfo
     QString localizedName;
     QString executablePath;
     quint64 window = 0;
+    /// The WM_CLASS instance of its window on X11 ("xterm" for a UXTerm).
+    QString windowInstance {};
 
     [[nodiscard]] bool isValid() const { return !bundleIdentifier.isEmpty() || window != 0; }
     friend bool operator==(const ApplicationInfo &, const ApplicationInfo &) = default;

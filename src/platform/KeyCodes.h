@@ -16,6 +16,7 @@ inline constexpr int Tab = 48;
 inline constexpr int Space = 49;
 inline constexpr int Delete = 51;
 inline constexpr int Escape = 53;
+inline constexpr int Insert = 114; // Help on Apple keyboards
 inline constexpr int LeftArrow = 123;
 inline constexpr int RightArrow = 124;
 inline constexpr int DownArrow = 125;

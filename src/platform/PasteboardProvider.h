@@ -19,6 +19,10 @@ public:
     [[nodiscard]] virtual Pasteboard &general() = 0;
     [[nodiscard]] virtual Pasteboard &named(const QString &name) = 0;
     virtual void releaseNamed(const QString &name) = 0;
+    /// The selection some applications paste from instead of the general
+    /// pasteboard (X11's PRIMARY, which xterm's Shift+Insert reads); nullptr
+    /// on a platform without one. Nothing watches it for changes.
+    [[nodiscard]] virtual Pasteboard *primarySelection() { return nullptr; }
 };
 
 } // namespace quillbox

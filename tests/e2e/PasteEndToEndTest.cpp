@@ -109,5 +109,16 @@ TEST_F(PasteEndToEnd, SplitPastesFillTheFieldsOfAForm)
     }
 }
 
+TEST_F(PasteEndToEnd, AClipboardOfHtmlAloneArrivesInAPlainEntryAsItsText)
+{
+    const QByteArray html = "<p><b>Grüße</b>, café&nbsp;日本 😀<img src=\"file:///dev/zero\"></p>";
+    // As the grid shows it: the space unbroken, the picture a placeholder.
+    const QString shown = QStringLiteral("Grüße, café\u00a0日本 😀\ufffc");
+    ASSERT_TRUE(copy(QStringLiteral("text/html"), html, shown));
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=HtmlAlone")});
+    pasteInto(entry, QString(Names::PasteAsIs), 1);
+    EXPECT_EQ(entry.accept(), kWorld);
+}
+
 } // namespace
 } // namespace quillbox::test

@@ -1,6 +1,7 @@
 #include "core/paste/PasteEngine.h"
 
 #include "core/capture/ClipboardCapture.h"
+#include "core/capture/RichTextPlainText.h"
 #include "core/paste/PasteLog.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/ClipboardEntry.h"
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillbox {
@@ -98,16 +100,54 @@ void PasteEngine::tab()
     doKeyboardEvent(KeyCodes::Tab, 0);
 }
 
-void PasteEngine::postCommandKey(int keyCode)
+PasteKeystrokes PasteEngine::frontKeystrokes() const
 {
-    doKeyboardEvent(keyCode, ModifierFlags::Command);
+    ApplicationInfo front = m_workspace.frontmostApplication();
+    if (!front.isValid())
+        front = m_frontApplication;
+    return m_preferences.pasteKeystrokes.forWindow(front.windowInstance, front.bundleIdentifier);
+}
+
+void PasteEngine::postKeystroke(const PasteKeystrokes::Keystroke &keystroke)
+{
+    // V and C go to the keys the layout types them with, as Ctrl+V and Ctrl+C do.
+    int keyCode = keystroke.keyCode;
+    if (keyCode == KeyCodes::V)
+        keyCode = m_gPasteCode;
+    else if (keyCode == KeyCodes::C)
+        keyCode = m_gCopyCode;
+    doKeyboardEvent(keyCode, keystroke.flags);
     pauseAfterKeystrokes();
+}
+
+void PasteEngine::postPasteKeystroke(const QList<PasteboardItem> &written)
+{
+    const PasteKeystrokes keys = frontKeystrokes();
+    if (keys.pastesPrimarySelection) {
+        Pasteboard *primary = m_pasteboards.primarySelection();
+        if (!primary || !primary->writeItems(written))
+            qCWarning(lcPaste) << "could not put the paste on the PRIMARY selection for" << keys.windowClass;
+    }
+    if (keys.paste.isNone()) {
+        qCInfo(lcPaste) << keys.windowClass << "is set to paste without a keystroke; the paste waits on the clipboard";
+        return;
+    }
+    postKeystroke(keys.paste);
 }
 
 void PasteEngine::copyClipboard()
 {
     waitForModifierRelease(true);
-    postCommandKey(m_gCopyCode);
+    const PasteKeystrokes keys = frontKeystrokes();
+    if (!keys.copy.isNone()) {
+        postKeystroke(keys.copy);
+        return;
+    }
+    // Selecting is copying there: the selection becomes the clipboard.
+    Pasteboard *primary = keys.pastesPrimarySelection ? m_pasteboards.primarySelection() : nullptr;
+    const std::optional<QList<PasteboardItem>> selected = primary ? primary->readItems() : std::nullopt;
+    if (!selected || selected->isEmpty() || !m_pasteboards.general().writeItems(*selected))
+        qCInfo(lcPaste) << keys.windowClass << "has no copy keystroke and no selection to copy";
 }
 
 void PasteEngine::pauseAfterKeystrokes()
@@ -123,11 +163,45 @@ void PasteEngine::markOwnWrite(Pasteboard &pasteboard)
         m_capture.setIgnoreNextNewPasteboardItem(true);
 }
 
-bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items)
+QString PasteEngine::plainTextOfFormattedItem(const PasteboardItem &item)
+{
+    QString text;
+    if (item.hasType(PasteboardTypes::Html))
+        text = RichTextPlainText::fromHtml(item.data(PasteboardTypes::Html));
+    else if (item.hasType(PasteboardTypes::Rtf))
+        text = RichTextPlainText::fromRtf(item.data(PasteboardTypes::Rtf)).value_or(QString());
+    // A picture has no text to stand for it, and a plain text field shows a
+    // non-breaking space as a space anyway. Nor does the text end in the line
+    // break a picture's block leaves: in a terminal it would run the command.
+    text.remove(QChar(QChar::ObjectReplacementCharacter));
+    text.replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+QList<PasteboardItem> PasteEngine::itemsToWrite(const std::optional<ClipboardItems> &items)
 {
     // Both forms go out as items of typed data: the older flavor list is
     // grouped into its items, and its per-flavor flags have no counterpart here.
-    const QList<ClipboardItem> list = items ? items->asTypeMap() : QList<ClipboardItem>();
+    QList<PasteboardItem> list = items ? items->asTypeMap() : QList<ClipboardItem>();
+    // Formatted text alone pastes nothing into a field that takes only plain
+    // text (a terminal, a plain entry): offer its text beside it. Derived
+    // without any layout, so nothing the HTML names is ever loaded.
+    const QString plainType = QString(PasteboardTypes::PlainText);
+    if (std::any_of(list.cbegin(), list.cend(), [&](const PasteboardItem &item) { return item.hasType(plainType); }))
+        return list;
+    for (PasteboardItem &item : list) {
+        const QString text = plainTextOfFormattedItem(item);
+        if (!text.isEmpty())
+            item.setData(plainType, text.toUtf8());
+    }
+    return list;
+}
+
+bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items)
+{
+    const QList<ClipboardItem> list = itemsToWrite(items);
     if (!pasteboard.writeItems(list)) {
         qCWarning(lcPaste) << "the pasteboard refused our write";
         return false;
@@ -172,13 +246,13 @@ QString PasteEngine::plainTextForItem(const ClipboardEntry &entry)
 void PasteEngine::pasteString(const QString &text)
 {
     setClipboardString(text);
-    postCommandKey(m_gPasteCode);
+    postPasteKeystroke({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
 }
 
 void PasteEngine::pasteItem(ClipboardEntry &entry)
 {
     if (m_files.getItemsFromPathIfNeeded(entry) && setClipboardFromArray(entry.items())) {
-        postCommandKey(m_gPasteCode);
+        postPasteKeystroke(itemsToWrite(entry.items()));
         return;
     }
     qCInfo(lcPaste) << "pasting the plain text of a clipboard whose items could not be written";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paste/PasteStep.h"
+#include "core/preferences/PasteKeystrokes.h"
 #include "core/records/ClipboardItems.h"
 #include "platform/ApplicationInfo.h"
 
@@ -72,7 +73,14 @@ public:
     bool waitForModifierRelease(bool allowCommand);
     /// Waits for every modifier to be up, then presses Tab.
     void tab();
-    /// Command-C into the frontmost application, then the pause.
+    /// How the frontmost application pastes and copies (the one recorded
+    /// when none is in front): Ctrl+V and Ctrl+C unless the "pasteKeystrokes"
+    /// table says otherwise for its window class.
+    [[nodiscard]] PasteKeystrokes frontKeystrokes() const;
+
+    /// The copy keystroke of the frontmost application, then the pause. An
+    /// application without one that pastes from the PRIMARY selection copies
+    /// by selecting: its selection is put on the general pasteboard instead.
     void copyClipboard();
 
     // --- Pasteboards ------------------------------------------------------------
@@ -82,6 +90,14 @@ public:
     bool setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items);
     bool setPasteboardFromArray(const QString &pasteboardName, const std::optional<ClipboardItems> &items);
     bool setClipboardFromArray(const std::optional<ClipboardItems> &items);
+    /// What setPasteboardFromArray() writes for \a items: their items, and
+    /// when none has plain text, the text of each one's HTML or RTF as its
+    /// plain text.
+    [[nodiscard]] static QList<PasteboardItem> itemsToWrite(const std::optional<ClipboardItems> &items);
+    /// The text of \a item's HTML, else of its RTF, as a plain text field
+    /// should get it (no pictures, no trailing white space); empty when it
+    /// has neither or they hold no text.
+    [[nodiscard]] static QString plainTextOfFormattedItem(const PasteboardItem &item);
     /// Puts \a text alone, as plain text, on the general pasteboard.
     bool setClipboardString(const QString &text);
 
@@ -89,10 +105,11 @@ public:
     /// The text a record shows: its plain text, UnknownClipboardType for
     /// formatted text without any, the text behind an image when it has one.
     [[nodiscard]] static QString plainTextForItem(const ClipboardEntry &entry);
-    /// \a text alone on the general pasteboard, Command-V, the pause.
+    /// \a text alone on the general pasteboard, the paste keystroke, the pause.
     void pasteString(const QString &text);
-    /// The record's items (loaded from its file when needed), Command-V, the
-    /// pause; its plain text when the items cannot be loaded or written.
+    /// The record's items (loaded from its file when needed), the paste
+    /// keystroke, the pause; its plain text when the items cannot be loaded
+    /// or written.
     void pasteItem(ClipboardEntry &entry);
     /// A record as the user saved it: pasteItem(), or its plain text alone
     /// when it is to be shown and pasted only unformatted.
@@ -162,7 +179,11 @@ Q_SIGNALS:
 
 private:
     void markOwnWrite(Pasteboard &pasteboard);
-    void postCommandKey(int keyCode);
+    /// Sends the front application's paste keystroke for \a written, just
+    /// put on the general pasteboard, then the pause. An application that
+    /// pastes from PRIMARY gets \a written there too.
+    void postPasteKeystroke(const QList<PasteboardItem> &written);
+    void postKeystroke(const PasteKeystrokes::Keystroke &keystroke);
 
     PasteboardProvider &m_pasteboards;
     KeyEvents &m_keyEvents;

@@ -87,6 +87,11 @@ inline constexpr QLatin1StringView convertedStartAtLoginForVentura {"convertedSt
 inline constexpr QLatin1StringView urlShortenerServiceAddress {"urlShortenerServiceAddress"};
 inline constexpr QLatin1StringView urlReachabilityProbeHost {"urlReachabilityProbeHost"};
 
+// Keystrokes that paste and copy in applications other than by Ctrl+V and
+// Ctrl+C, by window class; the user's entries go before the built-in ones
+// (PasteKeystrokeTable).
+inline constexpr QLatin1StringView pasteKeystrokes {"pasteKeystrokes"};
+
 // Markers kept by the store itself.
 inline constexpr QLatin1StringView reconstructedAfterCorruption {"reconstructedAfterCorruption"};
 inline constexpr QLatin1StringView convertedFromPlist {"convertedFromPlist"};

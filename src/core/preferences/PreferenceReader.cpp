@@ -172,6 +172,8 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
 
     values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);
+
+    values.pasteKeystrokes = PasteKeystrokeTable::withStoredEntries(m_prefs.objectForKey(K::pasteKeystrokes));
 }
 
 } // namespace quillbox

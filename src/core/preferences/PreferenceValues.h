@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/preferences/PasteKeystrokeTable.h"
 #include "core/preferences/PreferenceKeys.h"
 
 #include <QHash>
@@ -99,6 +100,8 @@ struct PreferenceValues
     bool confirmDeleteAll = false;
     bool confirmDeleteUnlocked = false;
     bool displayTextClipboardsAsUnformatted = false;
+    /// The paste and copy keystrokes of the application in front.
+    PasteKeystrokeTable pasteKeystrokes;
 
     /// Modifier masks choosing each paste function, 13 entries once
     /// upgraded; empty when the store has none.

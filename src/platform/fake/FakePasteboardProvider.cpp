@@ -4,6 +4,7 @@ namespace quillbox {
 
 FakePasteboardProvider::FakePasteboardProvider()
     : m_general(std::make_unique<FakePasteboard>())
+    , m_primary(std::make_unique<FakePasteboard>())
 { }
 
 FakePasteboardProvider::~FakePasteboardProvider() = default;

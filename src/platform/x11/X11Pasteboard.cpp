@@ -8,14 +8,21 @@
 namespace quillbox {
 
 X11Pasteboard::X11Pasteboard(const QByteArray &displayName, QObject *parent)
+    : X11Pasteboard(displayName, Selection::Clipboard, parent)
+{ }
+
+X11Pasteboard::X11Pasteboard(const QByteArray &displayName, Selection selection, QObject *parent)
     : Pasteboard(parent)
 {
     // The callback runs on the worker thread; queueing it to this object
     // delivers changed() on our thread and drops it if we are gone by then.
-    m_worker = std::make_unique<X11SelectionWorker>(displayName, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
-    });
+    m_worker = std::make_unique<X11SelectionWorker>(
+        displayName,
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+        },
+        selection == Selection::Primary ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD"));
 }
 
 // The worker is stopped and joined before the QObject goes away, so no

@@ -10,7 +10,8 @@ namespace quillbox {
 
 class X11SelectionWorker;
 
-/// The general pasteboard on X11: the CLIPBOARD selection.
+/// The general pasteboard on X11: the CLIPBOARD selection; or the PRIMARY
+/// selection, which some terminals paste from.
 ///
 /// All X traffic runs on a worker thread with a connection of its own (see
 /// X11SelectionWorker), so a hung clipboard owner costs a read its timeout
@@ -25,8 +26,11 @@ class X11Pasteboard : public Pasteboard
 {
     Q_OBJECT
 public:
+    enum class Selection { Clipboard, Primary };
+
     /// Connects to \a displayName, or to $DISPLAY when empty.
     explicit X11Pasteboard(const QByteArray &displayName = {}, QObject *parent = nullptr);
+    X11Pasteboard(const QByteArray &displayName, Selection selection, QObject *parent = nullptr);
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard &) = delete;
     X11Pasteboard &operator=(const X11Pasteboard &) = delete;

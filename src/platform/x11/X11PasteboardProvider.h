@@ -12,7 +12,8 @@ namespace quillbox {
 
 /// The X11 pasteboards: general() is the CLIPBOARD selection; named ones
 /// are private to this process and live in memory, as no other
-/// application may see them.
+/// application may see them. The PRIMARY selection gets its connection
+/// and thread only once something is pasted through it.
 class X11PasteboardProvider : public PasteboardProvider
 {
 public:
@@ -25,9 +26,12 @@ public:
     [[nodiscard]] X11Pasteboard &general() override { return *m_general; }
     [[nodiscard]] Pasteboard &named(const QString &name) override;
     void releaseNamed(const QString &name) override;
+    [[nodiscard]] X11Pasteboard *primarySelection() override;
 
 private:
+    QByteArray m_displayName;
     std::unique_ptr<X11Pasteboard> m_general;
+    std::unique_ptr<X11Pasteboard> m_primary;
     QHash<QString, std::shared_ptr<MemoryPasteboard>> m_named;
 };
 

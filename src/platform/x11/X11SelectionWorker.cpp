@@ -68,7 +68,7 @@ QByteArray propertyBytes(const xcb_get_property_reply_t *reply)
 class X11SelectionWorker::Connection
 {
 public:
-    Connection(const QByteArray &displayName, ChangeCallback onChange);
+    Connection(const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -82,7 +82,7 @@ public:
 private:
     struct Atoms
     {
-        xcb_atom_t clipboard = XCB_NONE;
+        xcb_atom_t clipboard = XCB_NONE; // the selection served: CLIPBOARD, or PRIMARY
         xcb_atom_t targets = XCB_NONE;
         xcb_atom_t multiple = XCB_NONE;
         xcb_atom_t timestamp = XCB_NONE;
@@ -132,7 +132,7 @@ private:
         Clock::time_point lastActivity;
     };
 
-    bool setUp(const QByteArray &displayName);
+    bool setUp(const QByteArray &displayName, const QByteArray &selection);
     void run();
     void post(std::function<void()> command);
     void runCommands();
@@ -199,10 +199,11 @@ private:
     std::vector<Transfer> m_transfers;
 };
 
-X11SelectionWorker::Connection::Connection(const QByteArray &displayName, ChangeCallback onChange)
+X11SelectionWorker::Connection::Connection(
+    const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection)
     : m_onChange(std::move(onChange))
 {
-    if (setUp(displayName))
+    if (setUp(displayName, selection))
         m_thread = std::thread([this] { run(); });
 }
 
@@ -223,7 +224,7 @@ X11SelectionWorker::Connection::~Connection()
     ::close(m_wakeFd);
 }
 
-bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName)
+bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName, const QByteArray &selection)
 {
     int screenNumber = 0;
     xcb_connection_t *conn = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
@@ -254,7 +255,7 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName)
         return false;
     }
 
-    const QByteArray names[] = {"CLIPBOARD", "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR", "UTF8_STRING",
+    const QByteArray names[] = {selection, "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR", "UTF8_STRING",
         "TEXT", "_QUILLBOX_TIME", "_QUILLBOX_SELECTION_0", "_QUILLBOX_SELECTION_1", "_QUILLBOX_SELECTION_2",
         "_QUILLBOX_SELECTION_3"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
@@ -1003,8 +1004,9 @@ void X11SelectionWorker::Connection::releaseRequestor(xcb_window_t requestor)
 
 // ---- the public face ------------------------------------------------------
 
-X11SelectionWorker::X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange)
-    : m_connection(std::make_unique<Connection>(displayName, std::move(onChange)))
+X11SelectionWorker::X11SelectionWorker(
+    const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection)
+    : m_connection(std::make_unique<Connection>(displayName, std::move(onChange), selection))
 { }
 
 X11SelectionWorker::~X11SelectionWorker() = default;

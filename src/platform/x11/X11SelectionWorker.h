@@ -42,10 +42,12 @@ public:
     using ChangeCallback = std::function<void()>;
     using ReadCallback = std::function<void(ReadResult)>;
 
-    /// Connects to \a displayName (empty: $DISPLAY) and starts the worker;
-    /// isConnected() tells whether that worked. \a onChange runs on the
-    /// worker thread after each owner change has been counted.
-    X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange);
+    /// Connects to \a displayName (empty: $DISPLAY) and starts the worker
+    /// for the selection named \a selection; isConnected() tells whether
+    /// that worked. \a onChange runs on the worker thread after each owner
+    /// change has been counted.
+    X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange,
+        const QByteArray &selection = QByteArrayLiteral("CLIPBOARD"));
     ~X11SelectionWorker();
     X11SelectionWorker(const X11SelectionWorker &) = delete;
     X11SelectionWorker &operator=(const X11SelectionWorker &) = delete;

@@ -128,6 +128,7 @@ ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
         const QList<QByteArray> parts = value.split('\0');
         const QString instance = !parts.isEmpty() ? QString::fromLocal8Bit(parts[0]) : QString();
         info.bundleIdentifier = parts.size() > 1 ? QString::fromLocal8Bit(parts[1]) : QString();
+        info.windowInstance = instance;
         info.localizedName = m_desktopEntries.nameForWindowClass(info.bundleIdentifier, instance);
         if (info.localizedName.isEmpty())
             info.localizedName = info.bundleIdentifier;
