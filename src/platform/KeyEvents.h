@@ -25,6 +25,15 @@ public:
     /// Lock) are reported as AlphaShift; Num Lock is never reported.
     [[nodiscard]] virtual quint64 currentModifierFlags() const = 0;
 
+    /// Lets go, through the synthetic input, of the modifier keys among
+    /// \a flags that are held now, so the keys posted next are not read as
+    /// shortcuts; answers the modifiers it let go. A key held on another
+    /// device (the user's own keyboard) may stay down, so callers ask
+    /// currentModifierFlags() again.
+    virtual quint64 releaseModifiers(quint64 flags) = 0;
+    /// Presses again the keys of \a flags that releaseModifiers() let go.
+    virtual bool restoreModifiers(quint64 flags) = 0;
+
     /// Posts a key press and release with \a flags held around it. With a
     /// layout of several groups, a shortcut (Command, Option or Control in
     /// \a flags) whose key the active group lacks goes out on the key of the

@@ -27,7 +27,9 @@ namespace quillbox::test {
 
 /// The fake keyboard, reporting what the frontmost application received:
 /// "paste:<text>" for Command-V of plain text alone, "items:<types>" for
-/// Command-V of anything else, "copy", "tab", "type:<text>".
+/// Command-V of anything else, "copy", "tab", "type:<text>"; " as shortcut"
+/// follows when modifiers the stroke does not carry were held. "release"
+/// and "restore" mark held modifiers let go and pressed again.
 class ReceivingKeyEvents : public FakeKeyEvents
 {
 public:
@@ -35,29 +37,55 @@ public:
         : m_general(general)
     { }
 
+    quint64 releaseModifiers(quint64 flags) override
+    {
+        const quint64 released = FakeKeyEvents::releaseModifiers(flags);
+        if (released != 0)
+            received.append(QStringLiteral("release"));
+        return released;
+    }
+    bool restoreModifiers(quint64 flags) override
+    {
+        const qsizetype before = events().size();
+        FakeKeyEvents::restoreModifiers(flags);
+        if (events().size() != before)
+            received.append(QStringLiteral("restore"));
+        return true;
+    }
     bool postKeyStroke(int keyCode, quint64 flags) override
     {
-        FakeKeyEvents::postKeyStroke(keyCode, flags);
+        if (!FakeKeyEvents::postKeyStroke(keyCode, flags))
+            return false;
+        QString stroke;
         if (keyCode == KeyCodes::Tab && flags == 0)
-            received.append(QStringLiteral("tab"));
+            stroke = QStringLiteral("tab");
         else if (keyCode == KeyCodes::C && flags == ModifierFlags::Command)
-            received.append(QStringLiteral("copy"));
+            stroke = QStringLiteral("copy");
         else if (keyCode == KeyCodes::V && flags == ModifierFlags::Command)
-            received.append(pasted());
+            stroke = pasted();
         else
-            received.append(QStringLiteral("key %1 %2").arg(keyCode).arg(flags));
+            stroke = QStringLiteral("key %1 %2").arg(keyCode).arg(flags);
+        received.append(stroke + heldBeyond(flags));
         return true;
     }
     bool typeText(const QString &text) override
     {
-        FakeKeyEvents::typeText(text);
-        received.append(QStringLiteral("type:") + text);
+        if (!FakeKeyEvents::typeText(text))
+            return false;
+        received.append(QStringLiteral("type:") + text + heldBeyond(0));
         return true;
     }
 
     QStringList received;
 
 private:
+    QString heldBeyond(quint64 flags) const
+    {
+        const quint64 shortcut =
+            ModifierFlags::Shift | ModifierFlags::Command | ModifierFlags::Option | ModifierFlags::Control;
+        return (heldModifierFlags() & shortcut & ~flags) != 0 ? QStringLiteral(" as shortcut") : QString();
+    }
+
     QString pasted() const
     {
         const QList<PasteboardItem> items = m_general.readItems().value_or(QList<PasteboardItem>());

@@ -2,12 +2,15 @@
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
 #include "core/functions/FunctionNames.h"
+#include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // After gtest: Xlib's Bool macro would rename testing::Bool.
 #include <X11/XKBlib.h>
@@ -31,6 +34,24 @@ bool lockGroup(int group)
     const bool reached = XkbGetState(display, XkbUseCoreKbd, &state) == Success && state.group == group;
     XCloseDisplay(display);
     return locked && reached;
+}
+
+/// Whether Ctrl is down on the test's display.
+bool controlHeld()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XCloseDisplay(display);
+    return (mask & ControlMask) != 0;
 }
 
 bool setLayouts(const QString &layouts)
@@ -59,18 +80,25 @@ protected:
     }
 
     /// Chooses \a function on the newest clipboard while a fresh zenity entry
-    /// has the focus; answers what the entry received.
-    QString pasteIntoEntry(const QString &function)
+    /// has the focus; answers what the entry received. \a whileFocused runs
+    /// once the entry has the focus.
+    QString pasteIntoEntry(const QString &function, int waitMs = 1500, const std::function<void()> &whileFocused = {})
     {
         ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=Keyboard")});
         if (!entry.focus())
             return QStringLiteral("<entry never focused>");
+        if (whileFocused)
+            whileFocused();
         if (!quillbox.command(QStringLiteral("choose 0 %1").arg(function)))
             return QStringLiteral("<command refused>");
         // The paste holds the program for half a second after its keystroke.
-        QThread::msleep(1500);
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        if (afterPaste)
+            afterPaste();
         return entry.accept();
     }
+
+    std::function<void()> afterPaste;
 
     QuillboxUnderTest quillbox;
 };
@@ -96,6 +124,34 @@ TEST_F(DesktopKeyboardEndToEnd, PastesWhenANonLatinGroupIsActiveAtStartUp)
     start();
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("found at start-up")));
     EXPECT_EQ(pasteIntoEntry(QString(Names::Paste)), QStringLiteral("found at start-up"));
+}
+
+TEST_F(DesktopKeyboardEndToEnd, TypesAndPastesAsTextWhileAnotherProgramHoldsCtrl)
+{
+    start();
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("typed")));
+    bool heldAfterwards = false;
+    afterPaste = [&] {
+        heldAfterwards = controlHeld();
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    };
+    const auto holdCtrl = [] { ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")})); };
+    // The program waits a while for the key to be let go, then releases it itself.
+    const int waitMs = static_cast<int>(PasteEngine::ModifierWaitLimit.count() / 1000) + 2000;
+
+    EXPECT_EQ(pasteIntoEntry(QString(Names::TypeAsUnformattedText), waitMs, holdCtrl), QStringLiteral("typed"));
+    EXPECT_TRUE(heldAfterwards) << "Ctrl was not pressed again after the typing";
+
+    // Shift over a Ctrl+V paste would make it Ctrl+Shift+V.
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("pasted")));
+    heldAfterwards = false;
+    const auto holdCtrlShift = [] { ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+shift")})); };
+    afterPaste = [&] {
+        heldAfterwards = controlHeld();
+        xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+shift")});
+    };
+    EXPECT_EQ(pasteIntoEntry(QString(Names::PasteAsUnformattedText), waitMs, holdCtrlShift), QStringLiteral("pasted"));
+    EXPECT_TRUE(heldAfterwards);
 }
 
 } // namespace

@@ -342,7 +342,6 @@ void ClipboardDispatcher::paste(int index, const QString &function)
     }
 
     m_capture.setIgnoreNextNewPasteboardItem(true);
-    m_engine.waitForModifierRelease(true);
 
     if (m_preferences.pasteMultiple && function == Names::Tab) {
         m_engine.restoreGridWindowIfNeededAndTab(true);

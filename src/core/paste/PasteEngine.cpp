@@ -35,6 +35,48 @@ constexpr std::chrono::microseconds kActivationPoll {10'000};
 constexpr std::chrono::milliseconds kClickDelay {200};
 constexpr std::chrono::milliseconds kCallbackDelay {400};
 
+quint64 heldModifierMask(bool allowCommand)
+{
+    return allowCommand ? kHeldModifiers : kHeldModifiers | ModifierFlags::Command;
+}
+
+/// The modifiers the user still holds (those of the hotkey, or of a click
+/// in the grid) would turn a synthesised key sequence into shortcuts: typed
+/// text into Ctrl+X, Ctrl+Y... For one sequence, waits for them to be let
+/// go, then releases what is still held through the synthetic input, and
+/// presses that again when the sequence ends, however it ends.
+class ClearedModifiers
+{
+public:
+    ClearedModifiers(PasteEngine &engine, KeyEvents &keyEvents, bool allowCommand)
+        : m_keyEvents(keyEvents)
+    {
+        if (engine.waitForModifierRelease(allowCommand))
+            return;
+        const quint64 mask = heldModifierMask(allowCommand);
+        m_released = m_keyEvents.releaseModifiers(mask);
+        m_clear = (m_keyEvents.currentModifierFlags() & mask) == 0;
+        if (!m_clear)
+            qCWarning(lcPaste) << "modifier keys are held down and cannot be released; the keys are not sent, since "
+                                  "they would act as shortcuts";
+    }
+    ~ClearedModifiers()
+    {
+        if (m_released != 0 && !m_keyEvents.restoreModifiers(m_released))
+            qCWarning(lcPaste) << "could not press the released modifier keys again";
+    }
+    ClearedModifiers(const ClearedModifiers &) = delete;
+    ClearedModifiers &operator=(const ClearedModifiers &) = delete;
+
+    /// True when no modifier that matters is held: the sequence may go out.
+    [[nodiscard]] bool clear() const { return m_clear; }
+
+private:
+    KeyEvents &m_keyEvents;
+    quint64 m_released = 0;
+    bool m_clear = true;
+};
+
 } // namespace
 
 PasteEngine::Sleeper PasteEngine::blockingSleeper()
@@ -80,12 +122,11 @@ bool PasteEngine::doKeyboardEvent(int keyCode, quint64 flags)
 
 bool PasteEngine::waitForModifierRelease(bool allowCommand)
 {
-    const quint64 mask = allowCommand ? kHeldModifiers : kHeldModifiers | ModifierFlags::Command;
+    const quint64 mask = heldModifierMask(allowCommand);
     std::chrono::microseconds waited {0};
     while ((m_keyEvents.currentModifierFlags() & mask) != 0) {
         if (waited >= ModifierWaitLimit) {
-            qCWarning(lcPaste) << "modifier keys still held after" << waited.count() / 1000
-                               << "ms; going on with the paste";
+            qCInfo(lcPaste) << "modifier keys still held after" << waited.count() / 1000 << "ms";
             return false;
         }
         m_sleeper(ModifierPollInterval);
@@ -96,8 +137,9 @@ bool PasteEngine::waitForModifierRelease(bool allowCommand)
 
 void PasteEngine::tab()
 {
-    waitForModifierRelease(false);
-    doKeyboardEvent(KeyCodes::Tab, 0);
+    const ClearedModifiers modifiers(*this, m_keyEvents, false);
+    if (modifiers.clear())
+        doKeyboardEvent(KeyCodes::Tab, 0);
 }
 
 PasteKeystrokes PasteEngine::frontKeystrokes() const
@@ -110,6 +152,10 @@ PasteKeystrokes PasteEngine::frontKeystrokes() const
 
 void PasteEngine::postKeystroke(const PasteKeystrokes::Keystroke &keystroke)
 {
+    // Ctrl held as well does no harm when the stroke has it anyway.
+    const ClearedModifiers modifiers(*this, m_keyEvents, (keystroke.flags & ModifierFlags::Command) != 0);
+    if (!modifiers.clear())
+        return;
     // V and C go to the keys the layout types them with, as Ctrl+V and Ctrl+C do.
     int keyCode = keystroke.keyCode;
     if (keyCode == KeyCodes::V)
@@ -137,7 +183,6 @@ void PasteEngine::postPasteKeystroke(const QList<PasteboardItem> &written)
 
 void PasteEngine::copyClipboard()
 {
-    waitForModifierRelease(true);
     const PasteKeystrokes keys = frontKeystrokes();
     if (!keys.copy.isNone()) {
         postKeystroke(keys.copy);
@@ -279,6 +324,9 @@ void PasteEngine::typeString(const QString &text)
 {
     if (text.isEmpty())
         return;
+    const ClearedModifiers modifiers(*this, m_keyEvents, false);
+    if (!modifiers.clear())
+        return;
     const std::chrono::microseconds delay = typingDelay(m_preferences.theTypeSpeed);
     if (delay.count() == 0) {
         if (!m_keyEvents.typeText(text))
@@ -301,6 +349,10 @@ void PasteEngine::typeString(const QString &text)
 
 void PasteEngine::playSteps(const PasteSteps &steps)
 {
+    // Released once for all the fields, not again before each one.
+    const ClearedModifiers modifiers(*this, m_keyEvents, false);
+    if (!modifiers.clear())
+        return;
     for (const PasteStep &step : steps) {
         if (step.kind == PasteStep::Kind::Tab)
             tab();

@@ -70,6 +70,10 @@ public:
     /// \a allowCommand) are up. Latched Caps Lock, Num Lock and the
     /// numeric-pad and function bits do not count. Gives up after
     /// ModifierWaitLimit with a log line; answers whether the keys were released.
+    /// Every key sequence of the engine (paste, copy, Tab, typing, split
+    /// pastes) waits so first; keys still held then are released through
+    /// the synthetic input for the sequence and pressed again after it, and
+    /// a sequence is not sent at all while they cannot be released.
     bool waitForModifierRelease(bool allowCommand);
     /// Waits for every modifier to be up, then presses Tab.
     void tab();

@@ -34,6 +34,32 @@ void FakeKeyEvents::holdModifiers(quint64 flags, int reads)
     m_heldReads = reads;
 }
 
+quint64 FakeKeyEvents::releaseModifiers(quint64 flags)
+{
+    const quint64 held = heldModifierFlags() & flags;
+    if (!m_releasable || held == 0)
+        return 0;
+    m_heldFlags &= ~held;
+    m_released |= held;
+    m_events.append(ModifierChange {held, false});
+    return held;
+}
+
+bool FakeKeyEvents::restoreModifiers(quint64 flags)
+{
+    const quint64 pressed = m_released & flags;
+    if (pressed == 0)
+        return true;
+    m_released &= ~pressed;
+    if (m_heldReads == 0) {
+        m_heldFlags = 0;
+        m_heldReads = -1;
+    }
+    m_heldFlags |= pressed;
+    m_events.append(ModifierChange {pressed, true});
+    return true;
+}
+
 bool FakeKeyEvents::postKeyStroke(int keyCode, quint64 flags)
 {
     if (!m_canPost)

@@ -30,12 +30,21 @@ public:
         QPoint position;
         friend bool operator==(const Click &, const Click &) = default;
     };
-    using Event = std::variant<KeyStroke, TypedText, Click>;
+    /// Modifiers let go (pressed false) or pressed again (pressed true).
+    struct ModifierChange
+    {
+        quint64 flags;
+        bool pressed;
+        friend bool operator==(const ModifierChange &, const ModifierChange &) = default;
+    };
+    using Event = std::variant<KeyStroke, TypedText, Click, ModifierChange>;
 
     FakeKeyEvents();
 
     [[nodiscard]] bool canPostEvents() const override { return m_canPost; }
     [[nodiscard]] quint64 currentModifierFlags() const override;
+    quint64 releaseModifiers(quint64 flags) override;
+    bool restoreModifiers(quint64 flags) override;
     bool postKeyStroke(int keyCode, quint64 flags) override;
     bool typeText(const QString &text) override;
     [[nodiscard]] int keyCodeForCharacter(QChar character) const override;
@@ -49,6 +58,11 @@ public:
     /// Holds \a flags for the next \a reads calls of currentModifierFlags(),
     /// then releases them, like a user letting go of the keys.
     void holdModifiers(quint64 flags, int reads = -1);
+    /// Whether releaseModifiers() lets go of held modifiers (keys held
+    /// through the synthetic input) or not (keys held on the user's keyboard).
+    void setHeldModifiersReleasable(bool releasable) { m_releasable = releasable; }
+    /// The modifiers held now, without counting as a read.
+    [[nodiscard]] quint64 heldModifierFlags() const { return m_heldReads == 0 ? 0 : m_heldFlags; }
     [[nodiscard]] const QList<Event> &events() const { return m_events; }
     void clearEvents() { m_events.clear(); }
     /// The key strokes among events(), in order.
@@ -61,6 +75,8 @@ private:
     mutable quint64 m_heldFlags = 0;
     mutable int m_heldReads = -1;
     bool m_canPost = true;
+    bool m_releasable = true;
+    quint64 m_released = 0;
 };
 
 } // namespace quillbox

@@ -352,12 +352,39 @@ private:
 
 struct X11KeyEvents::Private
 {
+    struct ReleasedKey
+    {
+        quint64 flag = 0;
+        xcb_keycode_t keycode = 0;
+    };
+
     Display *display = nullptr;
     XTestInput input;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_NONE;
     bool hasXTest = false;
+    /// Modifier keys releaseModifiers() let go, to press again.
+    std::vector<ReleasedKey> released;
+
+    [[nodiscard]] unsigned modifierState() const
+    {
+        auto *reply = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        if (!reply)
+            return 0;
+        const unsigned mask = reply->mask;
+        free(reply);
+        return mask;
+    }
 };
+
+namespace {
+
+bool keyDown(const char (&keys)[32], xcb_keycode_t keycode)
+{
+    return (keys[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
+} // namespace
 
 X11KeyEvents::X11KeyEvents(const QByteArray &displayName)
     : d(std::make_unique<Private>())
@@ -396,13 +423,61 @@ quint64 X11KeyEvents::currentModifierFlags() const
 {
     if (!d->display)
         return 0;
-    auto *reply = xcb_query_pointer_reply(d->connection, xcb_query_pointer(d->connection, d->root), nullptr);
-    if (!reply)
-        return 0;
-    const unsigned mask = reply->mask;
-    free(reply);
+    const unsigned mask = d->modifierState();
     const Keyboard keyboard(d->display);
     return X11KeyCodeMap::flagsForModifierMask(mask & ~keyboard.numLockMask());
+}
+
+quint64 X11KeyEvents::releaseModifiers(quint64 flags)
+{
+    if (!canPostEvents())
+        return 0;
+    const quint16 wanted = X11KeyCodeMap::modifierMaskForFlags(flags);
+    XModifierKeymap *modmap = XGetModifierMapping(d->display);
+    if (!modmap)
+        return 0;
+    char keys[32] = {};
+    XQueryKeymap(d->display, keys);
+    std::vector<Private::ReleasedKey> tried;
+    for (int mod = 0; mod < 8; ++mod) {
+        if (!(wanted & (1u << mod)))
+            continue;
+        for (int i = 0; i < modmap->max_keypermod; ++i) {
+            const KeyCode code = modmap->modifiermap[mod * modmap->max_keypermod + i];
+            if (code != 0 && keyDown(keys, code) && d->input.fake(XCB_KEY_RELEASE, code))
+                tried.push_back({X11KeyCodeMap::flagsForModifierMask(1u << mod), code});
+        }
+    }
+    XFreeModifiermap(modmap);
+    XSync(d->display, False);
+    // The server drops a release of a key that another device holds down,
+    // such as the user's own keyboard: only keys now up are ours to press again.
+    XQueryKeymap(d->display, keys);
+    quint64 released = 0;
+    for (const Private::ReleasedKey &key : tried) {
+        if (keyDown(keys, key.keycode))
+            continue;
+        d->released.push_back(key);
+        released |= key.flag;
+    }
+    return released;
+}
+
+bool X11KeyEvents::restoreModifiers(quint64 flags)
+{
+    if (!canPostEvents())
+        return false;
+    bool ok = true;
+    std::vector<Private::ReleasedKey> kept;
+    for (const Private::ReleasedKey &key : d->released) {
+        if (key.flag & flags)
+            ok = d->input.fake(XCB_KEY_PRESS, key.keycode) && ok;
+        else
+            kept.push_back(key);
+    }
+    d->released = std::move(kept);
+    XSync(d->display, False);
+    return ok;
 }
 
 bool X11KeyEvents::postKeyStroke(int keyCode, quint64 flags)
@@ -426,8 +501,11 @@ bool X11KeyEvents::postKeyStroke(int keyCode, quint64 flags)
     bool ok = false;
     {
         PressedKeys pressed(d->input);
-        ok = pressed.pressModifiers(keyboard, X11KeyCodeMap::modifierMaskForFlags(flags) | location->modifiers) &&
-            pressed.press(location->keycode) && pressed.releaseAll();
+        // A modifier already down (Ctrl held over Ctrl+V) is left as it is:
+        // pressing and releasing it would let go of the holder's key.
+        const unsigned mask = (X11KeyCodeMap::modifierMaskForFlags(flags) | location->modifiers) &
+            ~(d->modifierState() & (ShiftMask | ControlMask | Mod1Mask | Mod4Mask));
+        ok = pressed.pressModifiers(keyboard, mask) && pressed.press(location->keycode) && pressed.releaseAll();
     }
     XSync(d->display, False);
     return ok;

@@ -27,6 +27,8 @@ public:
 
     [[nodiscard]] bool canPostEvents() const override;
     [[nodiscard]] quint64 currentModifierFlags() const override;
+    quint64 releaseModifiers(quint64 flags) override;
+    bool restoreModifiers(quint64 flags) override;
     bool postKeyStroke(int keyCode, quint64 flags) override;
     bool typeText(const QString &text) override;
     [[nodiscard]] int keyCodeForCharacter(QChar character) const override;
