@@ -36,6 +36,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <utility>
+
 namespace quillbox {
 
 namespace {
@@ -471,6 +473,12 @@ bool AppDelegate::initBasedOnPreferences()
     if (m_gridController)
         m_gridController->applyPreferences();
     m_hotKeyController->registerHotKeys();
+    // What is on the clipboard at start is new to this program, but the X11
+    // pasteboard counts changes from our own start: without this, a copy
+    // made while Quillbox was not running waits for the next copy and is
+    // never taken. A clipboard already saved is found a duplicate.
+    if (!std::exchange(m_examinedClipboardAtStart, true))
+        m_capture->setPasteboardChangeCount(m_platform.pasteboards.general().changeCount() - 1);
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
