@@ -43,6 +43,8 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 namespace quillbox {
 
 namespace {
@@ -484,6 +486,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_hotKeyController->registerHotKeys();
     if (m_trayController)
         m_trayController->applyPreferences(gridHotKeyText());
+    // What is on the clipboard at start is new to this program, but the X11
+    // pasteboard counts changes from our own start: without this, a copy
+    // made while Quillbox was not running waits for the next copy and is
+    // never taken. A clipboard already saved is found a duplicate.
+    if (!std::exchange(m_examinedClipboardAtStart, true))
+        m_capture->setPasteboardChangeCount(m_platform.pasteboards.general().changeCount() - 1);
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;

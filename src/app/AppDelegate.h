@@ -192,6 +192,7 @@ private:
     bool m_dropbox = false;
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
+    bool m_examinedClipboardAtStart = false;
 };
 
 } // namespace quillbox

@@ -132,5 +132,34 @@ TEST_F(LifetimeEndToEnd, LosingTheXServerStillRunsTheLastSave)
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("on the lost display")});
 }
 
+// What was copied while the program was not running is on the clipboard
+// when it starts: it is captured, even on a set that is not empty, and a
+// clipboard already saved is not saved twice.
+TEST_F(LifetimeEndToEnd, TheClipboardFoundAtStartIsCaptured)
+{
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(copyOnceCapturing(QStringLiteral("earlier")));
+    ASSERT_TRUE(quillbox.quit());
+
+    const QString meanwhile = QStringLiteral("copied while Quillbox was not running");
+    XclipOwner owner(QStringLiteral("UTF8_STRING"), meanwhile.toUtf8());
+    ASSERT_TRUE(waitFor([&] {
+        return output(QStringLiteral("xclip"),
+                   {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}) == meanwhile;
+    }));
+    ASSERT_TRUE(quillbox.start());
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<ClipboardEntry> newest = quillbox.newest();
+        return newest && newest->displayText() == meanwhile;
+    })) << qPrintable(savedTexts().join(u'|'));
+    ASSERT_TRUE(quillbox.quit());
+
+    // Started again on the same clipboard, now the newest saved one.
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(copyOnceCapturing(QStringLiteral("later")));
+    EXPECT_TRUE(quillbox.quit());
+    EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("later"), meanwhile, QStringLiteral("earlier")}));
+}
+
 } // namespace
 } // namespace quillbox::test
