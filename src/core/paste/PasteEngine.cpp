@@ -117,10 +117,20 @@ void PasteEngine::pauseAfterKeystrokes()
 
 // --- Pasteboards ------------------------------------------------------------------------
 
-void PasteEngine::markOwnWrite(Pasteboard &pasteboard)
+bool PasteEngine::writeItems(Pasteboard &pasteboard, const QList<PasteboardItem> &items, Capture capture)
 {
-    if (&pasteboard == &m_pasteboards.general())
+    // Capture drops the next change only when we really make one, or the
+    // user's next copy would go instead. It is told before the write, since
+    // a pasteboard may announce the change while it is being written.
+    const bool ours = capture == Capture::Skip && &pasteboard == &m_pasteboards.general();
+    const bool wasIgnoring = m_capture.ignoreNextNewPasteboardItem();
+    if (ours)
         m_capture.setIgnoreNextNewPasteboardItem(true);
+    if (pasteboard.writeItems(items))
+        return true;
+    if (ours)
+        m_capture.setIgnoreNextNewPasteboardItem(wasIgnoring);
+    return false;
 }
 
 bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items)
@@ -128,11 +138,10 @@ bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::opti
     // Both forms go out as items of typed data: the older flavor list is
     // grouped into its items, and its per-flavor flags have no counterpart here.
     const QList<ClipboardItem> list = items ? items->asTypeMap() : QList<ClipboardItem>();
-    if (!pasteboard.writeItems(list)) {
+    if (!writeItems(pasteboard, list, Capture::Skip)) {
         qCWarning(lcPaste) << "the pasteboard refused our write";
         return false;
     }
-    markOwnWrite(pasteboard);
     return !list.isEmpty();
 }
 
@@ -146,14 +155,13 @@ bool PasteEngine::setClipboardFromArray(const std::optional<ClipboardItems> &ite
     return setPasteboardFromArray(m_pasteboards.general(), items);
 }
 
-bool PasteEngine::setClipboardString(const QString &text)
+bool PasteEngine::setClipboardString(const QString &text, Capture capture)
 {
-    Pasteboard &general = m_pasteboards.general();
-    if (!general.writeItems({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}})) {
+    if (!writeItems(m_pasteboards.general(), {PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}},
+            capture)) {
         qCWarning(lcPaste) << "the pasteboard refused our text";
         return false;
     }
-    markOwnWrite(general);
     return true;
 }
 
