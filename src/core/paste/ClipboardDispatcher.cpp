@@ -341,8 +341,8 @@ void ClipboardDispatcher::paste(int index, const QString &function)
         }
     }
 
-    // Capture hears of our writes from the engine as they happen: a Tab, a
-    // URL opened or a split that pastes nothing writes nothing to drop.
+    // Capture hears of our writes from the engine as they happen: a Tab or
+    // a URL opened instead writes nothing, and nothing is dropped.
     m_engine.waitForModifierRelease(true);
 
     if (m_preferences.pasteMultiple && function == Names::Tab) {
