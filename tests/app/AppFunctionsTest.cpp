@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "core/functions/FunctionNames.h"
+#include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
@@ -55,6 +56,7 @@ public:
         delegate->setDeleteConfirmationDialog(&confirmation);
         delegate->applicationDidFinishLaunching();
         ASSERT_TRUE(delegate->isRunning());
+        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
         fake.workspace.bringToFront(editor);
         for (const char *text : {"one", "two", "three"})
             fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
@@ -65,6 +67,16 @@ public:
         }
         sets.groupLockedClipboards();
         ASSERT_EQ(texts(), QStringList({QStringLiteral("three"), QStringLiteral("one"), QStringLiteral("two")}));
+    }
+
+    /// Saves, changes the stored preferences and applies them, as the
+    /// preferences window does.
+    void applyPreferences(const std::function<void(VXPrefs &)> &change)
+    {
+        delegate->save();
+        delegate->setManager().waitForSaves();
+        change(*delegate->prefs());
+        ASSERT_TRUE(delegate->initBasedOnPreferences());
     }
 
     QStringList texts() const
@@ -87,6 +99,15 @@ public:
 // --- Deleting many clipboards asks first ------------------------------------------
 
 constexpr int kDKeyCode = 2;
+constexpr int kPKeyCode = 35;
+constexpr quint32 kHotKeyModifiers = HotKeyModifiers::Command | HotKeyModifiers::Option;
+
+void setHotKey(VXPrefs &prefs, Keys::HotKey hotKey, int keyCode)
+{
+    prefs.setBool(true, QString(Keys::hotKeyEnableKey(hotKey)));
+    prefs.setInteger(keyCode, QString(Keys::hotKeyCodeKey(hotKey)));
+    prefs.setInteger(kHotKeyModifiers, QString(Keys::hotKeyModifierFlagsKey(hotKey)));
+}
 
 struct DeleteManyCase
 {
@@ -134,22 +155,97 @@ INSTANTIATE_TEST_SUITE_P(Requests, DeleteManyAsksFirst,
                 "all unlocked", {QStringLiteral("two")}},
             DeleteManyCase {"DeleteHotKey",
                 [](AppFunctionsTest &app) {
-                    VXPrefs &prefs = *app.delegate->prefs();
-                    prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::D)));
-                    prefs.setInteger(kDKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::D)));
-                    prefs.setInteger(HotKeyModifiers::Command | HotKeyModifiers::Option,
-                        QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::D)));
-                    // As closing the preferences window does: save, then apply.
-                    app.delegate->save();
-                    app.delegate->setManager().waitForSaves();
-                    ASSERT_TRUE(app.delegate->initBasedOnPreferences());
-                    ASSERT_TRUE(app.fake.hotKeys.press(kDKeyCode, HotKeyModifiers::Command | HotKeyModifiers::Option));
+                    app.applyPreferences([](VXPrefs &prefs) { setHotKey(prefs, Keys::HotKey::D, kDKeyCode); });
+                    ASSERT_TRUE(app.fake.hotKeys.press(kDKeyCode, kHotKeyModifiers));
                 },
                 "all unlocked", {QStringLiteral("two")}}),
         ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<DeleteManyCase, bool>> &p) {
         return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "Yes" : "No");
     });
+
+// --- Only a real write of ours is dropped by capture -----------------------------------
+
+struct NextCopyCase
+{
+    const char *name;
+    std::function<void(VXPrefs &)> preferences;
+    std::function<void(AppFunctionsTest &)> run;
+    /// What the function did instead of writing the clipboard.
+    std::function<void(AppFunctionsTest &)> check;
+};
+
+void PrintTo(const NextCopyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NextCopyIsCaptured : public AppFunctionsTest, public ::testing::WithParamInterface<NextCopyCase>
+{
+};
+
+// Capture drops one change after each write of ours; a function that writes
+// nothing must leave the user's next copy alone.
+TEST_P(NextCopyIsCaptured, AfterTheFunction)
+{
+    const NextCopyCase &c = GetParam();
+    if (c.preferences)
+        applyPreferences(c.preferences);
+    fake.keyEvents.clearEvents();
+
+    c.run(*this);
+    c.check(*this);
+    const QStringList before = texts();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied next"));
+
+    EXPECT_EQ(texts(), QStringList {QStringLiteral("copied next")} + before);
+}
+
+const QString kUrl = QStringLiteral("https://example.org/page");
+
+INSTANTIATE_TEST_SUITE_P(Functions, NextCopyIsCaptured,
+    ::testing::Values(NextCopyCase {"TabInTheGrid", {},
+                          [](AppFunctionsTest &app) { app.delegate->clipboardChosenAtIndex(-1, QString(Names::Tab)); },
+                          [](AppFunctionsTest &app) { EXPECT_TRUE(app.fake.keyEvents.keyStrokes().isEmpty()); }},
+        NextCopyCase {"TabInPasteMultiple", [](VXPrefs &prefs) { prefs.setBool(true, QString(Keys::pasteMultiple)); },
+            [](AppFunctionsTest &app) { app.delegate->clipboardChosenAtIndex(-1, QString(Names::Tab)); },
+            [](AppFunctionsTest &app) {
+                ASSERT_EQ(app.fake.keyEvents.keyStrokes().size(), 1);
+                EXPECT_EQ(app.fake.keyEvents.keyStrokes().first().keyCode, KeyCodes::Tab);
+            }},
+        NextCopyCase {"PasteOfAUrlOpensIt",
+            [](VXPrefs &prefs) { prefs.setBool(true, QString(Keys::goToURLClipboaardsByDefault)); },
+            [](AppFunctionsTest &app) {
+                app.fake.pasteboards.general().simulateCopyText(kUrl);
+                app.delegate->clipboardChosenAtIndex(0, QString(Names::Paste));
+            },
+            [](AppFunctionsTest &app) {
+                EXPECT_EQ(app.fake.workspace.openedUrls(), QList<QUrl> {QUrl(kUrl)});
+                EXPECT_TRUE(app.fake.keyEvents.events().isEmpty());
+            }},
+        NextCopyCase {"PasteInTurnTypes",
+            [](VXPrefs &prefs) {
+                setHotKey(prefs, Keys::HotKey::P, kPKeyCode);
+                prefs.setBool(true, QString(Keys::typeTextClipboardsByDefault));
+                prefs.setDouble(100.0, QString(Keys::typeSpeed));
+            },
+            [](AppFunctionsTest &app) { ASSERT_TRUE(app.fake.hotKeys.press(kPKeyCode, kHotKeyModifiers)); },
+            [](AppFunctionsTest &app) {
+                ASSERT_EQ(app.fake.keyEvents.events().size(), 1);
+                EXPECT_EQ(app.fake.keyEvents.events().first(),
+                    FakeKeyEvents::Event {FakeKeyEvents::TypedText {QStringLiteral("three")}});
+            }},
+        // A paste that writes: its own change is dropped, not the next copy.
+        NextCopyCase {"PasteAsUnformattedText", {},
+            [](AppFunctionsTest &app) {
+                app.delegate->clipboardChosenAtIndex(1, QString(Names::PasteAsUnformattedText));
+            },
+            [](AppFunctionsTest &app) {
+                EXPECT_EQ(app.texts().size(), 3);
+                ASSERT_FALSE(app.fake.keyEvents.keyStrokes().isEmpty());
+                EXPECT_EQ(app.fake.keyEvents.keyStrokes().last().keyCode, app.delegate->pasteEngine()->gPasteCode());
+            }}),
+    [](const ::testing::TestParamInfo<NextCopyCase> &p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace quillbox::test

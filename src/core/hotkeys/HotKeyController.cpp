@@ -208,7 +208,7 @@ void HotKeyController::pasteInTurn()
         qCInfo(lcHotKeys) << "paste-in-turn hotkey: the set has no current clipboard";
         return;
     }
-    m_capture.setIgnoreNextNewPasteboardItem(true);
+    // The engine tells capture of each write it makes; typing makes none.
     ClipboardEntry &current = clipboards[index];
     const bool text = !current.displaysImage();
     if (m_preferences.pasteTextClipboardsAsUnformattedByDefault && text)

@@ -298,10 +298,10 @@ void ClipboardDispatcher::createMultipleClipboards(const ClipboardEntry &entry)
         for (auto field = fields.crbegin(); field != fields.crend(); ++field) {
             if (field->isEmpty())
                 continue;
-            if (!m_engine.setClipboardString(*field))
-                continue;
             // This write is meant to be captured, unlike every other of ours.
             m_capture.setIgnoreNextNewPasteboardItem(false);
+            if (!m_engine.setClipboardString(*field, PasteEngine::Capture::Take))
+                continue;
             m_capture.actuallyCheckClipboard();
         }
     }
@@ -341,7 +341,8 @@ void ClipboardDispatcher::paste(int index, const QString &function)
         }
     }
 
-    m_capture.setIgnoreNextNewPasteboardItem(true);
+    // Capture hears of our writes from the engine as they happen: a Tab or
+    // a URL opened instead writes nothing, and nothing is dropped.
 
     if (m_preferences.pasteMultiple && function == Names::Tab) {
         m_engine.restoreGridWindowIfNeededAndTab(true);

@@ -202,10 +202,20 @@ void PasteEngine::pauseAfterKeystrokes()
 
 // --- Pasteboards ------------------------------------------------------------------------
 
-void PasteEngine::markOwnWrite(Pasteboard &pasteboard)
+bool PasteEngine::writeItems(Pasteboard &pasteboard, const QList<PasteboardItem> &items, Capture capture)
 {
-    if (&pasteboard == &m_pasteboards.general())
+    // Capture drops the next change only when we really make one, or the
+    // user's next copy would go instead. It is told before the write, since
+    // a pasteboard may announce the change while it is being written.
+    const bool ours = capture == Capture::Skip && &pasteboard == &m_pasteboards.general();
+    const bool wasIgnoring = m_capture.ignoreNextNewPasteboardItem();
+    if (ours)
         m_capture.setIgnoreNextNewPasteboardItem(true);
+    if (pasteboard.writeItems(items))
+        return true;
+    if (ours)
+        m_capture.setIgnoreNextNewPasteboardItem(wasIgnoring);
+    return false;
 }
 
 QString PasteEngine::plainTextOfFormattedItem(const PasteboardItem &item)
@@ -247,11 +257,10 @@ QList<PasteboardItem> PasteEngine::itemsToWrite(const std::optional<ClipboardIte
 bool PasteEngine::setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items)
 {
     const QList<ClipboardItem> list = itemsToWrite(items);
-    if (!pasteboard.writeItems(list)) {
+    if (!writeItems(pasteboard, list, Capture::Skip)) {
         qCWarning(lcPaste) << "the pasteboard refused our write";
         return false;
     }
-    markOwnWrite(pasteboard);
     return !list.isEmpty();
 }
 
@@ -265,14 +274,13 @@ bool PasteEngine::setClipboardFromArray(const std::optional<ClipboardItems> &ite
     return setPasteboardFromArray(m_pasteboards.general(), items);
 }
 
-bool PasteEngine::setClipboardString(const QString &text)
+bool PasteEngine::setClipboardString(const QString &text, Capture capture)
 {
-    Pasteboard &general = m_pasteboards.general();
-    if (!general.writeItems({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}})) {
+    if (!writeItems(m_pasteboards.general(), {PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}},
+            capture)) {
         qCWarning(lcPaste) << "the pasteboard refused our text";
         return false;
     }
-    markOwnWrite(general);
     return true;
 }
 

@@ -88,9 +88,15 @@ public:
     void copyClipboard();
 
     // --- Pasteboards ------------------------------------------------------------
+    /// Whether capture takes what we write to the general pasteboard.
+    enum class Capture {
+        Skip, ///< ours, as every paste's: capture drops the change it makes
+        Take, ///< a clipboard to save (one clipboard per line or field)
+    };
+
     /// Replaces \a pasteboard's contents with \a items in either form; no
     /// list empties it. True when at least one item was written. A write to
-    /// the general pasteboard is marked as ours for capture.
+    /// the general pasteboard is ours: capture skips the change it makes.
     bool setPasteboardFromArray(Pasteboard &pasteboard, const std::optional<ClipboardItems> &items);
     bool setPasteboardFromArray(const QString &pasteboardName, const std::optional<ClipboardItems> &items);
     bool setClipboardFromArray(const std::optional<ClipboardItems> &items);
@@ -103,7 +109,7 @@ public:
     /// has neither or they hold no text.
     [[nodiscard]] static QString plainTextOfFormattedItem(const PasteboardItem &item);
     /// Puts \a text alone, as plain text, on the general pasteboard.
-    bool setClipboardString(const QString &text);
+    bool setClipboardString(const QString &text, Capture capture = Capture::Skip);
 
     // --- Pasting ----------------------------------------------------------------
     /// The text a record shows: its plain text, UnknownClipboardType for
@@ -182,7 +188,7 @@ Q_SIGNALS:
     void hideRequested();
 
 private:
-    void markOwnWrite(Pasteboard &pasteboard);
+    bool writeItems(Pasteboard &pasteboard, const QList<PasteboardItem> &items, Capture capture);
     /// Sends the front application's paste keystroke for \a written, just
     /// put on the general pasteboard, then the pause. An application that
     /// pastes from PRIMARY gets \a written there too.
