@@ -16,7 +16,6 @@
 #include "core/preferences/PreferenceReader.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/recognition/ContentRecognizer.h"
-#include "core/store/ClipboardMatchTypes.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/url/DesktopUrlFunctions.h"
 #include "platform/KeyCodes.h"
@@ -258,6 +257,7 @@ void AppDelegate::initNotDependentOnPreferences()
         m_sets =
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
         m_recognizer = std::make_unique<ContentRecognizer>();
+        m_sets->setContentRecognizer(m_recognizer.get());
         m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
         // A set full of locked clipboards drops the new one: the user must hear of it.
         connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
@@ -340,8 +340,6 @@ bool AppDelegate::initBasedOnPreferences()
     }
 
     m_sets->groupLockedClipboards();
-    if (countLockedClipboardsAndRecomputeMatchTypes(*m_recognizer, m_sets->clipboards()).clipboardsChanged)
-        m_sets->markClipboardsChanged();
     m_sets->recountLockedClipboards();
     if (m_desktopUrlFunctions)
         m_desktopUrlFunctions->setSettings(DesktopUrlFunctions::Settings::fromPreferences(*m_prefs));
