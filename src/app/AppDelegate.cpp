@@ -18,7 +18,6 @@
 #include "core/preferences/PreferenceReader.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/recognition/ContentRecognizer.h"
-#include "core/store/ClipboardMatchTypes.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
 #include "core/url/DesktopUrlFunctions.h"
@@ -395,6 +394,7 @@ void AppDelegate::initNotDependentOnPreferences()
         m_sets =
             std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
         m_recognizer = std::make_unique<ContentRecognizer>();
+        m_sets->setContentRecognizer(m_recognizer.get());
         m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
         connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
         // A set full of locked clipboards drops the new one: the user must hear of it.
@@ -476,8 +476,6 @@ bool AppDelegate::initBasedOnPreferences()
     }
 
     m_sets->groupLockedClipboards();
-    if (countLockedClipboardsAndRecomputeMatchTypes(*m_recognizer, m_sets->clipboards()).clipboardsChanged)
-        m_sets->markClipboardsChanged();
     m_sets->recountLockedClipboards();
     if (m_desktopUrlFunctions)
         m_desktopUrlFunctions->setSettings(DesktopUrlFunctions::Settings::fromPreferences(*m_prefs));

@@ -9,8 +9,10 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/recognition/MatchType.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
+#include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
@@ -19,6 +21,9 @@
 #include "ui/menus/EntryMenu.h"
 
 #include <QCborArray>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -208,5 +213,110 @@ INSTANTIATE_TEST_SUITE_P(Frames, SavedGridFrameTest,
         SavedFrame {"pasteMultiple", "gridFramePasteMultiple", "{{260, 180}, {407, 250}}", true, true},
         SavedFrame {"onAScreenThatIsAway", "gridFrame", "{{5000, 100}, {407, 250}}", false, false}),
     [](const ::testing::TestParamInfo<SavedFrame> &p) { return std::string(p.param.name); });
+
+// "hello big world" is several words; a set written by an older table, or by
+// another program, may say plain text.
+constexpr MatchType kStaleType = MatchType::PlainText;
+constexpr MatchType kFreshType = MatchType::MultipleWords;
+const QString kWords = QStringLiteral("hello big world");
+
+ClipboardEntry staleWords()
+{
+    ClipboardEntry entry {kWords};
+    PasteboardItem item;
+    item.setData(QString(PasteboardTypes::PlainText), kWords.toUtf8());
+    entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+    entry.setMatchType(toInt(kStaleType));
+    return entry;
+}
+
+/// The code of the words in \a list; -100 when they are not in it.
+qint64 codeOfWords(const ClipboardList &list)
+{
+    for (const ClipboardEntry &entry : list) {
+        if (entry.displayText() == kWords)
+            return entry.matchType();
+    }
+    return -100;
+}
+
+struct SetSwitch
+{
+    const char *name;
+    /// Makes the set holding the stale words current in its own way and
+    /// answers the code the words have then.
+    std::function<qint64(GridRunningProgramTest &)> codeAfter;
+};
+
+class MatchTypesOnSetSwitchTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SetSwitch>
+{
+};
+
+// Every way a list becomes current classifies its text again.
+TEST_P(MatchTypesOnSetSwitchTest, TheListThatBecomesCurrentIsClassifiedAgain)
+{
+    launch({}, [](ClipboardSetManager &store) {
+        const SetsInfo *opened = store.setsInfo();
+        ASSERT_NE(opened, nullptr);
+        SetsInfo info = *opened;
+        info.sets.append(ClipboardSet::named(QStringLiteral("Side")));
+        ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+        for (const char *name : {"Main", "Side"}) {
+            ClipboardList list {staleWords()};
+            store.writeClipboards(list, store.filePathForClipboardSet(QString::fromLatin1(name)));
+        }
+    });
+    copy(QStringLiteral("one"));
+    ASSERT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(GetParam().codeAfter(*this), toInt(kFreshType));
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, MatchTypesOnSetSwitchTest,
+    ::testing::Values(
+        SetSwitch {"startUp",
+            [](GridRunningProgramTest &program) -> qint64 { return codeOfWords(program.sets().clipboards()); }},
+        SetSwitch {"gridSetChooser",
+            [](GridRunningProgramTest &program) -> qint64 {
+                EXPECT_TRUE(program.pressHotKey());
+                auto *chooser = program.window().findChild<QComboBox *>(QStringLiteral("titleBarSetsPopup"));
+                const int side = chooser ? chooser->findText(QStringLiteral("Side")) : -1;
+                if (side < 0) {
+                    ADD_FAILURE() << "the grid offers no set \"Side\"";
+                    return -100;
+                }
+                Q_EMIT chooser->activated(side);
+                EXPECT_EQ(program.sets().clipboardSetsCurrentName(), QStringLiteral("Side"));
+                return codeOfWords(program.sets().clipboards());
+            }},
+        SetSwitch {"injection",
+            [](GridRunningProgramTest &program) -> qint64 {
+                program.sets().injectPasteboardIntoSetNamed(QStringLiteral("Side"), false, QString());
+                program.sets().waitForSaves();
+                return codeOfWords(program.sets().savedClipboardsForName(QStringLiteral("Side")));
+            }},
+        SetSwitch {"reloadAfterAnotherProgramWrote",
+            [](GridRunningProgramTest &program) -> qint64 {
+                // Another program on the same store puts the words into "Main";
+                // the grid reads the list again when it comes up.
+                ClipboardList main = program.sets().savedClipboardsForName(QStringLiteral("Main"));
+                main.prepend(staleWords());
+                const QString folder = program.sets().filePathForClipboardSet(QStringLiteral("Main"));
+                {
+                    StoreFiles files;
+                    PreferenceValues values;
+                    values.saveClipboards = true;
+                    FakeSystemLog log;
+                    FakeClock otherClock;
+                    ClipboardSetManager other(program.home.paths(), files, values, log, otherClock);
+                    other.writeClipboards(main, folder);
+                }
+                QFile metadata(folder + QStringLiteral("/metadata"));
+                EXPECT_TRUE(metadata.open(QIODevice::ReadWrite));
+                metadata.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+                metadata.close();
+                EXPECT_TRUE(program.pressHotKey());
+                return codeOfWords(program.sets().clipboards());
+            }}),
+    [](const ::testing::TestParamInfo<SetSwitch> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardImages.h"
-#include "core/store/ClipboardMatchTypes.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetsInfo.h"
 #include "core/store/StoreFiles.h"
@@ -186,10 +185,8 @@ void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bun
 
 void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)
 {
+    // The set manager classifies the list it makes current again.
     m_sets.ClipboardsSetsMakeCurrent(name, updateGrid);
-    const MatchTypeRecount recount = countLockedClipboardsAndRecomputeMatchTypes(m_recognizer, m_sets.clipboards());
-    if (recount.clipboardsChanged)
-        m_sets.markClipboardsChanged();
 }
 
 bool ClipboardCapture::hasClipboardToCheck() const

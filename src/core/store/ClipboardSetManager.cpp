@@ -3,6 +3,7 @@
 #include "core/files/PrivateFiles.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/records/NextUniqueID.h"
+#include "core/store/ClipboardMatchTypes.h"
 #include "core/store/FileClaims.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetFolderName.h"
@@ -187,6 +188,14 @@ void ClipboardSetManager::setLockedCount(int count)
     Q_EMIT lockedCountChanged(count);
 }
 
+void ClipboardSetManager::recomputeMatchTypes()
+{
+    // A list read from disk may have been classified by an older table, or
+    // by another program sharing the store.
+    if (m_recognizer && countLockedClipboardsAndRecomputeMatchTypes(*m_recognizer, m_clipboards).clipboardsChanged)
+        m_clipboardsChanged = true;
+}
+
 void ClipboardSetManager::recountLockedClipboards()
 {
     setLockedCount(static_cast<int>(std::count_if(
@@ -242,6 +251,7 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     // The list just read is what is on disk: its date is the one to compare.
     m_files.updateLastReadTime(filePathForClipboardSet(name) + QLatin1Char('/') + kMetadata);
     m_clipboardsChanged = false;
+    recomputeMatchTypes();
     Q_EMIT clipboardListChanged();
     updateClipboardSets();
     if (const ClipboardSet *set = clipboardSetForName(name); set && !set->searchField.isEmpty()) {
@@ -619,6 +629,7 @@ void ClipboardSetManager::readSetsInfo()
     recountLockedClipboards();
     m_clipboardsChanged = false;
     m_clipboardSetsChanged = false;
+    recomputeMatchTypes();
     Q_EMIT clipboardListChanged();
 }
 
@@ -660,6 +671,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
         m_files.updateLastReadTime(metadata);
         m_clipboardsChanged = false;
+        recomputeMatchTypes();
         recountLockedClipboards();
         groupLockedClipboards();
         Q_EMIT clipboardListChanged();

@@ -15,6 +15,7 @@
 
 namespace quillbox {
 
+class ContentRecognizer;
 class FileClaims;
 class StoreFiles;
 class SystemLog;
@@ -180,6 +181,10 @@ public:
 
     /// What injecting a note runs to capture the pasteboard.
     void setCaptureHook(std::function<void()> capture) { m_captureHook = std::move(capture); }
+    /// Classifies the text of every list that becomes current (a set made
+    /// current, the store opened, a list reloaded after another program wrote
+    /// it) again with \a recognizer. Without one the stored codes stay.
+    void setContentRecognizer(const ContentRecognizer *recognizer) { m_recognizer = recognizer; }
 
 Q_SIGNALS:
     void gridUpdateRequested(bool fullRebuild);
@@ -220,6 +225,9 @@ private:
     void applyWriteResults(const QStringList &written);
     bool autoDeleteClipboard(const QString &setName, quint64 id);
     void setLockedCount(int count);
+    /// Brings the match types of the current list up to date; a changed code
+    /// marks the list for the next write.
+    void recomputeMatchTypes();
 
     StoreFiles &m_files;
     const PreferenceValues &m_preferences;
@@ -246,6 +254,7 @@ private:
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
     std::function<void()> m_captureHook;
+    const ContentRecognizer *m_recognizer = nullptr;
 };
 
 } // namespace quillbox
