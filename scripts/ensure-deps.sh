@@ -14,7 +14,7 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a desktop to run on and real other applications to talk to
-  xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm
+  xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
 )
 
 missing=()

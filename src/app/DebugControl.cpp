@@ -80,6 +80,15 @@ void DebugControl::handleLine(const QString &line)
     bool numeric = false;
     const int index = line.section(QLatin1Char(' '), 1, 1).toInt(&numeric);
     const QString function = line.section(QLatin1Char(' '), 2);
+    if (command == u"menu") {
+        const QString file = line.section(QLatin1Char(' '), 1, 1);
+        const QString path = line.section(QLatin1Char(' '), 2);
+        if (!file.isEmpty()) {
+            const QStringList titles = path.isEmpty() ? QStringList() : path.split(QLatin1Char('>'));
+            answer(m_menuLocator ? m_menuLocator(titles) : std::nullopt, file);
+            return;
+        }
+    }
     if (command == u"locate" && numeric && !function.isEmpty()) {
         locate(index, function);
         return;
@@ -94,13 +103,17 @@ void DebugControl::handleLine(const QString &line)
 
 void DebugControl::locate(int cell, const QString &file) const
 {
-    const std::optional<QPoint> point = m_locator ? m_locator(cell) : std::nullopt;
+    answer(m_locator ? m_locator(cell) : std::nullopt, file);
+}
+
+void DebugControl::answer(const std::optional<QPoint> &point, const QString &file)
+{
     const QByteArray answer = point ? QByteArray::number(point->x()) + ' ' + QByteArray::number(point->y()) + '\n'
                                     : QByteArrayLiteral("none\n");
     // Written whole and renamed, so a reader never sees half an answer.
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(answer) != answer.size() || !out.commit())
-        qCWarning(lcApp) << "cannot write the cell position to" << file;
+        qCWarning(lcApp) << "cannot write the position to" << file;
 }
 
 } // namespace quillbox

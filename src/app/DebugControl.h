@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -19,16 +20,21 @@ namespace quillbox {
 /// "choose <index> <function name>" is handed to the chooser as is.
 /// "locate <cell> <file>" writes the screen position of the centre of grid
 /// cell <cell> as "x y", or "none", to <file>, so a test can click it with a
-/// real pointer. Other lines are logged and dropped.
+/// real pointer. "menu <file> [<title>[><title>...]]" does the same for the
+/// tray: the icon's centre without titles, else the centre of the entry at
+/// that path of the open tray menu and its open submenus. Other lines are
+/// logged and dropped.
 class DebugControl final : public QObject
 {
     Q_OBJECT
 public:
     using Chooser = std::function<void(int index, const QString &function)>;
     using CellLocator = std::function<std::optional<QPoint>(int cell)>;
+    using MenuLocator = std::function<std::optional<QPoint>(const QStringList &path)>;
 
     DebugControl(Chooser chooser, QObject *parent = nullptr);
     void setCellLocator(CellLocator locator) { m_locator = std::move(locator); }
+    void setMenuLocator(MenuLocator locator) { m_menuLocator = std::move(locator); }
     ~DebugControl() override;
 
     /// Creates the pipe at \a path when it does not exist (mode 0600) and
@@ -40,9 +46,11 @@ private:
     void handleLine(const QString &line);
 
     void locate(int cell, const QString &file) const;
+    static void answer(const std::optional<QPoint> &point, const QString &file);
 
     Chooser m_chooser;
     CellLocator m_locator;
+    MenuLocator m_menuLocator;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;

@@ -8,6 +8,7 @@
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardImages.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
 #include "ui/base/ClipboardMimeData.h"
@@ -91,6 +92,7 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
             deleteClipboards({cell});
     });
     grid->setDragDataProvider([this](int cell) { return dragData(cell); });
+    grid->setPreviewImageProvider([this](int cell, bool large) { return previewImage(cell, large); });
 }
 
 GridController::~GridController() = default;
@@ -178,6 +180,29 @@ void GridController::openCellMenu(int cell, QPoint globalPos)
     });
     m_cellMenu->setEntries(entries);
     m_cellMenu->popup(globalPos);
+}
+
+QImage GridController::previewImage(int cell, bool large) const
+{
+    const int index = setIndexOfCell(cell);
+    if (index < 0)
+        return {};
+    ClipboardEntry &entry = m_sets.clipboards()[index];
+    if (large)
+        return ClipboardImages::imageFromItemsOfClipboard(entry, m_files);
+    // The stored preview, read through the store (which opens a sealed one);
+    // a file that cannot be read falls back to the preview held in memory.
+    if (entry.toolTipImagePath() && !entry.toolTipImagePath()->isEmpty()) {
+        if (const std::optional<QString> path = m_files.fileInCurrentSet(*entry.toolTipImagePath())) {
+            if (const std::optional<QCborValue> preview = m_files.unarchive(*path, StoreFiles::kMaxPreviewSize);
+                preview && preview->isByteArray()) {
+                const QImage image = QImage::fromData(preview->toByteArray());
+                if (!image.isNull())
+                    return image;
+            }
+        }
+    }
+    return entry.toolTipImageData() ? QImage::fromData(*entry.toolTipImageData()) : QImage();
 }
 
 void GridController::choose(int cell, const QString &function)

@@ -3,6 +3,7 @@
 #include "ui/menus/FunctionMenu.h"
 #include "ui/menus/MenuEntry.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 
@@ -53,6 +54,9 @@ public:
     [[nodiscard]] int setIndexOfCell(int cell) const;
     /// The data a drag of cell \a cell carries; nullptr for an empty cell.
     [[nodiscard]] QMimeData *dragData(int cell) const;
+    /// The picture of cell \a cell's hover preview: its stored preview, or
+    /// with \a large its full picture; a null image when it has none.
+    [[nodiscard]] QImage previewImage(int cell, bool large) const;
 
     /// Shows a new capture in a grid that is on screen.
     void refreshIfShown();

@@ -20,6 +20,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace quillbox {
 
 TrayController::TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
@@ -103,6 +105,30 @@ void TrayController::createIcon()
     }
     m_icon->show();
     qCInfo(lcApp) << "tray icon shown";
+}
+
+std::optional<QPoint> TrayController::locate(const QStringList &path) const
+{
+    if (!m_icon || !m_icon->isVisible())
+        return std::nullopt;
+    if (path.isEmpty()) {
+        const QRect icon = m_icon->geometry();
+        return icon.isValid() ? std::optional<QPoint>(icon.center()) : std::nullopt;
+    }
+    const QMenu *menu = m_menu.get();
+    std::optional<QPoint> point;
+    for (const QString &title : path) {
+        if (!menu || !menu->isVisible())
+            return std::nullopt;
+        const QList<QAction *> actions = menu->actions();
+        const auto it = std::find_if(
+            actions.cbegin(), actions.cend(), [&title](const QAction *action) { return action->text() == title; });
+        if (it == actions.cend())
+            return std::nullopt;
+        point = menu->mapToGlobal(menu->actionGeometry(*it).center());
+        menu = (*it)->menu();
+    }
+    return point;
 }
 
 void TrayController::removeIcon()

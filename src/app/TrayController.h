@@ -5,10 +5,12 @@
 #include "ui/menus/TrayMenu.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -68,6 +70,10 @@ public:
     [[nodiscard]] EntryMenu *menu() const;
     [[nodiscard]] QSystemTrayIcon *icon() const { return m_icon.get(); }
     [[nodiscard]] bool noTrayNoticeGiven() const { return m_noTrayNoticeGiven; }
+    /// For the test pipe: the icon's centre on screen (empty \a path), or the
+    /// centre of the entry at \a path of the open menu and its open
+    /// submenus; std::nullopt for anything not on screen.
+    [[nodiscard]] std::optional<QPoint> locate(const QStringList &path) const;
 
     /// The message shown when the desktop has no tray.
     [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);

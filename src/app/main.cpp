@@ -2,6 +2,7 @@
 #include "app/AppLog.h"
 #include "app/DebugControl.h"
 #include "app/GridController.h"
+#include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/preferences/VXPrefs.h"
@@ -177,6 +178,10 @@ int main(int argc, char **argv)
         if (item == nullptr || !item->isVisible())
             return std::nullopt;
         return item->mapToGlobal(item->rect().center());
+    });
+    control.setMenuLocator([&delegate](const QStringList &path) -> std::optional<QPoint> {
+        const TrayController *tray = delegate.trayController();
+        return tray ? tray->locate(path) : std::nullopt;
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;

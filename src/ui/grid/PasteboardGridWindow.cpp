@@ -403,6 +403,7 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
     m_grid->setAppearance(appearance);
     m_grid->setSelectMode(m_gSelectMode);
     m_grid->setDragMode(m_preferences.gDragMode);
+    m_grid->setDisplayLargeHoverImages(m_preferences.gDisplayLargeHoverImages);
     m_grid->setKeepLockedGrouped(m_preferences.groupLockedStart || m_preferences.groupLockedEnd);
     m_grid->setCells(m_clipboardsDisplayed.mid(0, GridGeometry::maxPasteItemCount), options);
     // An empty list still lays out one position (the grid keeps its shape);

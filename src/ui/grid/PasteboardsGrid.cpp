@@ -4,13 +4,18 @@
 #include "ui/base/UiLog.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
+#include "ui/grid/ToolTipText.h"
+#include "ui/grid/TooltipWindow.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -33,6 +38,11 @@ PasteboardsGrid::PasteboardsGrid(QWidget *parent)
     m_trashTarget = new GridTrashTarget(this);
     m_trashTarget->hide();
     connect(m_trashTarget, &GridTrashTarget::cellDropped, this, [this] { m_droppedOnTrash = true; });
+    m_hoverTimer = new QTimer(this);
+    m_hoverTimer->setSingleShot(true);
+    m_hoverTimer->setInterval(hoverDelayMs);
+    connect(m_hoverTimer, &QTimer::timeout, this, &PasteboardsGrid::displayToolTip);
+    m_toolTipWindow = new TooltipWindow(this);
 }
 
 PasteboardsGrid::~PasteboardsGrid() = default;
@@ -196,10 +206,16 @@ void PasteboardsGrid::mouseMoveEvent(QMouseEvent *event)
     }
     PasteItem *cell = cellAt(indexAt(pos));
     setCurrentCell(cell);
+    // The preview does not follow the mouse: it goes, and comes back after
+    // the next rest.
+    removeToolTip();
+    if (cell && cell->matchType() != PasteItem::InertMatchType)
+        m_hoverTimer->start();
 }
 
 void PasteboardsGrid::mousePressEvent(QMouseEvent *event)
 {
+    removeToolTip();
     const QPoint pos = event->position().toPoint();
     PasteItem *cell = cellAt(indexAt(pos));
     setCurrentCell(cell);
@@ -233,7 +249,68 @@ void PasteboardsGrid::mouseReleaseEvent(QMouseEvent *)
 
 void PasteboardsGrid::leaveEvent(QEvent *)
 {
+    removeToolTip();
     setCurrentCell(nullptr);
+}
+
+void PasteboardsGrid::hideEvent(QHideEvent *)
+{
+    removeToolTip();
+}
+
+// --- hover preview --------------------------------------------------------------
+
+void PasteboardsGrid::setHoverDelay(int ms)
+{
+    m_hoverTimer->setInterval(ms);
+}
+
+void PasteboardsGrid::removeToolTip()
+{
+    m_hoverTimer->stop();
+    m_toolTipWindow->hide();
+}
+
+void PasteboardsGrid::displayToolTip()
+{
+    m_hoverTimer->stop();
+    PasteItem *cell = m_currentCell;
+    if (!cell || !isVisible())
+        return;
+    const QPoint mouse = QCursor::pos();
+    const QScreen *screen = window()->screen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    if (visible.isEmpty())
+        return;
+    const ClipboardEntry &record = cell->cellClipboard();
+    const qint64 matchType = cell->matchType();
+    const bool imagePreview = (matchType == 0 || matchType == -1) && !record.textRepresentation();
+    const bool large = imagePreview && m_displayLargeHoverImages;
+    const int maxWidth = ToolTipText::maxWidth(mouse, visible, large);
+
+    QSize size;
+    if (imagePreview) {
+        QImage image =
+            m_previewImageProvider ? m_previewImageProvider(static_cast<int>(cell->index()), large) : QImage();
+        if (image.isNull())
+            image = cell->cellToolTipImage();
+        if (image.isNull())
+            image = cell->cellImage();
+        const QSizeF fitted = PasteItem::scaleImageToMaxHeightAndWidth(image.size(), visible.height(), maxWidth);
+        if (!image.isNull() && fitted.toSize() != image.size())
+            image = image.scaled(fitted.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        size = m_toolTipWindow->setImage(image);
+    } else {
+        const QString note = cell->cellRecognitionCaveat();
+        const QString text = record.textRepresentation().value_or(cell->stringValue());
+        const ToolTipText::Fitted fitted = ToolTipText::fit(visible.height(), [&](qsizetype budget) {
+            return m_toolTipWindow->setText(ToolTipText::cutText(text, note, budget), note, maxWidth);
+        });
+        size = fitted.size;
+    }
+    m_toolTipWindow->setGeometry(ToolTipText::place(mouse, size, visible, large));
+    m_toolTipWindow->show();
+    m_toolTipWindow->raise();
 }
 
 // --- drag and drop --------------------------------------------------------------
@@ -246,6 +323,7 @@ Qt::DropAction PasteboardsGrid::execDrag(QDrag *drag)
 
 void PasteboardsGrid::startDrag(PasteItem *cell)
 {
+    removeToolTip();
     m_dragging = true;
     const int index = static_cast<int>(cell->index());
     setCurrentCell(nullptr);

@@ -13,11 +13,13 @@
 
 class QDrag;
 class QMimeData;
+class QTimer;
 
 namespace quillbox {
 
 class GridTrashTarget;
 class PasteItem;
+class TooltipWindow;
 
 /// The grid of clipboard cells that fills the grid panel.
 ///
@@ -41,6 +43,9 @@ class PasteboardsGrid : public QWidget
 public:
     /// The data a cell carries when dragged into another application.
     using DragDataProvider = std::function<QMimeData *(int index)>;
+    /// The picture a cell's hover preview shows: the stored preview, or with
+    /// \a large the clipboard's full picture; a null image when there is none.
+    using PreviewImageProvider = std::function<QImage(int index, bool large)>;
 
     static constexpr int maxPasteItemCount = 99;
     /// Space between cells and around them.
@@ -113,6 +118,20 @@ public:
     [[nodiscard]] qint64 maxSize() const { return m_maxSize; }
     void setMaxSize(qint64 size) { m_maxSize = size; }
 
+    // --- hover preview ------------------------------------------------------
+
+    /// How long the mouse rests on a cell before its preview shows.
+    static constexpr int hoverDelayMs = 2000;
+    void setHoverDelay(int ms);
+    void setPreviewImageProvider(PreviewImageProvider provider) { m_previewImageProvider = std::move(provider); }
+    /// A picture is previewed at full size, centred on the screen.
+    void setDisplayLargeHoverImages(bool on) { m_displayLargeHoverImages = on; }
+    [[nodiscard]] TooltipWindow *toolTipWindow() const { return m_toolTipWindow; }
+    /// Shows the preview of the cell under the mouse (the hover timer's end).
+    void displayToolTip();
+    /// Forgets a pending preview and hides the one shown.
+    void removeToolTip();
+
     // --- drag and drop ------------------------------------------------------
 
     /// What a drag into another application carries. The grid owns the
@@ -154,6 +173,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -170,6 +190,10 @@ private:
     GridAppearance m_appearance;
     FunctionShortcuts m_shortcuts;
     DragDataProvider m_dragDataProvider;
+    PreviewImageProvider m_previewImageProvider;
+    QTimer *m_hoverTimer = nullptr;
+    TooltipWindow *m_toolTipWindow = nullptr;
+    bool m_displayLargeHoverImages = false;
     QList<PasteItem *> m_pasteItems;
     GridTrashTarget *m_trashTarget = nullptr;
 

@@ -1,0 +1,191 @@
+#include "EndToEndSupport.h"
+#include "QuillboxUnderTest.h"
+#include "ZenityDialog.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quillbox::test {
+namespace {
+
+/// The real program with a tray on the test's display: trayer, an XEmbed
+/// system tray. The program gets a session bus of its own with no
+/// StatusNotifierWatcher on it, so Qt embeds its icon in trayer whatever
+/// bus the machine running the tests has.
+class TrayEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bus.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
+        ASSERT_TRUE(waitFor([this] { return bus.canReadLine() || bus.waitForReadyRead(50); }));
+        const QByteArray address = bus.readLine().trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        tray.start(QStringLiteral("trayer"),
+            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                QStringLiteral("24"), QStringLiteral("--transparent"), QStringLiteral("false"),
+                QStringLiteral("--tint"), QStringLiteral("0x303030")});
+        ASSERT_TRUE(tray.waitForStarted()) << "trayer is missing (scripts/ensure-deps.sh installs it)";
+        ASSERT_TRUE(waitFor([] {
+            return !output(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                    QStringLiteral("trayer")})
+                        .value_or(QString())
+                        .isEmpty();
+        })) << "trayer never showed its panel";
+
+        ASSERT_TRUE(quillbox.prepare());
+        ASSERT_TRUE(quillbox.start(true));
+    }
+
+    void TearDown() override
+    {
+        if (quillbox.isRunning()) {
+            EXPECT_TRUE(quillbox.quit());
+        }
+        for (QProcess *process : {&tray, &bus}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+
+    /// The screen position of the tray icon (no titles) or of the entry at
+    /// \a path of the open tray menu, asked through the program's test pipe.
+    std::optional<QPoint> locate(const QStringList &path = {})
+    {
+        const QString answerPath = quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
+        if (!quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
+            return std::nullopt;
+        QFile answer(answerPath);
+        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
+        if (words.size() != 2)
+            return std::nullopt;
+        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+    }
+    /// Waits until the icon or the entry at \a path is on screen.
+    std::optional<QPoint> waitForOnScreen(const QStringList &path = {})
+    {
+        std::optional<QPoint> point;
+        waitFor([&] { return (point = locate(path)).has_value(); });
+        return point;
+    }
+
+    static bool click(QPoint at)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1")});
+    }
+    static bool hover(QPoint at)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+
+    /// How many colours the screen shows in the \a size rectangle around \a centre:
+    /// a drawn icon or menu text has many, an empty panel or background one or two.
+    static int coloursAround(QPoint centre, QSize size)
+    {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, centre.x() - size.width() / 2, centre.y() - size.height() / 2,
+                                    size.width(), size.height())
+                                .toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                colours.insert(shot.pixel(x, y));
+        }
+        return static_cast<int>(colours.size());
+    }
+
+    QProcess bus;
+    QProcess tray;
+    QuillboxUnderTest quillbox;
+    int m_queries = 0;
+};
+
+TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
+{
+    for (const char *text : {"alpha one", "bravo two", "charlie three"})
+        ASSERT_TRUE(quillbox.copyText(QString::fromLatin1(text))) << "the program never saved " << text;
+
+    const std::optional<QPoint> icon = waitForOnScreen();
+    ASSERT_TRUE(icon) << "the tray icon never showed";
+    EXPECT_TRUE(waitFor([&] { return coloursAround(*icon, QSize(16, 16)) > 3; }))
+        << "nothing is drawn where the icon should be";
+
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=TrayTarget")});
+    ASSERT_FALSE(entry.window().isEmpty());
+    ASSERT_TRUE(entry.focus());
+
+    // A left click opens the menu; the second clipboard pastes where the focus was.
+    ASSERT_TRUE(click(*icon));
+    const std::optional<QPoint> second = waitForOnScreen({QStringLiteral("bravo two")});
+    ASSERT_TRUE(second) << "the menu never opened, or lists no second clipboard";
+    EXPECT_TRUE(waitFor([&] { return coloursAround(*second, QSize(400, 16)) > 3; })) << "the menu entry is not drawn";
+    ASSERT_TRUE(click(*second));
+    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("bravo two")}); })) << "the menu stayed open";
+
+    // A function of a clipboard's submenu.
+    ASSERT_TRUE(click(*icon));
+    const std::optional<QPoint> first = waitForOnScreen({QStringLiteral("charlie three")});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(hover(*first));
+    const std::optional<QPoint> unformatted =
+        waitForOnScreen({QStringLiteral("charlie three"), QStringLiteral("Paste As Unformatted Text")});
+    ASSERT_TRUE(unformatted) << "the clipboard's function menu never opened";
+    // Along the entry first, so the submenu stays open on the way.
+    ASSERT_TRUE(hover(QPoint(unformatted->x(), first->y())));
+    ASSERT_TRUE(click(*unformatted));
+    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("charlie three")}); }));
+    locate(); // answered after the paste, from the program's event loop
+
+    // Something the next periodic save would write, then Quit.
+    ASSERT_TRUE(click(*icon));
+    const std::optional<QPoint> third = waitForOnScreen({QStringLiteral("alpha one")});
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(hover(*third));
+    const std::optional<QPoint> lock = waitForOnScreen({QStringLiteral("alpha one"), QStringLiteral("Lock")});
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(hover(QPoint(lock->x(), third->y())));
+    ASSERT_TRUE(click(*lock));
+    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("alpha one")}); }));
+
+    ASSERT_TRUE(click(*icon));
+    const std::optional<QPoint> quit = waitForOnScreen({QStringLiteral("Quit")});
+    ASSERT_TRUE(quit);
+    ASSERT_TRUE(click(*quit));
+    ASSERT_TRUE(quillbox.waitForExit()) << "Quit did not end the program";
+    EXPECT_EQ(quillbox.process().exitCode(), 0);
+
+    bool alphaLocked = false;
+    QStringList saved;
+    for (const ClipboardEntry &record : quillbox.saved()) {
+        saved.append(record.displayText());
+        if (record.displayText() == QStringLiteral("alpha one"))
+            alphaLocked = record.isLocked();
+    }
+    EXPECT_EQ(saved.size(), 3) << saved.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(alphaLocked) << "the lock chosen just before Quit was not saved";
+
+    EXPECT_EQ(entry.accept(), QStringLiteral("bravo twocharlie three"));
+}
+
+} // namespace
+} // namespace quillbox::test
