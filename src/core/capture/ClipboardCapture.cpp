@@ -222,15 +222,16 @@ void ClipboardCapture::checkClipboard()
     m_reading = std::move(check);
     m_checkAgain = false;
     // A pasteboard with its data in memory answers inside this call.
-    m_pasteboard.startReadingItemsUpTo(m_readTimeout, readBound, this, [this, number](Pasteboard::BoundedRead read) {
-        if (!m_reading || number != m_readNumber)
-            return;
-        const Check reading = *std::exchange(m_reading, std::nullopt);
-        finishCheck(reading, read);
-        if (std::exchange(m_checkAgain, false))
-            checkClipboard();
-        Q_EMIT clipboardChecked();
-    });
+    m_pasteboard.startReadingItemsUpTo(
+        m_readTimeout, readBound, this, [this, number](const Pasteboard::BoundedRead &read) {
+            if (!m_reading || number != m_readNumber)
+                return;
+            const Check reading = *std::exchange(m_reading, std::nullopt);
+            finishCheck(reading, read);
+            if (std::exchange(m_checkAgain, false))
+                checkClipboard();
+            Q_EMIT clipboardChecked();
+        });
 }
 
 void ClipboardCapture::abandonRead()
