@@ -91,7 +91,7 @@ PasteKeystrokeTable PasteKeystrokeTable::withStoredEntries(const QCborValue &sto
         return table;
     }
     QList<PasteKeystrokes> own;
-    for (const QCborValue &value : stored.toArray()) {
+    for (const QCborValue value : stored.toArray()) {
         const std::optional<PasteKeystrokes> entry = value.isMap() ? readEntry(value.toMap()) : std::nullopt;
         if (!entry) {
             qCWarning(lcPreferences).noquote()
