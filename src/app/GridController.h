@@ -56,6 +56,8 @@ private:
     void moveClipboard(int fromCell, int toCell);
     void deleteClipboards(const QList<int> &cells);
     void closeGridGivingFocusBack();
+    void showGrid();
+    void assureKeyWindow();
     void gridClosed();
     void saveGrid();
 
