@@ -18,12 +18,22 @@
 #include "ui/grid/SavingSheet.h"
 #include "ui/menus/EntryMenu.h"
 
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace quillbox {
+
+namespace {
+
+// How long the window manager gets to make the panel key by itself.
+constexpr std::chrono::milliseconds kKeyWindowCheckDelay {200};
+
+} // namespace
 
 GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, PreferenceValues &values, VXPrefs &prefs,
     PasteEngine &engine, ClipboardDispatcher &dispatcher, HotKeyController &hotKeys, SaveFunction save, QObject *parent)
@@ -42,7 +52,7 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
 
     // The main hotkey: the engine has recorded the application in front
     // before it asks for the panel.
-    connect(&engine, &PasteEngine::showGridRequested, window, &PasteboardGridWindow::showGrid);
+    connect(&engine, &PasteEngine::showGridRequested, this, &GridController::showGrid);
     connect(&engine, &PasteEngine::hideRequested, this, &GridController::closeGridGivingFocusBack);
     connect(&hotKeys, &HotKeyController::gridUpdateRequested, window, [window](bool fullRebuild) {
         // Only a panel on screen needs its cells now; showing it refreshes anyway.
@@ -96,6 +106,30 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
 }
 
 GridController::~GridController() = default;
+
+void GridController::showGrid()
+{
+    m_window->showGrid();
+    m_engine.activateOwnWindow(m_window->winId());
+    // Window managers that prevent focus stealing may show the panel and
+    // leave the keyboard where it was; then a click on its title bar takes it.
+    QTimer::singleShot(kKeyWindowCheckDelay, this, &GridController::assureKeyWindow);
+}
+
+void GridController::assureKeyWindow()
+{
+    PasteboardGridWindow *window = m_window.get();
+    if (!window->gridDisplayed() || !window->isVisible())
+        return;
+    QList<QRect> screens;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (const QScreen *screen : all)
+        screens.append(screen->availableGeometry());
+    m_engine.stopModalAndMakeKey(
+        window->frameGeometry(), screens, [window] { return window->isActiveWindow(); },
+        [window] { window->grid()->setFocus(Qt::ActiveWindowFocusReason); },
+        [window] { return window->gridDisplayed() && window->isVisible(); });
+}
 
 void GridController::applyPreferences()
 {

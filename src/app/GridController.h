@@ -82,6 +82,8 @@ private:
     void cellActivated(int cell, quint64 modifierFlags);
     void moveClipboard(int fromCell, int toCell);
     void deleteClipboards(const QList<int> &cells);
+    void showGrid();
+    void assureKeyWindow();
     void gridClosed();
     void saveGrid();
 

@@ -22,6 +22,12 @@ public:
     virtual void unregisterHotKey(int id) = 0;
     virtual void unregisterAll() = 0;
 
+    /// The window system's time of the last press that fired (on X11 the
+    /// server time of the key event), 0 when unknown. A window activated
+    /// for that press passes it on, so the window manager sees the user's
+    /// request rather than a program stealing the focus.
+    [[nodiscard]] virtual quint32 lastPressTime() const = 0;
+
 Q_SIGNALS:
     void hotKeyPressed(int id);
 };

@@ -20,6 +20,9 @@ public:
     [[nodiscard]] virtual ApplicationInfo frontmostApplication() const = 0;
     /// Gives the focus back to \a application's window.
     virtual bool activate(const ApplicationInfo &application) = 0;
+    /// Asks for the keyboard for our own \a window, shown for the user's
+    /// action at \a userTime (HotKeys::lastPressTime()).
+    virtual bool activateOwnWindow(quint64 window, quint32 userTime) = 0;
     virtual bool openUrl(const QUrl &url) = 0;
     virtual bool launchApplication(const QString &path) = 0;
 

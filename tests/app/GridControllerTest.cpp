@@ -276,4 +276,50 @@ TEST_F(GridControllerTest, DragsRearrangeDeleteUnlockedOnlyAndCarryTheRecordsDat
     EXPECT_EQ(delegate->gridController()->dragData(9), nullptr);
 }
 
+TEST_F(GridControllerTest, TheGridAsksForTheKeyboardWithTheTimeOfTheHotKeyPressOnce)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag, 4242));
+    ASSERT_TRUE(window().isVisible());
+    const QList<FakeWorkspace::OwnActivation> expected {{window().winId(), 4242}};
+    EXPECT_EQ(fake.workspace.ownActivations(), expected);
+
+    // Shown again without a press (after a paste in paste-multiple mode): the
+    // press's time is no longer the user's latest action.
+    delegate->pasteEngine()->showClipboards();
+    EXPECT_EQ(fake.workspace.ownActivations(), expected);
+}
+
+TEST_F(GridControllerTest, AGridLeftWithoutTheKeyboardIsClickedOnItsTitleBar)
+{
+    // A window manager that keeps the focus where it was, whatever is asked.
+    window().setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(window().isVisible());
+    const QRect frame = window().frameGeometry();
+    const auto clicked = [&] {
+        for (const FakeKeyEvents::Event &event : fake.keyEvents.events()) {
+            if (const auto *click = std::get_if<FakeKeyEvents::Click>(&event))
+                return std::optional<QPoint>(click->position);
+        }
+        return std::optional<QPoint>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked().has_value(); }, 3000)) << "no click made the grid key";
+    EXPECT_EQ(clicked(), QPoint(frame.left() + 12, frame.top()));
+    // The pointer goes back where it was.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.keyEvents.pointerPosition() != *clicked(); }, 3000));
+}
+
+TEST_F(GridControllerTest, NoClickFallsOnTheWindowBelowAGridClosedMeanwhile)
+{
+    window().setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(window().isVisible());
+    QTest::qWait(300); // the check found the grid without the keyboard
+    delegate->pasteEngine()->setGridDisplayed(false);
+    window().closeGrid();
+    QTest::qWait(500);
+    for (const FakeKeyEvents::Event &event : fake.keyEvents.events())
+        EXPECT_FALSE(std::holds_alternative<FakeKeyEvents::Click>(event));
+}
+
 } // namespace

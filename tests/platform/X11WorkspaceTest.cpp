@@ -3,6 +3,8 @@
 #include "SignalRecorder.h"
 #include "TemporaryHome.h"
 #include "X11TestClients.h"
+#include "platform/KeyCodes.h"
+#include "platform/x11/X11HotKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +87,31 @@ TEST(X11Workspace, AHiddenWindowIsNotInFront)
     // the active-window property on the hidden one.
     own.hide();
     EXPECT_TRUE(waitUntil([&] { return !workspace.frontmostApplication().isValid(); }));
+}
+
+TEST(X11Workspace, OurWindowTakesTheKeyboardWithTheTimeOfAHotKeyPress)
+{
+    X11Workspace workspace;
+    X11HotKeys hotKeys;
+    ASSERT_TRUE(workspace.isAvailable() && hotKeys.isAvailable());
+    SignalRecorder<int> pressed(&hotKeys, &HotKeys::hotKeyPressed);
+    ASSERT_TRUE(hotKeys.registerHotKey(1, 44, HotKeyModifiers::Command)); // Ctrl+/
+    Zenity dialog({QStringLiteral("--info"), QStringLiteral("--text=front")});
+    ASSERT_NE(dialog.window(), 0u);
+
+    QWidget own;
+    own.setAttribute(Qt::WA_ShowWithoutActivating);
+    own.resize(200, 100);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
+    ASSERT_EQ(activeWindow(), dialog.window());
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+slash")});
+    ASSERT_TRUE(waitUntil([&] { return !pressed.isEmpty(); }));
+    ASSERT_NE(hotKeys.lastPressTime(), 0u);
+    EXPECT_FALSE(workspace.activateOwnWindow(own.winId(), 0));
+    ASSERT_TRUE(workspace.activateOwnWindow(own.winId(), hotKeys.lastPressTime()));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == own.winId(); }));
 }
 
 TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)

@@ -145,6 +145,7 @@ void HotKeyController::hotKeyPressed(int id)
         return;
     }
     const std::optional<HotKey> hotKey = hotKeyForIdentifier(id);
+    m_engine.setUserActionTime(m_hotKeys.lastPressTime());
     Q_EMIT gridUpdateRequested(true);
     m_capture.actuallyCheckClipboard();
     if (!hotKey)

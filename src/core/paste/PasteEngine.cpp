@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace quillbox {
 
@@ -395,6 +397,16 @@ void PasteEngine::activateFrontApplication()
         qCInfo(lcPaste) << m_frontApplication.bundleIdentifier << "did not come to the front; pasting anyway";
 }
 
+bool PasteEngine::activateOwnWindow(quint64 window)
+{
+    // A later showing (the grid coming back after a paste) is no answer to
+    // that press: its time would be older than the user's typing since.
+    const quint32 time = std::exchange(m_userActionTime, 0);
+    if (time == 0)
+        return false;
+    return m_workspace.activateOwnWindow(window, time);
+}
+
 // --- The grid and modal dialogs ---------------------------------------------------------
 
 void PasteEngine::showClipboards()
@@ -441,7 +453,7 @@ std::optional<QPoint> PasteEngine::titleBarClickPoint(const QRect &window, const
 }
 
 void PasteEngine::stopModalAndMakeKey(const QRect &window, const QList<QRect> &screens,
-    const std::function<bool()> &isKey, std::function<void()> callback)
+    const std::function<bool()> &isKey, std::function<void()> callback, std::function<bool()> isShown)
 {
     if (isKey && isKey()) {
         if (callback)
@@ -454,10 +466,17 @@ void PasteEngine::stopModalAndMakeKey(const QRect &window, const QList<QRect> &s
         return;
     }
     const QPoint pointer = m_keyEvents.pointerPosition();
-    QTimer::singleShot(kClickDelay, this, [this, point = *click] { m_keyEvents.clickAt(point); });
-    QTimer::singleShot(kCallbackDelay, this, [this, pointer, callback = std::move(callback)] {
-        m_keyEvents.warpPointer(pointer);
-        if (callback)
+    const auto shown = [isShown] { return !isShown || isShown(); };
+    auto clicked = std::make_shared<bool>(false);
+    QTimer::singleShot(kClickDelay, this, [this, point = *click, isKey, shown, clicked] {
+        if (!shown() || (isKey && isKey()))
+            return;
+        *clicked = m_keyEvents.clickAt(point);
+    });
+    QTimer::singleShot(kCallbackDelay, this, [this, pointer, shown, clicked, callback = std::move(callback)] {
+        if (*clicked)
+            m_keyEvents.warpPointer(pointer);
+        if (callback && shown())
             callback();
     });
 }

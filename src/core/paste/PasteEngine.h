@@ -145,6 +145,12 @@ public:
     /// it, and waits (bounded) until the window manager has done so, so the
     /// keystrokes that follow reach that application.
     void activateFrontApplication();
+    /// The window system's time of the user's action that shows the grid
+    /// next (a hotkey press), 0 when unknown.
+    void setUserActionTime(quint32 time) { m_userActionTime = time; }
+    /// Asks for the keyboard for our \a window with the time of the user's
+    /// action that showed it, once per action; false without such a time.
+    bool activateOwnWindow(quint64 window);
 
     // --- The grid and modal dialogs ---------------------------------------------
     [[nodiscard]] bool gridDisplayed() const { return m_gridDisplayed; }
@@ -177,9 +183,11 @@ public:
     /// became key by itself, and then \a callback runs at once. Otherwise a
     /// click on its title bar follows 0.2 s later and \a callback runs
     /// 0.4 s later, after the pointer went back where it was. \a callback
-    /// always runs when the window meets a screen.
+    /// runs when the window meets a screen and is still shown then. The
+    /// click is left out when the window became key meanwhile or \a isShown
+    /// says it has gone: it would land in the window below.
     void stopModalAndMakeKey(const QRect &window, const QList<QRect> &screens, const std::function<bool()> &isKey,
-        std::function<void()> callback);
+        std::function<void()> callback, std::function<bool()> isShown = {});
 
 Q_SIGNALS:
     /// The grid panel should come up as the key window.
@@ -211,6 +219,7 @@ private:
     bool m_runningModal = false;
     bool m_enteringNoteEditingClipboardOrHotkeySearch = false;
     bool m_pasteingNoteWithGridDisplayed = false;
+    quint32 m_userActionTime = 0;
 };
 
 } // namespace quillbox

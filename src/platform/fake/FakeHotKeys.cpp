@@ -14,10 +14,11 @@ bool FakeHotKeys::registerHotKey(int id, int keyCode, quint32 modifiers)
     return true;
 }
 
-bool FakeHotKeys::press(int keyCode, quint32 modifiers)
+bool FakeHotKeys::press(int keyCode, quint32 modifiers, quint32 time)
 {
     for (auto it = m_registered.cbegin(); it != m_registered.cend(); ++it) {
         if (it.value() == Registration {keyCode, modifiers}) {
+            m_lastPressTime = time;
             Q_EMIT hotKeyPressed(it.key());
             return true;
         }

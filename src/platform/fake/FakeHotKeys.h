@@ -23,17 +23,20 @@ public:
     bool registerHotKey(int id, int keyCode, quint32 modifiers) override;
     void unregisterHotKey(int id) override { m_registered.remove(id); }
     void unregisterAll() override { m_registered.clear(); }
+    [[nodiscard]] quint32 lastPressTime() const override { return m_lastPressTime; }
 
     // Test hooks.
     /// Another client holds this combination: registering it fails.
     void takeByOtherClient(int keyCode, quint32 modifiers) { m_taken.insert({keyCode, modifiers}); }
-    /// The user presses \a keyCode with \a modifiers; answers whether a registration fired.
-    bool press(int keyCode, quint32 modifiers);
+    /// The user presses \a keyCode with \a modifiers at \a time; answers
+    /// whether a registration fired.
+    bool press(int keyCode, quint32 modifiers, quint32 time = 0);
     [[nodiscard]] const QHash<int, Registration> &registrations() const { return m_registered; }
 
 private:
     QHash<int, Registration> m_registered;
     QSet<std::pair<int, quint32>> m_taken;
+    quint32 m_lastPressTime = 0;
 };
 
 } // namespace quillbox

@@ -10,6 +10,12 @@ bool FakeWorkspace::activate(const ApplicationInfo &application)
     return true;
 }
 
+bool FakeWorkspace::activateOwnWindow(quint64 window, quint32 userTime)
+{
+    m_ownActivations.append({window, userTime});
+    return window != 0;
+}
+
 bool FakeWorkspace::openUrl(const QUrl &url)
 {
     if (!url.isValid())

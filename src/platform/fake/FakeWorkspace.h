@@ -14,6 +14,7 @@ public:
 
     [[nodiscard]] ApplicationInfo frontmostApplication() const override { return m_front; }
     bool activate(const ApplicationInfo &application) override;
+    bool activateOwnWindow(quint64 window, quint32 userTime) override;
     bool openUrl(const QUrl &url) override;
     bool launchApplication(const QString &path) override;
 
@@ -23,11 +24,20 @@ public:
     void simulateWake() { Q_EMIT didWake(); }
     [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
     [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
+    struct OwnActivation
+    {
+        quint64 window;
+        quint32 userTime;
+        friend bool operator==(const OwnActivation &, const OwnActivation &) = default;
+    };
+    /// Every activateOwnWindow() call, in order.
+    [[nodiscard]] const QList<OwnActivation> &ownActivations() const { return m_ownActivations; }
 
 private:
     ApplicationInfo m_front;
     QList<QUrl> m_openedUrls;
     QList<QString> m_launched;
+    QList<OwnActivation> m_ownActivations;
 };
 
 } // namespace quillbox

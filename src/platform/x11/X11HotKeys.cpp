@@ -177,6 +177,9 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
         const unsigned held = press->state & kModifierBits & ~unsigned(it->numLock);
         if (it->keycode == press->detail && it->mask == held) {
             const int id = it.key();
+            // Qt never sees this event, so its own activation would carry an
+            // older time, which a window manager may refuse as focus stealing.
+            m_lastPressTime = press->time;
             // Handlers may open dialogs; let them run outside the event filter.
             QMetaObject::invokeMethod(
                 this, [this, id] { Q_EMIT hotKeyPressed(id); }, Qt::QueuedConnection);

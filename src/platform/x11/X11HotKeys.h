@@ -30,6 +30,7 @@ public:
     bool registerHotKey(int id, int keyCode, quint32 modifiers) override;
     void unregisterHotKey(int id) override;
     void unregisterAll() override;
+    [[nodiscard]] quint32 lastPressTime() const override { return m_lastPressTime; }
 
 private:
     struct Grab
@@ -55,6 +56,7 @@ private:
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     QHash<int, Registration> m_registrations;
+    quint32 m_lastPressTime = 0;
 };
 
 } // namespace quillbox

@@ -28,6 +28,7 @@ template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 // _NET_ACTIVE_WINDOW's source indication for pagers and other tools acting
 // for the user: window managers grant it without focus-stealing checks.
 constexpr quint32 kSourceIndicationPager = 2;
+constexpr quint32 kSourceIndicationApplication = 1;
 
 XcbReply<xcb_get_property_reply_t> readProperty(
     xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 maxWords = 1024)
@@ -183,6 +184,37 @@ bool X11Workspace::activate(const ApplicationInfo &application)
         xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     if (XcbReply<xcb_generic_error_t> error {xcb_request_check(m_connection, cookie)}) {
         qCInfo(lcX11) << "cannot focus window" << Qt::hex << window << "(X error" << error->error_code << ")";
+        return false;
+    }
+    return true;
+}
+
+bool X11Workspace::activateOwnWindow(quint64 window, quint32 userTime)
+{
+    if (!m_connection || window == 0 || userTime == 0)
+        return false;
+    const auto id = static_cast<xcb_window_t>(window);
+    if (windowManagerSupportsActivation()) {
+        // As the application, with the time of the user's press: window
+        // managers that prevent focus stealing compare it with the last use
+        // of the window in front.
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = m_netActiveWindow;
+        event.data.data32[0] = kSourceIndicationApplication;
+        event.data.data32[1] = userTime;
+        event.data.data32[2] = activeWindow();
+        xcb_send_event(m_connection, 0, m_root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char *>(&event));
+        xcb_flush(m_connection);
+        return true;
+    }
+    const auto cookie = xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, id, userTime);
+    if (XcbReply<xcb_generic_error_t> error {xcb_request_check(m_connection, cookie)}) {
+        qCInfo(lcX11) << "cannot focus our window" << Qt::hex << id << "(X error" << error->error_code << ")";
         return false;
     }
     return true;

@@ -29,6 +29,11 @@ public:
     /// Asks the window manager to activate the application's window, or
     /// focuses and raises it directly when no window manager takes requests.
     bool activate(const ApplicationInfo &application) override;
+    /// Sends the window manager an application's activation request carrying
+    /// \a userTime, or focuses the window directly when no window manager
+    /// takes requests. Nothing is sent without a time: Qt's own request
+    /// stands then.
+    bool activateOwnWindow(quint64 window, quint32 userTime) override;
     /// Opens \a url with xdg-open, the URL passed as one argument.
     bool openUrl(const QUrl &url) override;
     /// Starts the executable at \a path, without arguments and without a shell.

@@ -14,6 +14,7 @@
 #include "ui/grid/PasteboardsGrid.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -1024,12 +1025,31 @@ bool PasteboardGridWindow::focusNextPrevChild(bool next)
 
 bool PasteboardGridWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The panel has no window-manager title bar: dragging ours moves it.
-    if (watched == m_titleBar && event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
-            return true;
+    // The panel has no window-manager title bar: dragging ours moves it. A
+    // plain click only makes the panel key (the program clicks there itself
+    // when the window manager would not give it the keyboard).
+    if (watched == m_titleBar) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                m_titleBarPress = mouse->globalPosition();
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_titleBarPress && (mouse->buttons() & Qt::LeftButton) && windowHandle() &&
+                (mouse->globalPosition() - *m_titleBarPress).manhattanLength() >= QApplication::startDragDistance()) {
+                m_titleBarPress.reset();
+                windowHandle()->startSystemMove();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_titleBarPress.reset();
+            break;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

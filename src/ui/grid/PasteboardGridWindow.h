@@ -164,6 +164,8 @@ private:
 
     PasteboardsGrid *m_grid = nullptr;
     QWidget *m_titleBar = nullptr;
+    /// Where the left button went down on the title bar, until it moves the panel.
+    std::optional<QPointF> m_titleBarPress;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
     QComboBox *m_titleBarSetsPopup = nullptr;
