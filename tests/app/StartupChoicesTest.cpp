@@ -379,14 +379,14 @@ TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
     EXPECT_EQ(filesUnder(home.paths().dataHome), before);
 }
 
-// Ctrl or Alt held at start-up would open the preferences window, which
+// Ctrl, Alt or Super held at start-up would open the preferences window, which
 // this program does not have yet: the start is an ordinary one, never a
 // process that waits for a window that does not come.
 TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
 {
     seedPreferences();
     seedHistory();
-    for (const quint64 held : {ModifierFlags::Command, ModifierFlags::Option}) {
+    for (const quint64 held : {ModifierFlags::Command, ModifierFlags::Option, ModifierFlags::Control}) {
         SCOPED_TRACE(held);
         fake.keyEvents.holdModifiers(held);
         launch();
