@@ -299,6 +299,8 @@ void GridController::moveClipboard(int fromCell, int toCell)
         return;
     clipboards.move(from, to);
     m_sets.markClipboardsChanged();
+    // The new order is the user's doing: it is kept at once, as any other edit of the set.
+    m_sets.saveCurrentClipboardSet();
     m_window->updateGrid(true);
 }
 

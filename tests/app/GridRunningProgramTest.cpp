@@ -15,17 +15,25 @@
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
 
+#include <QApplication>
 #include <QCborArray>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +112,14 @@ public:
     PreferenceValues &values() const { return const_cast<PreferenceValues &>(delegate->preferenceValues()); }
     ClipboardSetManager &sets() const { return delegate->setManager(); }
 
+    static QStringList texts(const QList<ClipboardEntry> &list)
+    {
+        QStringList out;
+        for (const ClipboardEntry &entry : list)
+            out.append(entry.displayText());
+        return out;
+    }
+
     const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
     TemporaryHome home;
     FakePlatform fake {home.paths()};
@@ -159,6 +175,30 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
         }
         EXPECT_TRUE(unbuilt.isEmpty());
     }
+}
+
+// Delivers enter, move and drop to \a target at \a pos, as the window
+// system would during a drag; answers the drop's result.
+Qt::DropAction dropOn(QWidget *target, QPoint pos, const QMimeData *mime)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(pos, actions, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 struct SavedFrame
@@ -318,5 +358,75 @@ INSTANTIATE_TEST_SUITE_P(Switches, MatchTypesOnSetSwitchTest,
                 return codeOfWords(program.sets().clipboards());
             }}),
     [](const ::testing::TestParamInfo<SetSwitch> &p) { return std::string(p.param.name); });
+
+struct DragEnd
+{
+    const char *name;
+    bool onTrash; ///< else after the last cell
+    QStringList after; ///< the set once the drop is done
+    bool savedAtOnce;
+};
+
+class DragAcrossARefreshTest : public GridRunningProgramTest, public ::testing::WithParamInterface<DragEnd>
+{
+};
+
+// "three" is dragged; while the drag runs "four" is copied and the grid,
+// which stays on screen in drag mode, refreshes: "three" moves to the second
+// cell. The drop still acts on "three", and a rearrangement is saved.
+TEST_P(DragAcrossARefreshTest, TheDropActsOnTheClipboardThatWasDragged)
+{
+    const DragEnd &end = GetParam();
+    launch();
+    for (const char *text : {"one", "two", "three"})
+        copy(QString::fromLatin1(text));
+    values().gDragMode = true;
+    values().pasteMultipleShowTag = PasteboardGridWindow::ShowAll;
+    ASSERT_TRUE(pressHotKey());
+    PasteboardsGrid *grid = window().grid();
+    ASSERT_EQ(texts(window().clipboardsDisplayed()).join(QLatin1Char(',')), QStringLiteral("three,two,one"));
+
+    // Runs inside the drag's own event loop.
+    bool dropped = false;
+    QTimer::singleShot(0, grid, [&] {
+        copy(QStringLiteral("four"));
+        EXPECT_EQ(texts(window().clipboardsDisplayed()).join(QLatin1Char(',')), QStringLiteral("four,three,two,one"))
+            << "the grid did not refresh during the drag";
+        auto *drag = grid->findChild<QDrag *>();
+        EXPECT_NE(drag, nullptr) << "no drag runs";
+        if (drag != nullptr) {
+            QWidget *target = grid;
+            QPoint at;
+            if (end.onTrash) {
+                target = grid->trashTarget();
+                at = target->rect().center();
+            } else {
+                const QRect last = grid->cellAt(3)->geometry();
+                at = QPoint(last.right() - last.width() / 4, last.center().y());
+            }
+            dropped = dropOn(target, at, drag->mimeData()) != Qt::IgnoreAction;
+        }
+        QDrag::cancel();
+    });
+    const QPoint start = grid->cellAt(0)->geometry().center();
+    sendMouse(grid, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseMove, start + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, start + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(dropped) << "the drop was refused";
+
+    EXPECT_EQ(texts(sets().clipboards()), end.after);
+    if (end.savedAtOnce) {
+        sets().waitForSaves();
+        EXPECT_EQ(texts(sets().savedClipboardsForName(QStringLiteral("Main"))), end.after)
+            << "the new order is not saved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, DragAcrossARefreshTest,
+    ::testing::Values(
+        DragEnd {"onTheTrash", true, {QStringLiteral("four"), QStringLiteral("two"), QStringLiteral("one")}, false},
+        DragEnd {"afterTheLastCell", false,
+            {QStringLiteral("four"), QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("three")}, true}),
+    [](const ::testing::TestParamInfo<DragEnd> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -138,6 +138,21 @@ void PasteboardsGrid::setCells(const QList<ClipboardEntry> &records, const CellD
         }
     }
     m_insertionPointCell = nullptr;
+    // A drag follows its clipboard, not the cell it started from.
+    if (m_dragCell) {
+        m_dragCell = cellAt(shownIndexOf(m_dragIdentity));
+        if (const PasteItem *cell = m_dragCell)
+            m_draggingLockedCell = cell->lockDisplayed();
+    }
+}
+
+int PasteboardsGrid::shownIndexOf(quint64 identity) const
+{
+    for (int i = 0; i <= m_maxItemIndex && i < maxPasteItemCount; ++i) {
+        if (m_pasteItems.at(i)->cellClipboard().identity() == identity)
+            return i;
+    }
+    return -1;
 }
 
 void PasteboardsGrid::setAppearance(const GridAppearance &appearance)
@@ -329,9 +344,11 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
     setCurrentCell(nullptr);
     const QPixmap picture = cell->grab();
     m_dragCell = cell;
+    m_dragIdentity = cell->cellClipboard().identity();
     clearInsertionPoint();
     m_draggingLockedCell = cell->lockDisplayed();
     m_droppedOnTrash = false;
+    m_dropBeside.reset();
 
     QMimeData *mime = m_dragDataProvider ? m_dragDataProvider(index) : nullptr;
     if (!mime) {
@@ -359,16 +376,27 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
     drag->deleteLater();
     m_trashTarget->hide();
 
-    if (const PasteItem *insertion = m_insertionPointCell) {
-        const int destination =
-            static_cast<int>(insertion->index()) + (m_insertionPointBorder == PasteItem::InsertAfter ? 1 : 0);
-        clearInsertionPoint();
-        qCDebug(lcUi) << "rearranging clipboard" << index << "to" << destination;
-        Q_EMIT moveRequested(index, destination);
+    // A refresh during the drag (a capture, a save, a reload) may have put
+    // the dragged clipboard into another cell, or taken it away: the drop
+    // acts on the cell that shows it now.
+    const PasteItem *dragged = m_dragCell;
+    const int now = dragged ? static_cast<int>(dragged->index()) : -1;
+    clearInsertionPoint();
+    if (now < 0) {
+        qCInfo(lcUi) << "the dragged clipboard left the grid during the drag; the drop does nothing";
+    } else if (m_dropBeside) {
+        const int beside = shownIndexOf(*m_dropBeside);
+        if (beside < 0) {
+            qCInfo(lcUi) << "the clipboard dropped next to left the grid; nothing moves";
+        } else {
+            const int destination = beside + (m_dropAfter ? 1 : 0);
+            qCDebug(lcUi) << "rearranging clipboard" << now << "to" << destination;
+            Q_EMIT moveRequested(now, destination);
+        }
     } else if (m_droppedOnTrash) {
-        Q_EMIT deleteRequested({index});
+        Q_EMIT deleteRequested({now});
     } else if (action != Qt::IgnoreAction) {
-        Q_EMIT dragEndedOutside(index, action);
+        Q_EMIT dragEndedOutside(now, action);
     }
     m_droppedOnTrash = false;
     m_dragCell = nullptr;
@@ -447,10 +475,15 @@ void PasteboardsGrid::dragLeaveEvent(QDragLeaveEvent *)
 
 void PasteboardsGrid::dropEvent(QDropEvent *event)
 {
-    if (!m_insertionPointCell || !isOwnDrag(event->mimeData())) {
+    const PasteItem *insertion = m_insertionPointCell;
+    if (!insertion || !isOwnDrag(event->mimeData())) {
         event->ignore();
         return;
     }
+    // The place is kept by the clipboard dropped next to, not by its cell: a
+    // refresh may come before the drag returns.
+    m_dropBeside = insertion->cellClipboard().identity();
+    m_dropAfter = m_insertionPointBorder == PasteItem::InsertAfter;
     event->setDropAction(Qt::MoveAction);
     event->accept();
 }

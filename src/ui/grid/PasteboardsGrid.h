@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QDrag;
 class QMimeData;
@@ -186,6 +187,8 @@ private:
     void clearInsertionPoint();
     [[nodiscard]] bool isOwnDrag(const QMimeData *data) const;
     void updateAllCells();
+    /// The cell showing the clipboard of \a identity, or -1.
+    [[nodiscard]] int shownIndexOf(quint64 identity) const;
 
     GridAppearance m_appearance;
     FunctionShortcuts m_shortcuts;
@@ -215,7 +218,13 @@ private:
     bool m_droppedOnTrash = false;
     int m_insertionPointBorder = 0;
     QPointer<PasteItem> m_insertionPointCell;
+    /// The cell showing the dragged clipboard; a refresh during the drag
+    /// points it at the clipboard's new cell, or clears it when it is gone.
     QPointer<PasteItem> m_dragCell;
+    quint64 m_dragIdentity = 0;
+    /// Where the drag was dropped between cells: next to this clipboard, after it or before it.
+    std::optional<quint64> m_dropBeside;
+    bool m_dropAfter = false;
     QPointer<PasteItem> m_currentCell;
     PasteItem *m_pressedCell = nullptr;
     QPoint m_pressPosition;
