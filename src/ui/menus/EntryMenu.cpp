@@ -38,6 +38,7 @@ void EntryMenu::setEntries(const QList<MenuEntry> &entries, int pictureHeight)
     // Submenus are children of this menu; the old ones go with their actions.
     for (QMenu *old : findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         old->deleteLater();
+    m_pending.clear();
     clear();
     if (pictureHeight > 0) {
         if (!m_style) {
@@ -65,7 +66,8 @@ void EntryMenu::fill(QMenu *menu, const QList<MenuEntry> &entries)
         }
         case MenuEntry::Kind::Submenu: {
             auto *submenu = new QMenu(entry.title, this);
-            fill(submenu, entry.children);
+            m_pending.insert(submenu, entry.children);
+            connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { populate(submenu); });
             QAction *action = menu->addMenu(submenu);
             action->setEnabled(entry.enabled);
             action->setCheckable(entry.checkable);
@@ -94,19 +96,30 @@ void EntryMenu::fill(QMenu *menu, const QList<MenuEntry> &entries)
     }
 }
 
+void EntryMenu::populate(QMenu *submenu)
+{
+    const auto it = m_pending.constFind(submenu);
+    if (it == m_pending.cend())
+        return;
+    const QList<MenuEntry> entries = *it;
+    m_pending.erase(it);
+    fill(submenu, entries);
+}
+
 void EntryMenu::choose(const MenuEntry &entry)
 {
     if (m_handler)
         m_handler(entry);
 }
 
-QAction *EntryMenu::actionForPath(const QStringList &titles) const
+QAction *EntryMenu::actionForPath(const QStringList &titles)
 {
-    const QMenu *menu = this;
+    QMenu *menu = this;
     QAction *found = nullptr;
     for (const QString &title : titles) {
         if (!menu)
             return nullptr;
+        populate(menu);
         found = nullptr;
         for (QAction *action : menu->actions()) {
             if (action->text() == title) {

@@ -2,6 +2,7 @@
 
 #include "ui/menus/MenuEntry.h"
 
+#include <QHash>
 #include <QMenu>
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
 
     /// The action of the entry titled \a title, in this menu or (for a path
     /// of titles) its submenus; nullptr when there is none.
-    [[nodiscard]] QAction *actionForPath(const QStringList &titles) const;
+    [[nodiscard]] QAction *actionForPath(const QStringList &titles);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -36,12 +37,17 @@ protected:
 
 private:
     void fill(QMenu *menu, const QList<MenuEntry> &entries);
+    /// Fills a submenu the first time it is needed: a tray menu of 99
+    /// clipboards would otherwise make a thousand actions at each opening.
+    void populate(QMenu *submenu);
     void choose(const MenuEntry &entry);
     /// Chooses the entry of a submenu-opening \a action when it runs a command.
     bool chooseSubmenuEntry(QAction *action);
     [[nodiscard]] EntryMenu *topMenu();
 
     Handler m_handler;
+    /// The entries of submenus not filled yet.
+    QHash<QMenu *, QList<MenuEntry>> m_pending;
     QStyle *m_style = nullptr;
 };
 
