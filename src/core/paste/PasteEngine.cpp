@@ -453,7 +453,7 @@ std::optional<QPoint> PasteEngine::titleBarClickPoint(const QRect &window, const
 }
 
 void PasteEngine::stopModalAndMakeKey(const QRect &window, const QList<QRect> &screens,
-    const std::function<bool()> &isKey, std::function<void()> callback, std::function<bool()> isShown)
+    const std::function<bool()> &isKey, std::function<void()> callback, const std::function<bool()> &isShown)
 {
     if (isKey && isKey()) {
         if (callback)

@@ -187,7 +187,7 @@ public:
     /// click is left out when the window became key meanwhile or \a isShown
     /// says it has gone: it would land in the window below.
     void stopModalAndMakeKey(const QRect &window, const QList<QRect> &screens, const std::function<bool()> &isKey,
-        std::function<void()> callback, std::function<bool()> isShown = {});
+        std::function<void()> callback, const std::function<bool()> &isShown = {});
 
 Q_SIGNALS:
     /// The grid panel should come up as the key window.
