@@ -186,5 +186,48 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_EQ(entry.accept(), fresh);
 }
 
+// The user placed the grid and quit; the next start shows it there again, and
+// quitting without moving it keeps that frame.
+TEST(GridFrameEndToEnd, TheGridComesUpWhereTheUserLeftIt)
+{
+    const QString saved = QStringLiteral("{{300, 200}, {407, 250}}");
+    QuillboxUnderTest quillbox;
+    ASSERT_TRUE(quillbox.prepare([&](VXPrefs &prefs) {
+        QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
+        prefs.setBool(true, QString(PreferenceKeys::allowMeToPositionGrid));
+        prefs.setObject(saved, QString(PreferenceKeys::gridFrame));
+    }));
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("placed")));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+slash")}));
+    QString grid;
+    ASSERT_TRUE(waitFor([&] {
+        grid = output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Clipboards$")})
+                   .value_or(QString())
+                   .section(QLatin1Char('\n'), 0, 0);
+        return !grid.isEmpty();
+    })) << "the hotkey did not bring up the grid";
+    // xdotool's "Position: x,y (screen: n)".
+    QString position;
+    EXPECT_TRUE(waitFor([&] {
+        position = output(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), grid})
+                       .value_or(QString())
+                       .section(QStringLiteral("Position: "), 1)
+                       .section(QLatin1Char(' '), 0, 0);
+        return position == QStringLiteral("300,200");
+    })) << "the grid came up at "
+        << position.toStdString();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(quillbox.quit());
+    EXPECT_EQ(VXPrefs(quillbox.home().paths())
+                  .objectForKey(QString(PreferenceKeys::gridFrame))
+                  .toString()
+                  .section(QStringLiteral("}, {"), 0, 0),
+        QStringLiteral("{{300, 200"))
+        << "quitting moved the saved frame";
+}
+
 } // namespace
 } // namespace quillbox::test
