@@ -300,3 +300,37 @@ TEST_F(MenusTest, InSelectModeTheCellMenuOnlySaysThatFunctionsActOnTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MenusTest, SeveralLinesShowAsSeveralLinesAndALockedClipboardWithAPadlock)
+{
+    QStringList lines;
+    for (int i = 1; i <= 7; ++i)
+        lines.append(QStringLiteral("line %1 of a clipboard of several lines").arg(i));
+    fake.pasteboards.general().simulateCopyText(lines.join(QLatin1Char('\n')));
+    delegate->checkClipboard();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Lock")}));
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Options"), QStringLiteral("Menu Size"), QStringLiteral("Six Lines")}));
+
+    // Opening rebuilds the menu, as a click on the icon does.
+    EntryMenu *menu = tray().menu();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QString sixLines = lines.mid(0, 6).join(QLatin1Char('\n'));
+    QAction *entry = menu->actionForPath({sixLines});
+    ASSERT_NE(entry, nullptr);
+    const QFontMetrics metrics(menu->font());
+    EXPECT_GE(menu->actionGeometry(entry).height(), 6 * metrics.lineSpacing());
+    EXPECT_LT(menu->width(), metrics.horizontalAdvance(lines.mid(0, 6).join(QLatin1Char(' '))) / 2)
+        << "as wide as the longest line, not as the lines side by side";
+
+    QAction *locked = menu->actionForPath({QStringLiteral("two")});
+    ASSERT_NE(locked, nullptr);
+    EXPECT_FALSE(locked->isCheckable()) << "no check box that looks like an option";
+    EXPECT_FALSE(locked->icon().isNull());
+    EXPECT_TRUE(menu->actionForPath({QStringLiteral("three")})->icon().isNull());
+    menu->hide();
+}
+
+} // namespace

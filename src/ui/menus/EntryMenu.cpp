@@ -2,8 +2,12 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 namespace quillbox {
 
@@ -11,7 +15,10 @@ namespace {
 
 const char *const kEntryProperty = "quillboxMenuEntry";
 
-/// The application's style with menu pictures at the height the menu asks for.
+/// The application's style with menu pictures at the height the menu asks
+/// for, and entries of several lines (a clipboard shown on three or six
+/// lines): the style draws one line, so each line is drawn as an entry of
+/// its own over the entry's background.
 class PictureSizeStyle final : public QProxyStyle
 {
 public:
@@ -23,7 +30,76 @@ public:
             return pictureHeight;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+
+    QSize sizeFromContents(
+        ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (type != CT_MenuItem || !item || !item->text.contains(QLatin1Char('\n')))
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const QStringList lines = item->text.split(QLatin1Char('\n'));
+        QStyleOptionMenuItem longest = *item;
+        longest.text = *std::max_element(lines.cbegin(), lines.cend(), [&item](const QString &a, const QString &b) {
+            return item->fontMetrics.horizontalAdvance(a) < item->fontMetrics.horizontalAdvance(b);
+        });
+        // The menu measured the text as one line: as wide as its longest line instead.
+        const QSize contents(item->fontMetrics.horizontalAdvance(longest.text), size.height());
+        QSize one = QProxyStyle::sizeFromContents(type, &longest, contents, widget);
+        const int textHeight = item->fontMetrics.lineSpacing() * static_cast<int>(lines.size());
+        one.setHeight(std::max(one.height(), textHeight + 2 * kLineMargin));
+        return one;
+    }
+
+    void drawControl(
+        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || !item->text.contains(QLatin1Char('\n'))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem frame = *item;
+        frame.text.clear();
+        QProxyStyle::drawControl(element, &frame, painter, widget);
+        const QStringList lines = item->text.split(QLatin1Char('\n'));
+        const int lineHeight = item->fontMetrics.lineSpacing();
+        QStyleOptionMenuItem line = *item;
+        line.icon = QIcon();
+        line.checkType = QStyleOptionMenuItem::NotCheckable;
+        line.menuItemType = QStyleOptionMenuItem::Normal;
+        for (int i = 0; i < lines.size(); ++i) {
+            line.text = lines.at(i);
+            line.rect =
+                QRect(item->rect.x(), item->rect.y() + kLineMargin + i * lineHeight, item->rect.width(), lineHeight);
+            QProxyStyle::drawControl(element, &line, painter, widget);
+        }
+    }
+
+private:
+    static constexpr int kLineMargin = 4;
 };
+
+/// A padlock, the mark of a locked clipboard's entry, drawn at \a side pixels
+/// over \a picture (or alone).
+QIcon lockedIcon(const QImage &picture, int side)
+{
+    QPixmap pixmap = picture.isNull() ? QPixmap(side, side) : QPixmap::fromImage(picture);
+    if (picture.isNull())
+        pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal size = std::min<qreal>(std::min(pixmap.width(), pixmap.height()), 18);
+    const QRectF body(pixmap.width() - size, pixmap.height() - size * 0.6, size, size * 0.6);
+    QPen shackle(QColor(0x80, 0x10, 0x10), std::max<qreal>(1.5, size / 8));
+    painter.setPen(shackle);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(body.x() + size * 0.22, body.y() - size * 0.38, size * 0.56, size * 0.7), 0, 180 * 16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc0, 0x20, 0x20));
+    painter.drawRoundedRect(body, size / 8, size / 8);
+    painter.end();
+    return QIcon(pixmap);
+}
 
 } // namespace
 
@@ -70,9 +146,11 @@ void EntryMenu::fill(QMenu *menu, const QList<MenuEntry> &entries)
             connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { populate(submenu); });
             QAction *action = menu->addMenu(submenu);
             action->setEnabled(entry.enabled);
-            action->setCheckable(entry.checkable);
-            action->setChecked(entry.checked);
-            if (!entry.image.isNull())
+            // A checked entry that opens a submenu is a locked clipboard: a
+            // padlock says so where a check box would look like an option.
+            if (entry.checked)
+                action->setIcon(lockedIcon(entry.image, 18));
+            else if (!entry.image.isNull())
                 action->setIcon(QIcon(QPixmap::fromImage(entry.image)));
             if (!entry.command.isEmpty()) {
                 action->setProperty(kEntryProperty, true);
