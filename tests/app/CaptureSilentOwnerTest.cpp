@@ -47,6 +47,8 @@ TEST(CaptureSilentOwnerTest, MainThreadRunsWhileASilentOwnerKeepsTakingTheClipbo
     {
         VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
         prefs.setBool(false, QString(PreferenceKeys::saveClipboards));
+        // The test display has no tray; the notice would be a start-up message.
+        prefs.setBool(false, QString(PreferenceKeys::menuBarIcon));
         ASSERT_TRUE(prefs.synchronize());
     }
     X11PasteboardProvider pasteboards;
