@@ -195,6 +195,8 @@ TEST(GridFrameEndToEnd, TheGridComesUpWhereTheUserLeftIt)
     ASSERT_TRUE(quillbox.prepare([&](VXPrefs &prefs) {
         QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
         prefs.setBool(true, QString(PreferenceKeys::allowMeToPositionGrid));
+        // No tray here: without an icon there is no notice over the saved frame.
+        prefs.setBool(false, QString(PreferenceKeys::menuBarIcon));
         prefs.setObject(saved, QString(PreferenceKeys::gridFrame));
     }));
     ASSERT_TRUE(quillbox.start());

@@ -11,12 +11,15 @@ void MessageBoxStartupDialogs::inform(const QString &title, const QString &messa
 {
     auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A notice, not a question: the grid and its hotkeys keep working while
+    // it is up (what waits on it waits for the callback, not for modality).
+    box->setWindowModality(Qt::NonModal);
     // Closing the box any way counts as OK: there is no other answer.
     QObject::connect(box, &QMessageBox::finished, box, [accepted = std::move(accepted)](int) {
         if (accepted)
             accepted();
     });
-    box->open();
+    box->show();
 }
 
 void MessageBoxStartupDialogs::choose(
