@@ -4,6 +4,11 @@
 #include "app/GridController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
+#include "app/instance/InstanceAddress.h"
+#include "app/instance/InstanceClient.h"
+#include "app/instance/InstanceLock.h"
+#include "app/instance/InstanceProtocol.h"
+#include "app/instance/InstanceServer.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
@@ -21,9 +26,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 using namespace quillbox;
@@ -90,6 +98,53 @@ QString alreadyRunningMessage(qint64 holder)
         .arg(who);
 }
 
+QString runningHere(qint64 holder)
+{
+    const QString who = holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString();
+    return QStringLiteral("Quillbox is already running on this display%1").arg(who);
+}
+
+// This start found another program running on the display: that one opens
+// its menu or grid, and this one ends.
+int handOver(const InstanceAddress &address, qint64 holder)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    InstanceClient::Result result;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        result =
+            InstanceClient::ask(address.socketPath, QByteArray(InstanceProtocol::activate.data()), std::max(left, 1ms));
+        // The holder of the lock listens a moment after it takes it.
+        if (result.status != InstanceClient::Status::NobodyListens || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    const QString who = runningHere(holder);
+    if (result.status == InstanceClient::Status::OtherUser) {
+        std::fprintf(stderr, "quillbox: the instance socket %s belongs to another user; not talking to it\n",
+            qUtf8Printable(address.socketPath));
+        return 1;
+    }
+    if (result.status != InstanceClient::Status::Answered) {
+        std::fprintf(stderr, "quillbox: %s but does not answer.\n", qUtf8Printable(who));
+        return 1;
+    }
+    const QString answer = QString::fromUtf8(result.answer);
+    if (answer == QStringLiteral("ok tray")) {
+        std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok grid")) {
+        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok starting")) {
+        std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else {
+        std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,6 +178,23 @@ int main(int argc, char **argv)
     if (parser.isSet(versionOption)) {
         std::printf("Quillbox %s\n", QUILLBOX_VERSION);
         return 0;
+    }
+
+    // One program per user and display; a second start hands over to it,
+    // without needing the display itself.
+    const std::optional<InstanceAddress> instanceAddress =
+        InstanceAddress::forDisplay(Paths::fromEnvironment(), qEnvironmentVariable("DISPLAY"));
+    InstanceLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
+    bool instanceLockHeld = false;
+    switch (instanceLock.acquire()) {
+    case InstanceLock::Result::Acquired:
+        instanceLockHeld = true;
+        break;
+    case InstanceLock::Result::Failed:
+        qCWarning(lcApp) << "running without the instance lock: a second start will not hand over to this one";
+        break;
+    case InstanceLock::Result::HeldByAnother:
+        return handOver(*instanceAddress, instanceLock.holder());
     }
 
     QApplication app(argc, argv);
@@ -185,6 +257,20 @@ int main(int argc, char **argv)
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
+    InstanceServer instanceServer([&delegate](const QString &) {
+        // "activate" is the only command InstanceProtocol lets through.
+        switch (delegate.anotherStartHandedOver()) {
+        case AppDelegate::HandOver::TrayMenu:
+            return InstanceProtocol::ok(QStringLiteral("tray"));
+        case AppDelegate::HandOver::Grid:
+            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::NotRunning:
+            break;
+        }
+        return InstanceProtocol::ok(QStringLiteral("starting"));
+    });
+    if (instanceLockHeld)
+        instanceServer.listen(instanceAddress->socketPath);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
     g_runningDelegate = &delegate;
