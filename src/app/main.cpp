@@ -10,6 +10,7 @@
 #include "app/instance/InstanceProtocol.h"
 #include "app/instance/InstanceServer.h"
 #include "core/hotkeys/HotKeySummary.h"
+#include "core/paste/PasteEngine.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
 #include "platform/Paths.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -145,6 +148,62 @@ int handOver(const InstanceAddress &address, qint64 holder)
     return 0;
 }
 
+// What a command line's command came to: plain text (an error on standard
+// error), or with --json one JSON object on standard output. Answers the
+// exit status.
+int reportCommand(const QString &command, bool json, bool ok, const QString &text, int failure = 1)
+{
+    if (json) {
+        QJsonObject object {{QStringLiteral("command"), command}, {QStringLiteral("ok"), ok}};
+        object.insert(ok ? QStringLiteral("message") : QStringLiteral("error"), text);
+        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    } else if (ok) {
+        std::printf("%s\n", qUtf8Printable(text));
+    } else {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(text));
+    }
+    return ok ? 0 : failure;
+}
+
+// `quillbox show`, `quillbox quit`: a request to the program running on
+// this display. Starts nothing.
+int runCommand(const std::optional<InstanceAddress> &address, const QString &command, bool json)
+{
+    using namespace std::chrono_literals;
+    if (!address)
+        return reportCommand(
+            command, json, false, QStringLiteral("there is no private folder for the instance socket"));
+    const InstanceClient::Result result = InstanceClient::ask(address->socketPath, command.toUtf8(), 10s);
+    switch (result.status) {
+    case InstanceClient::Status::NobodyListens:
+        return reportCommand(command, json, false, QStringLiteral("Quillbox is not running on this display."));
+    case InstanceClient::Status::OtherUser:
+        return reportCommand(
+            command, json, false, QStringLiteral("the instance socket belongs to another user; not talking to it."));
+    case InstanceClient::Status::Failed:
+        return reportCommand(command, json, false, QStringLiteral("Quillbox is running but does not answer."));
+    case InstanceClient::Status::Answered:
+        break;
+    }
+    const QString answer = QString::fromUtf8(result.answer);
+    if (answer.startsWith(QStringLiteral("error ")))
+        return reportCommand(command, json, false, answer.mid(6));
+    if (!answer.startsWith(QStringLiteral("ok ")))
+        return reportCommand(
+            command, json, false, QStringLiteral("Quillbox gave an answer this program does not know."));
+    if (command == InstanceProtocol::quit) {
+        // Done once the program has saved and ended, which frees its lock.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (InstanceLock(address->lockPath).acquire() == InstanceLock::Result::HeldByAnother) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return reportCommand(
+                    command, json, false, QStringLiteral("Quillbox was asked to quit but is still running."));
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    return reportCommand(command, json, true, answer.mid(3));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -163,6 +222,13 @@ int main(int argc, char **argv)
                        "named pipe <fifo>."),
         QStringLiteral("fifo"));
     parser.addOption(debugControlOption);
+    const QCommandLineOption jsonOption(
+        QStringLiteral("json"), QStringLiteral("Answer a command with one line of JSON on standard output."));
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("command"),
+        QStringLiteral("What the Quillbox running on this display does: \"show\" shows its clipboards, \"quit\" "
+                       "quits it. Without a command Quillbox starts, or opens the running one's tray menu."),
+        QStringLiteral("[show|quit]"));
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
         return 2;
@@ -184,6 +250,17 @@ int main(int argc, char **argv)
     // without needing the display itself.
     const std::optional<InstanceAddress> instanceAddress =
         InstanceAddress::forDisplay(Paths::fromEnvironment(), qEnvironmentVariable("DISPLAY"));
+    const QStringList commands = parser.positionalArguments();
+    const bool json = parser.isSet(jsonOption);
+    if (commands.size() > 1 || (commands.size() == 1 && !InstanceProtocol::isUserCommand(commands.first())))
+        return reportCommand(commands.join(QLatin1Char(' ')), json, false,
+            QStringLiteral("unknown command \"%1\"; the commands are show and quit.")
+                .arg(commands.join(QLatin1Char(' ')).left(200)),
+            2);
+    if (commands.size() == 1)
+        return runCommand(instanceAddress, commands.first(), json);
+    if (json)
+        return reportCommand(QString(), json, false, QStringLiteral("--json goes with a command (show or quit)."), 2);
     InstanceLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
     bool instanceLockHeld = false;
     switch (instanceLock.acquire()) {
@@ -257,8 +334,18 @@ int main(int argc, char **argv)
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
-    InstanceServer instanceServer([&delegate](const QString &) {
-        // "activate" is the only command InstanceProtocol lets through.
+    InstanceServer instanceServer([&delegate](const QString &command) {
+        if (command == InstanceProtocol::show) {
+            if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
+                return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
+            delegate.pasteEngine()->showClipboards();
+            return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));
+        }
+        if (command == InstanceProtocol::quit) {
+            // After the answer has gone out.
+            QTimer::singleShot(0, &delegate, &AppDelegate::quit);
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        }
         switch (delegate.anotherStartHandedOver()) {
         case AppDelegate::HandOver::TrayMenu:
             return InstanceProtocol::ok(QStringLiteral("tray"));

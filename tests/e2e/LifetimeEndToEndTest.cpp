@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,54 @@ TEST_F(LifetimeEndToEnd, AStartOnAnotherDisplayOnTheSameStoreSaysSoAndLeavesTheS
     ASSERT_TRUE(quillbox.isRunning());
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// `quillbox show` and `quillbox quit`, for scripts and key bindings: they
+// start nothing, and say clearly when nothing runs or the words are wrong.
+TEST_F(LifetimeEndToEnd, CommandsTalkToTheRunningProgram)
+{
+    const auto notRunning = quillbox.runAnother({QStringLiteral("show")});
+    ASSERT_TRUE(notRunning) << "a command started a program";
+    EXPECT_EQ(notRunning->exitCode, 1);
+    EXPECT_TRUE(notRunning->standardError.contains(QStringLiteral("not running")))
+        << qPrintable(notRunning->standardError);
+    const auto notRunningJson = quillbox.runAnother({QStringLiteral("--json"), QStringLiteral("quit")});
+    ASSERT_TRUE(notRunningJson);
+    EXPECT_EQ(notRunningJson->exitCode, 1);
+    const QJsonObject refusal = QJsonDocument::fromJson(notRunningJson->standardOutput.toUtf8()).object();
+    EXPECT_EQ(refusal.value(QStringLiteral("ok")), QJsonValue(false)) << qPrintable(notRunningJson->standardOutput);
+    EXPECT_TRUE(refusal.value(QStringLiteral("error")).toString().contains(QStringLiteral("not running")));
+
+    for (const QStringList &wrong : {QStringList {QStringLiteral("frobnicate")},
+             QStringList {QStringLiteral("show"), QStringLiteral("quit")}, QStringList {QStringLiteral("--json")}}) {
+        const auto ended = quillbox.runAnother(wrong);
+        ASSERT_TRUE(ended) << qPrintable(wrong.join(u' '));
+        EXPECT_EQ(ended->exitCode, 2) << qPrintable(wrong.join(u' '));
+    }
+
+    ASSERT_TRUE(quillbox.start(true));
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
+    ASSERT_FALSE(locateCell(0));
+    const auto shown = quillbox.runAnother({QStringLiteral("--json"), QStringLiteral("show")});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->exitCode, 0) << qPrintable(shown->standardOutput);
+    const QJsonObject answer = QJsonDocument::fromJson(shown->standardOutput.toUtf8()).object();
+    EXPECT_EQ(answer.value(QStringLiteral("command")), QJsonValue(QStringLiteral("show")));
+    EXPECT_EQ(answer.value(QStringLiteral("ok")), QJsonValue(true)) << qPrintable(shown->standardOutput);
+    EXPECT_TRUE(waitFor([&] { return locateCell(0).has_value(); })) << "the grid never showed";
+
+    // The orderly quit: the run-time settings are written only by a save of the whole program.
+    const QString runTimeKey(Keys::useFewestRows);
+    ASSERT_FALSE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << qPrintable(quit->standardError);
+    EXPECT_FALSE(quit->standardOutput.isEmpty());
+    // The command returns once the program has ended.
+    EXPECT_TRUE(quillbox.waitForExit());
+    EXPECT_EQ(quillbox.process().exitCode(), 0);
+    EXPECT_TRUE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("first")});
 }
 
 TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)

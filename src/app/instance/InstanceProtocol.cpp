@@ -19,7 +19,7 @@ InstanceProtocol::Request InstanceProtocol::parse(const QByteArray &line)
     if (!printable || decoder.hasError())
         return {{}, QStringLiteral("the request is not a line of text")};
     const QString command = text.trimmed();
-    if (command != activate)
+    if (command != activate && !isUserCommand(command))
         return {{}, QStringLiteral("unknown command: %1").arg(command.left(64))};
     return {command, {}};
 }

@@ -16,6 +16,12 @@ struct InstanceProtocol
 {
     /// The running program opens its tray menu (or, without a tray, the grid).
     static constexpr QLatin1StringView activate {"activate"};
+    /// The running program shows its grid (`quillbox show`).
+    static constexpr QLatin1StringView show {"show"};
+    /// The running program quits in order (`quillbox quit`).
+    static constexpr QLatin1StringView quit {"quit"};
+    /// The commands a user may type after `quillbox`.
+    [[nodiscard]] static bool isUserCommand(const QString &word) { return word == show || word == quit; }
 
     static constexpr qsizetype maxRequestBytes = 1024;
     static constexpr qsizetype maxAnswerBytes = 64 * 1024;

@@ -127,6 +127,8 @@ void InstanceServer::accept()
                 }
             }
             socket->write(answer);
+            // Out before the handler's work ends the event loop (a quit).
+            socket->flush();
             socket->disconnectFromServer();
         };
         connect(socket, &QLocalSocket::readyRead, socket, readRequest);
