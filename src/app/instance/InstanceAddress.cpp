@@ -27,7 +27,7 @@ QString displayIdentity(const QString &display)
 
 QString privateTemporaryFolder()
 {
-    const QString folder =
+    QString folder =
         QDir::tempPath() + QStringLiteral("/quillbox-") + QString::number(static_cast<qulonglong>(::getuid()));
     const QByteArray encoded = QFile::encodeName(folder);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
