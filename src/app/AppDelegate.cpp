@@ -598,6 +598,20 @@ void AppDelegate::setUrlFunctions(UrlFunctions *urls)
         m_dispatcher->setUrlFunctions(urls);
 }
 
+AppDelegate::HandOver AppDelegate::anotherStartHandedOver()
+{
+    if (!isRunning() || !m_pasteEngine) {
+        qCInfo(lcApp) << "another start handed over while this one is not running";
+        return HandOver::NotRunning;
+    }
+    if (m_trayController && m_trayController->openMenu())
+        return HandOver::TrayMenu;
+    // The preferences window would be the place; until it exists the grid
+    // is what the user can reach without a tray.
+    m_pasteEngine->showClipboards();
+    return HandOver::Grid;
+}
+
 void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
 {
     if (!isRunning() || !m_dispatcher) {

@@ -77,6 +77,16 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// What a second start of the program brought to the screen.
+    enum class HandOver {
+        TrayMenu,
+        Grid, ///< no tray icon is shown
+        NotRunning, ///< still starting (a start-up message is open) or stopped
+    };
+    /// Another start of the program handed over to this one: the tray menu
+    /// opens, or the grid where there is no tray icon.
+    HandOver anotherStartHandedOver();
+
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
     void clipboardChosenAtIndex(int index, const QString &function);

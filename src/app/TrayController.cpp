@@ -170,6 +170,19 @@ void TrayController::menuWillOpen()
         m_menu->setEntries(m_model.entries, m_model.itemHeight);
 }
 
+bool TrayController::openMenu()
+{
+    if (!m_icon || !m_icon->isVisible() || !m_menu)
+        return false;
+    if (!m_menu->isVisible()) {
+        // Below the icon where the tray tells where it is; the menu keeps
+        // itself on the screen.
+        const QRect icon = m_icon->geometry();
+        m_menu->popup(icon.isValid() ? icon.bottomLeft() : QCursor::pos());
+    }
+    return true;
+}
+
 void TrayController::chosen(const MenuEntry &entry)
 {
     // After the menu has closed and let go of the pointer and keyboard, so

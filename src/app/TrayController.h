@@ -66,6 +66,9 @@ public:
     /// the grid away and rebuilds the menu.
     void menuWillOpen();
     [[nodiscard]] const TrayMenu::Model &model() const { return m_model; }
+    /// Opens the menu below the icon, as a click on it does; false when no
+    /// icon is shown.
+    bool openMenu();
     /// The menu; exists while the icon does.
     [[nodiscard]] EntryMenu *menu() const;
     [[nodiscard]] QSystemTrayIcon *icon() const { return m_icon.get(); }

@@ -4,7 +4,13 @@
 #include "app/GridController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
+#include "app/instance/InstanceAddress.h"
+#include "app/instance/InstanceClient.h"
+#include "app/instance/InstanceLock.h"
+#include "app/instance/InstanceProtocol.h"
+#include "app/instance/InstanceServer.h"
 #include "core/hotkeys/HotKeySummary.h"
+#include "core/paste/PasteEngine.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
 #include "platform/Paths.h"
@@ -19,11 +25,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 using namespace quillbox;
@@ -90,6 +101,109 @@ QString alreadyRunningMessage(qint64 holder)
         .arg(who);
 }
 
+QString runningHere(qint64 holder)
+{
+    const QString who = holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString();
+    return QStringLiteral("Quillbox is already running on this display%1").arg(who);
+}
+
+// This start found another program running on the display: that one opens
+// its menu or grid, and this one ends.
+int handOver(const InstanceAddress &address, qint64 holder)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    InstanceClient::Result result;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        result =
+            InstanceClient::ask(address.socketPath, QByteArray(InstanceProtocol::activate.data()), std::max(left, 1ms));
+        // The holder of the lock listens a moment after it takes it.
+        if (result.status != InstanceClient::Status::NobodyListens || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    const QString who = runningHere(holder);
+    if (result.status == InstanceClient::Status::OtherUser) {
+        std::fprintf(stderr, "quillbox: the instance socket %s belongs to another user; not talking to it\n",
+            qUtf8Printable(address.socketPath));
+        return 1;
+    }
+    if (result.status != InstanceClient::Status::Answered) {
+        std::fprintf(stderr, "quillbox: %s but does not answer.\n", qUtf8Printable(who));
+        return 1;
+    }
+    const QString answer = QString::fromUtf8(result.answer);
+    if (answer == QStringLiteral("ok tray")) {
+        std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok grid")) {
+        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok starting")) {
+        std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else {
+        std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
+        return 1;
+    }
+    return 0;
+}
+
+// What a command line's command came to: plain text (an error on standard
+// error), or with --json one JSON object on standard output. Answers the
+// exit status.
+int reportCommand(const QString &command, bool json, bool ok, const QString &text, int failure = 1)
+{
+    if (json) {
+        QJsonObject object {{QStringLiteral("command"), command}, {QStringLiteral("ok"), ok}};
+        object.insert(ok ? QStringLiteral("message") : QStringLiteral("error"), text);
+        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    } else if (ok) {
+        std::printf("%s\n", qUtf8Printable(text));
+    } else {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(text));
+    }
+    return ok ? 0 : failure;
+}
+
+// `quillbox show`, `quillbox quit`: a request to the program running on
+// this display. Starts nothing.
+int runCommand(const std::optional<InstanceAddress> &address, const QString &command, bool json)
+{
+    using namespace std::chrono_literals;
+    if (!address)
+        return reportCommand(
+            command, json, false, QStringLiteral("there is no private folder for the instance socket"));
+    const InstanceClient::Result result = InstanceClient::ask(address->socketPath, command.toUtf8(), 10s);
+    switch (result.status) {
+    case InstanceClient::Status::NobodyListens:
+        return reportCommand(command, json, false, QStringLiteral("Quillbox is not running on this display."));
+    case InstanceClient::Status::OtherUser:
+        return reportCommand(
+            command, json, false, QStringLiteral("the instance socket belongs to another user; not talking to it."));
+    case InstanceClient::Status::Failed:
+        return reportCommand(command, json, false, QStringLiteral("Quillbox is running but does not answer."));
+    case InstanceClient::Status::Answered:
+        break;
+    }
+    const QString answer = QString::fromUtf8(result.answer);
+    if (answer.startsWith(QStringLiteral("error ")))
+        return reportCommand(command, json, false, answer.mid(6));
+    if (!answer.startsWith(QStringLiteral("ok ")))
+        return reportCommand(
+            command, json, false, QStringLiteral("Quillbox gave an answer this program does not know."));
+    if (command == InstanceProtocol::quit) {
+        // Done once the program has saved and ended, which frees its lock.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (InstanceLock(address->lockPath).acquire() == InstanceLock::Result::HeldByAnother) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return reportCommand(
+                    command, json, false, QStringLiteral("Quillbox was asked to quit but is still running."));
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    return reportCommand(command, json, true, answer.mid(3));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,6 +222,13 @@ int main(int argc, char **argv)
                        "named pipe <fifo>."),
         QStringLiteral("fifo"));
     parser.addOption(debugControlOption);
+    const QCommandLineOption jsonOption(
+        QStringLiteral("json"), QStringLiteral("Answer a command with one line of JSON on standard output."));
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("command"),
+        QStringLiteral("What the Quillbox running on this display does: \"show\" shows its clipboards, \"quit\" "
+                       "quits it. Without a command Quillbox starts, or opens the running one's tray menu."),
+        QStringLiteral("[show|quit]"));
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
         return 2;
@@ -123,6 +244,34 @@ int main(int argc, char **argv)
     if (parser.isSet(versionOption)) {
         std::printf("Quillbox %s\n", QUILLBOX_VERSION);
         return 0;
+    }
+
+    // One program per user and display; a second start hands over to it,
+    // without needing the display itself.
+    const std::optional<InstanceAddress> instanceAddress =
+        InstanceAddress::forDisplay(Paths::fromEnvironment(), qEnvironmentVariable("DISPLAY"));
+    const QStringList commands = parser.positionalArguments();
+    const bool json = parser.isSet(jsonOption);
+    if (commands.size() > 1 || (commands.size() == 1 && !InstanceProtocol::isUserCommand(commands.first())))
+        return reportCommand(commands.join(QLatin1Char(' ')), json, false,
+            QStringLiteral("unknown command \"%1\"; the commands are show and quit.")
+                .arg(commands.join(QLatin1Char(' ')).left(200)),
+            2);
+    if (commands.size() == 1)
+        return runCommand(instanceAddress, commands.first(), json);
+    if (json)
+        return reportCommand(QString(), json, false, QStringLiteral("--json goes with a command (show or quit)."), 2);
+    InstanceLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
+    bool instanceLockHeld = false;
+    switch (instanceLock.acquire()) {
+    case InstanceLock::Result::Acquired:
+        instanceLockHeld = true;
+        break;
+    case InstanceLock::Result::Failed:
+        qCWarning(lcApp) << "running without the instance lock: a second start will not hand over to this one";
+        break;
+    case InstanceLock::Result::HeldByAnother:
+        return handOver(*instanceAddress, instanceLock.holder());
     }
 
     QApplication app(argc, argv);
@@ -185,6 +334,30 @@ int main(int argc, char **argv)
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
+    InstanceServer instanceServer([&delegate](const QString &command) {
+        if (command == InstanceProtocol::show) {
+            if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
+                return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
+            delegate.pasteEngine()->showClipboards();
+            return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));
+        }
+        if (command == InstanceProtocol::quit) {
+            // After the answer has gone out.
+            QTimer::singleShot(0, &delegate, &AppDelegate::quit);
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        }
+        switch (delegate.anotherStartHandedOver()) {
+        case AppDelegate::HandOver::TrayMenu:
+            return InstanceProtocol::ok(QStringLiteral("tray"));
+        case AppDelegate::HandOver::Grid:
+            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::NotRunning:
+            break;
+        }
+        return InstanceProtocol::ok(QStringLiteral("starting"));
+    });
+    if (instanceLockHeld)
+        instanceServer.listen(instanceAddress->socketPath);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
     g_runningDelegate = &delegate;

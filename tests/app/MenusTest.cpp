@@ -334,3 +334,22 @@ TEST_F(MenusTest, SeveralLinesShowAsSeveralLinesAndALockedClipboardWithAPadlock)
 }
 
 } // namespace
+
+// --- A second start handing over ----------------------------------------------------------------
+
+TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
+{
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::TrayMenu);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tray().menu()->isVisible(); }));
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_NE(tray().menu()->actionForPath({QStringLiteral("three")}), nullptr) << "the menu lists no clipboards";
+    tray().menu()->close();
+
+    trayAvailable = false;
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Grid);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window().isVisible(); }));
+
+    delegate->quit();
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+}

@@ -1,5 +1,5 @@
-// The program's life as a whole: one program per store, and every way out
-// through the orderly quit.
+// The program's life as a whole: one program per display, handing over to a
+// second start, one per store, and every way out through the orderly quit.
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 #include "XclipOwner.h"
@@ -9,7 +9,11 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -75,27 +79,122 @@ protected:
         return files;
     }
 
+    /// The screen position of grid cell \a cell, asked through the test
+    /// pipe; std::nullopt while the grid is not on screen.
+    std::optional<QPoint> locateCell(int cell)
+    {
+        const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
+        if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
+            return std::nullopt;
+        QFile answer(answerPath);
+        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
+        if (words.size() != 2)
+            return std::nullopt;
+        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+    }
+
     QuillboxUnderTest quillbox;
+    int m_queries = 0;
 };
 
-TEST_F(LifetimeEndToEnd, ASecondStartOnTheSameStoreSaysSoAndLeavesTheStoreAlone)
+TEST_F(LifetimeEndToEnd, ASecondStartHandsOverToTheRunningOneAndLeavesTheStoreAlone)
 {
-    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.start(true));
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
     const QStringList before = storeFiles();
+    ASSERT_FALSE(locateCell(0)) << "the grid is open before anything asked for it";
 
+    // No tray on this display: the running program shows its grid.
     const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
-    ASSERT_TRUE(second) << "a second program kept running on the same store";
-    EXPECT_EQ(second->exitCode, 1);
-    EXPECT_TRUE(second->standardError.contains(QStringLiteral("already running"))) << qPrintable(second->standardError);
-    EXPECT_TRUE(second->standardError.contains(QString::number(quillbox.process().processId())))
-        << qPrintable(second->standardError);
+    ASSERT_TRUE(second) << "the second start kept running";
+    EXPECT_EQ(second->exitCode, 0) << qPrintable(second->standardError);
+    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("clipboards are shown")))
+        << qPrintable(second->standardOutput);
+    EXPECT_TRUE(second->standardOutput.contains(QString::number(quillbox.process().processId())))
+        << qPrintable(second->standardOutput);
+    EXPECT_TRUE(waitFor([&] { return locateCell(0).has_value(); })) << "the running program never showed its grid";
     EXPECT_EQ(storeFiles(), before);
 
     // The first program goes on as if nothing happened.
     ASSERT_TRUE(quillbox.isRunning());
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// The store lock still guards the store when the hand-over does not apply:
+// one user's program on another display, on the same store.
+TEST_F(LifetimeEndToEnd, AStartOnAnotherDisplayOnTheSameStoreSaysSoAndLeavesTheStoreAlone)
+{
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
+    const QStringList before = storeFiles();
+
+    XvfbSession otherDisplay;
+    ASSERT_TRUE(otherDisplay.isRunning()) << qPrintable(otherDisplay.error());
+    const QByteArray testDisplay = qgetenv("DISPLAY");
+    otherDisplay.exportDisplay();
+    const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
+    qputenv("DISPLAY", testDisplay);
+    ASSERT_TRUE(second) << "a second program kept running on the same store";
+    EXPECT_EQ(second->exitCode, 1);
+    EXPECT_TRUE(second->standardError.contains(QStringLiteral("already running for this clipboard store")))
+        << qPrintable(second->standardError);
+    EXPECT_TRUE(second->standardError.contains(QString::number(quillbox.process().processId())))
+        << qPrintable(second->standardError);
+    EXPECT_EQ(storeFiles(), before);
+    ASSERT_TRUE(quillbox.isRunning());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
+    EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// `quillbox show` and `quillbox quit`, for scripts and key bindings: they
+// start nothing, and say clearly when nothing runs or the words are wrong.
+TEST_F(LifetimeEndToEnd, CommandsTalkToTheRunningProgram)
+{
+    const auto notRunning = quillbox.runAnother({QStringLiteral("show")});
+    ASSERT_TRUE(notRunning) << "a command started a program";
+    EXPECT_EQ(notRunning->exitCode, 1);
+    EXPECT_TRUE(notRunning->standardError.contains(QStringLiteral("not running")))
+        << qPrintable(notRunning->standardError);
+    const auto notRunningJson = quillbox.runAnother({QStringLiteral("--json"), QStringLiteral("quit")});
+    ASSERT_TRUE(notRunningJson);
+    EXPECT_EQ(notRunningJson->exitCode, 1);
+    const QJsonObject refusal = QJsonDocument::fromJson(notRunningJson->standardOutput.toUtf8()).object();
+    EXPECT_EQ(refusal.value(QStringLiteral("ok")), QJsonValue(false)) << qPrintable(notRunningJson->standardOutput);
+    EXPECT_TRUE(refusal.value(QStringLiteral("error")).toString().contains(QStringLiteral("not running")));
+
+    for (const QStringList &wrong : {QStringList {QStringLiteral("frobnicate")},
+             QStringList {QStringLiteral("show"), QStringLiteral("quit")}, QStringList {QStringLiteral("--json")}}) {
+        const auto ended = quillbox.runAnother(wrong);
+        ASSERT_TRUE(ended) << qPrintable(wrong.join(u' '));
+        EXPECT_EQ(ended->exitCode, 2) << qPrintable(wrong.join(u' '));
+    }
+
+    ASSERT_TRUE(quillbox.start(true));
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
+    ASSERT_FALSE(locateCell(0));
+    const auto shown = quillbox.runAnother({QStringLiteral("--json"), QStringLiteral("show")});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->exitCode, 0) << qPrintable(shown->standardOutput);
+    const QJsonObject answer = QJsonDocument::fromJson(shown->standardOutput.toUtf8()).object();
+    EXPECT_EQ(answer.value(QStringLiteral("command")), QJsonValue(QStringLiteral("show")));
+    EXPECT_EQ(answer.value(QStringLiteral("ok")), QJsonValue(true)) << qPrintable(shown->standardOutput);
+    EXPECT_TRUE(waitFor([&] { return locateCell(0).has_value(); })) << "the grid never showed";
+
+    // The orderly quit: the run-time settings are written only by a save of the whole program.
+    const QString runTimeKey(Keys::useFewestRows);
+    ASSERT_FALSE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << qPrintable(quit->standardError);
+    EXPECT_FALSE(quit->standardOutput.isEmpty());
+    // The command returns once the program has ended.
+    EXPECT_TRUE(quillbox.waitForExit());
+    EXPECT_EQ(quillbox.process().exitCode(), 0);
+    EXPECT_TRUE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("first")});
 }
 
 TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)
@@ -106,6 +205,10 @@ TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)
 
     ASSERT_TRUE(quillbox.start());
     ASSERT_TRUE(copyOnceCapturing(QStringLiteral("after the crash")));
+    // The crash left the instance socket behind; the new program listens in its place.
+    const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->exitCode, 0) << qPrintable(second->standardError);
     EXPECT_TRUE(quillbox.quit());
     EXPECT_EQ(quillbox.process().exitCode(), 0);
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("after the crash"), QStringLiteral("before the crash")}));

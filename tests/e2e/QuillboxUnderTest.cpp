@@ -96,7 +96,7 @@ std::optional<QuillboxUnderTest::Ended> QuillboxUnderTest::runAnother(const QStr
         return std::nullopt;
     }
     return Ended {other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -1,
-        QString::fromUtf8(other.readAllStandardError())};
+        QString::fromUtf8(other.readAllStandardError()), QString::fromUtf8(other.readAllStandardOutput())};
 }
 
 bool QuillboxUnderTest::command(const QString &line) const

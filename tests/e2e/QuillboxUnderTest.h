@@ -56,6 +56,7 @@ public:
     {
         int exitCode = -1;
         QString standardError;
+        QString standardOutput;
     };
     /// Starts another program in this home with \a arguments, as a user
     /// starting it twice would, and waits for its end; std::nullopt when it

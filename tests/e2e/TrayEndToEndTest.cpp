@@ -187,5 +187,21 @@ TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
     EXPECT_EQ(entry.accept(), QStringLiteral("bravo twocharlie three"));
 }
 
+TEST_F(TrayEndToEnd, ASecondStartOpensTheTrayMenuAndEnds)
+{
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("alpha one")));
+    ASSERT_TRUE(waitForOnScreen()) << "the tray icon never showed";
+    ASSERT_FALSE(locate({QStringLiteral("alpha one")})) << "the menu is open before anything asked for it";
+
+    const auto second = quillbox.runAnother({});
+    ASSERT_TRUE(second) << "the second start kept running";
+    EXPECT_EQ(second->exitCode, 0) << qPrintable(second->standardError);
+    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("tray menu is open")))
+        << qPrintable(second->standardOutput);
+    const std::optional<QPoint> entry = waitForOnScreen({QStringLiteral("alpha one")});
+    ASSERT_TRUE(entry) << "the running program never opened its tray menu";
+    EXPECT_TRUE(waitFor([&] { return coloursAround(*entry, QSize(400, 16)) > 3; })) << "the menu entry is not drawn";
+}
+
 } // namespace
 } // namespace quillbox::test

@@ -1,0 +1,260 @@
+// The running program's instance socket and lock, with real sockets and files:
+// who may talk to it, what it hears, and what a crash leaves behind.
+#include "app/instance/InstanceServer.h"
+
+#include "TemporaryHome.h"
+#include "app/instance/InstanceAddress.h"
+#include "app/instance/InstanceClient.h"
+#include "app/instance/InstanceLock.h"
+#include "app/instance/InstanceProtocol.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+
+namespace quillbox::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Runs \a work on a thread of its own while the server answers on this one.
+template<typename Work> auto whileServing(Work work)
+{
+    auto result = std::async(std::launch::async, std::move(work));
+    const QDeadlineTimer deadline(30s);
+    while (result.wait_for(0ms) != std::future_status::ready && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result.get();
+}
+
+int connectTo(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// Sends \a chunks one after the other and answers all the server wrote
+/// back before it closed the connection.
+QByteArray exchange(const QString &path, const QByteArrayList &chunks)
+{
+    const int fd = connectTo(path);
+    if (fd < 0)
+        return "no connection";
+    for (const QByteArray &chunk : chunks) {
+        if (::send(fd, chunk.constData(), static_cast<size_t>(chunk.size()), MSG_NOSIGNAL) < 0)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    QByteArray answer;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, got);
+    ::close(fd);
+    return answer;
+}
+
+class InstanceServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        socketPath = runtime.filePath(QStringLiteral("instance.socket"));
+    }
+
+    std::unique_ptr<InstanceServer> serve(uid_t allowedUser = ::getuid())
+    {
+        auto server = std::make_unique<InstanceServer>(
+            [this](const QString &command) {
+                heard.append(command);
+                return InstanceProtocol::ok(QStringLiteral("tray"));
+            },
+            allowedUser);
+        return server;
+    }
+
+    InstanceClient::Result ask(const QByteArray &request = QByteArray(InstanceProtocol::activate.data()))
+    {
+        return whileServing([this, request] { return InstanceClient::ask(socketPath, request, 5s); });
+    }
+
+    QTemporaryDir runtime;
+    QString socketPath;
+    QStringList heard;
+};
+
+TEST_F(InstanceServerTest, AnswersThisUsersRequestThroughTheProgram)
+{
+    auto server = serve();
+    ASSERT_TRUE(server->listen(socketPath));
+    const InstanceClient::Result result = ask();
+    EXPECT_EQ(result.status, InstanceClient::Status::Answered);
+    EXPECT_EQ(result.answer, "ok tray");
+    EXPECT_EQ(heard, QStringList {QStringLiteral("activate")});
+    // Only this user may even reach it.
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    // Closing removes the socket: a start after a clean quit finds nothing.
+    server.reset();
+    EXPECT_FALSE(QFile::exists(socketPath));
+    EXPECT_EQ(ask().status, InstanceClient::Status::NobodyListens);
+}
+
+// The peer's user comes from the kernel; a server that belongs to another
+// user sees this test's process as a stranger.
+TEST_F(InstanceServerTest, RefusesAPeerOfAnotherUser)
+{
+    auto server = serve(::getuid() + 1);
+    ASSERT_TRUE(server->listen(socketPath));
+    const InstanceClient::Result result = ask();
+    EXPECT_EQ(result.status, InstanceClient::Status::Answered);
+    EXPECT_TRUE(result.answer.startsWith("error ")) << result.answer.constData();
+    EXPECT_TRUE(heard.isEmpty());
+}
+
+TEST_F(InstanceServerTest, HearsOnlyOneShortLineOfAKnownCommand)
+{
+    auto server = serve();
+    ASSERT_TRUE(server->listen(socketPath));
+    const struct
+    {
+        const char *name;
+        QByteArrayList chunks;
+    } refused[] = {
+        {"too long without a newline", {QByteArray(100000, 'a')}},
+        {"too long with a newline", {QByteArray(InstanceProtocol::maxRequestBytes + 1, 'a') + '\n'}},
+        {"a known command after a long prefix", {QByteArray(2000, ' ') + "activate\n"}},
+        {"control characters", {QByteArray("acti\x01vate\n")}},
+        {"not UTF-8", {QByteArray("activate\xff\xfe\n")}},
+        {"an unknown command", {QByteArray("delete everything\n")}},
+        {"an empty line", {QByteArray("\n")}},
+    };
+    for (const auto &request : refused) {
+        const QByteArray answer = whileServing([&] { return exchange(socketPath, request.chunks); });
+        EXPECT_TRUE(answer.startsWith("error ") && answer.endsWith('\n')) << request.name << ": " << answer.constData();
+    }
+    EXPECT_TRUE(heard.isEmpty()) << qPrintable(heard.join(u','));
+
+    // A request may arrive in pieces; what follows its line is not heard.
+    const QByteArray answer = whileServing([&] {
+        return exchange(socketPath, {"acti", "vate\nactivate\n", "activate\n"});
+    });
+    EXPECT_EQ(answer, "ok tray\n");
+    EXPECT_EQ(heard, QStringList {QStringLiteral("activate")});
+}
+
+TEST_F(InstanceServerTest, ASilentConnectionNeitherBlocksOthersNorStaysOpen)
+{
+    auto server = serve();
+    server->setRequestDeadline(300ms);
+    ASSERT_TRUE(server->listen(socketPath));
+    const int silent = connectTo(socketPath);
+    ASSERT_GE(silent, 0);
+
+    EXPECT_EQ(ask().answer, "ok tray");
+    // The server ends the silent connection itself.
+    const QByteArray leftOver = whileServing([silent] {
+        QByteArray all;
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = ::recv(silent, buffer, sizeof buffer, 0)) > 0)
+            all.append(buffer, got);
+        return all;
+    });
+    ::close(silent);
+    EXPECT_TRUE(leftOver.isEmpty());
+}
+
+TEST_F(InstanceServerTest, ASocketLeftByACrashIsReplaced)
+{
+    // A socket file nobody listens on, as a killed program leaves it.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ::close(stale);
+    ASSERT_TRUE(QFile::exists(socketPath));
+    EXPECT_EQ(ask().status, InstanceClient::Status::NobodyListens);
+
+    auto server = serve();
+    ASSERT_TRUE(server->listen(socketPath));
+    EXPECT_EQ(ask().answer, "ok tray");
+}
+
+TEST_F(InstanceServerTest, AFileThatIsNotASocketIsLeftAlone)
+{
+    QFile inTheWay(socketPath);
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.write("someone's data");
+    inTheWay.close();
+
+    EXPECT_FALSE(serve()->listen(socketPath));
+    ASSERT_TRUE(inTheWay.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inTheWay.readAll(), "someone's data");
+}
+
+TEST(InstanceLockTest, OneHolderPerAddressUntilItEnds)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("instance.lock"));
+    auto first = std::make_unique<InstanceLock>(path);
+    ASSERT_EQ(first->acquire(), InstanceLock::Result::Acquired);
+    InstanceLock second(path);
+    EXPECT_EQ(second.acquire(), InstanceLock::Result::HeldByAnother);
+    EXPECT_EQ(second.holder(), QCoreApplication::applicationPid());
+    first.reset();
+    EXPECT_EQ(InstanceLock(path).acquire(), InstanceLock::Result::Acquired);
+}
+
+TEST(InstanceAddressTest, OneAddressPerDisplayInAPrivateFolder)
+{
+    TemporaryHome home;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    Paths paths = home.paths();
+    paths.runtimeDir = runtime.path();
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+
+    const auto first = InstanceAddress::forDisplay(paths, QStringLiteral(":0"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->socketPath.startsWith(runtime.path() + QLatin1Char('/')));
+    EXPECT_EQ(InstanceAddress::forDisplay(paths, QStringLiteral(":0.0"))->socketPath, first->socketPath);
+    EXPECT_NE(InstanceAddress::forDisplay(paths, QStringLiteral(":1"))->socketPath, first->socketPath);
+    EXPECT_NE(InstanceAddress::forDisplay(paths, QStringLiteral("otherhost:0"))->socketPath, first->socketPath);
+
+    // A runtime folder others may enter is not used.
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.path()).constData(), 0755), 0);
+    const auto fallback = InstanceAddress::forDisplay(paths, QStringLiteral(":0"));
+    ASSERT_TRUE(fallback);
+    EXPECT_FALSE(fallback->socketPath.startsWith(runtime.path() + QLatin1Char('/')));
+    const QString folder = fallback->socketPath.left(fallback->socketPath.lastIndexOf(QLatin1Char('/')));
+    EXPECT_TRUE(InstanceAddress::isPrivateFolder(folder));
+}
+
+} // namespace
+} // namespace quillbox::test
