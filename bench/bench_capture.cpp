@@ -251,7 +251,8 @@ int main(int argc, char **argv)
         page += QByteArray::number(i);
         while (page.size() < 2 * 1024 * 1024)
             page += "<p>Some <b>bold</b> and <a href=\"https://example.com/\">linked</a> words &amp; more.</p>\n";
-        return page + "</body></html>";
+        page += "</body></html>";
+        return page;
     });
     if (!texts || !pictures || !html) {
         std::fprintf(stderr, "bench_capture: a large copy never arrived\n");
