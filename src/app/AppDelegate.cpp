@@ -38,9 +38,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QWidget>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <utility>
 
@@ -515,10 +515,6 @@ void AppDelegate::createPasteEngine()
             *m_dispatcher, m_platform.pasteboards, m_platform.workspace, QCoreApplication::applicationName());
     connect(m_hotKeyController.get(), &HotKeyController::registrationRefused, this,
         &AppDelegate::hotKeyRegistrationRefused);
-    connect(m_hotKeyController.get(), &HotKeyController::unbuiltActionRequested, this, [this](const QString &action) {
-        qCInfo(lcApp) << action << "is not available yet";
-        Q_EMIT unbuiltFunctionRequested(action, -1);
-    });
     // Resuming capture drops what was copied while it was suspended.
     connect(m_sets.get(), &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
         if (!suspended)

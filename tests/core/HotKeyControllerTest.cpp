@@ -46,8 +46,6 @@ public:
         dispatcher = std::make_unique<ClipboardDispatcher>(*store.manager, *capture, *engine, store.preferences);
         controller = std::make_unique<HotKeyController>(
             hotKeys, store.preferences, *store.manager, *capture, *engine, *dispatcher, pasteboards, workspace, kOwnId);
-        QObject::connect(controller.get(), &HotKeyController::unbuiltActionRequested,
-            [this](const QString &action) { unbuilt.append(action); });
     }
 
     /// Every hotkey enabled, on key 10 + its position with Command.
@@ -59,7 +57,7 @@ public:
             store.preferences.*members.code = keyOf(hotKey);
             store.preferences.*members.modifierFlags = static_cast<int>(Command);
         }
-        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount);
+        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 2); // not N and S, unbuilt
     }
     static int keyOf(HotKey hotKey) { return 10 + static_cast<int>(hotKey); }
     bool press(HotKey hotKey) { return hotKeys.press(keyOf(hotKey), Command); }
@@ -88,7 +86,7 @@ TEST_F(HotKeyControllerTest, RegistersTheEnabledHotKeysThatHaveAKeyAndUnregister
         {HotKey::D, true, 50, CommandOption, true},
         {HotKey::U, false, -1, 0, false},
         {HotKey::T, true, 5, 6400, true},
-        {HotKey::S, false, 1, 6400, false},
+        {HotKey::S, true, 1, 6400, false}, // enabled, but its dialog is not built
         {HotKey::F, true, 44, CommandOption, true},
     };
     QHash<int, FakeHotKeys::Registration> expected;
@@ -124,11 +122,11 @@ TEST_F(HotKeyControllerTest, ACombinationHeldByAnotherProgramIsReportedAndTheRes
         store.preferences.*members.code = keyOf(hotKey);
         store.preferences.*members.modifierFlags = static_cast<int>(Command);
     }
-    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 1);
+    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 3); // P, and N and S unbuilt
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().at(0).value<HotKey>(), HotKey::P);
     EXPECT_FALSE(controller->isRegistered(HotKey::P));
-    EXPECT_TRUE(controller->isRegistered(HotKey::N));
+    EXPECT_TRUE(controller->isRegistered(HotKey::C));
     EXPECT_FALSE(press(HotKey::P));
 }
 
@@ -262,9 +260,9 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     press(HotKey::U);
     EXPECT_EQ(received(), list({"paste:R"}));
 
-    press(HotKey::N);
-    press(HotKey::S);
-    EXPECT_EQ(unbuilt, list({"displayEnterNoteDialog", "displayHotkeySearchDialog"}));
+    // The note and search dialogs do not exist: their keys stay free.
+    EXPECT_FALSE(press(HotKey::N));
+    EXPECT_FALSE(press(HotKey::S));
 
     ASSERT_FALSE(store.manager->suspendSaving());
     press(HotKey::F);
@@ -338,7 +336,6 @@ TEST_F(HotKeyControllerTest, PressesWhileAModalWindowIsOpenOrOutsideTheTableDoNo
         press(hotKey);
     engine->endModalFunction();
     EXPECT_TRUE(received().isEmpty());
-    EXPECT_TRUE(unbuilt.isEmpty());
     EXPECT_EQ(texts(clipboards()), list({"A", "B"}));
     EXPECT_FALSE(store.manager->suspendSaving());
 

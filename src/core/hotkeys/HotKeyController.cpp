@@ -2,6 +2,7 @@
 
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
+#include "core/hotkeys/HotKeySummary.h"
 #include "core/hotkeys/HotKeysLog.h"
 #include "core/paste/ClipboardDispatcher.h"
 #include "core/paste/PasteEngine.h"
@@ -95,7 +96,7 @@ int HotKeyController::registerHotKeys()
     for (const HotKey hotKey : PreferenceKeys::allHotKeys) {
         const PreferenceValues::HotKeyMembers members = PreferenceValues::hotKeyMembers(hotKey);
         const int code = m_preferences.*members.code;
-        if (!(m_preferences.*members.enable) || code == -1)
+        if (!HotKeySummary::isBuilt(hotKey) || !(m_preferences.*members.enable) || code == -1)
             continue;
         const auto modifiers = static_cast<quint32>(m_preferences.*members.modifierFlags);
         const int id = identifier(hotKey);
@@ -159,7 +160,8 @@ void HotKeyController::hotKeyPressed(int id)
         pasteInTurn();
         break;
     case HotKey::N:
-        Q_EMIT unbuiltActionRequested(QString(NoteDialog));
+    case HotKey::S:
+        // Never registered while their dialogs do not exist.
         break;
     case HotKey::C:
         copyAndAppend();
@@ -172,9 +174,6 @@ void HotKeyController::hotKeyPressed(int id)
         break;
     case HotKey::T:
         switchGridSize();
-        break;
-    case HotKey::S:
-        Q_EMIT unbuiltActionRequested(QString(HotkeySearchDialog));
         break;
     case HotKey::F:
         m_sets.toggleSuspendSaving();

@@ -26,9 +26,9 @@ struct PreferenceValues;
 /// u, t, s, f). A press is ignored while the preferences window is open or
 /// a modal function runs; otherwise the grid is refreshed and the pasteboard
 /// captured at once, so whatever was copied last is already a saved
-/// clipboard, and then the hotkey's action runs. Windows the core does not
-/// have (the note and search dialogs) are asked for through
-/// unbuiltActionRequested(); the grid through the grid signals.
+/// clipboard, and then the hotkey's action runs. The grid is asked for
+/// through the grid signals. The hotkeys of the note and search dialogs are
+/// not registered while those dialogs do not exist (HotKeySummary::isBuilt).
 ///
 /// Main thread only; the paste hotkeys block it for their pauses.
 class HotKeyController final : public QObject
@@ -44,9 +44,6 @@ public:
 
     /// The grid size the size hotkey switches to and back from.
     static constexpr int SwitchedGridSize = 10;
-    /// Names of the windows asked for through unbuiltActionRequested().
-    static constexpr QLatin1StringView NoteDialog {"displayEnterNoteDialog"};
-    static constexpr QLatin1StringView HotkeySearchDialog {"displayHotkeySearchDialog"};
 
     /// \a ownApplicationId identifies this program's windows among the
     /// frontmost applications (the WM_CLASS class on X11).
@@ -83,8 +80,6 @@ Q_SIGNALS:
     void closeGridRequested();
     /// The grid takes the size step \a size (not stored).
     void gridSizeChanged(int size);
-    /// A window the program does not have yet: NoteDialog or HotkeySearchDialog.
-    void unbuiltActionRequested(const QString &action);
 
 private:
     void toggleGrid();

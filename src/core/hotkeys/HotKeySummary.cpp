@@ -35,13 +35,18 @@ QString action(PreferenceKeys::HotKey hotKey)
     return {};
 }
 
+bool isBuilt(PreferenceKeys::HotKey hotKey)
+{
+    return hotKey != PreferenceKeys::HotKey::N && hotKey != PreferenceKeys::HotKey::S;
+}
+
 QStringList lines(const PreferenceValues &values, const LayoutKeyName &layoutName)
 {
     QStringList out;
     for (const PreferenceKeys::HotKey hotKey : PreferenceKeys::allHotKeys) {
         const auto members = PreferenceValues::hotKeyMembers(hotKey);
         const int code = values.*members.code;
-        if (!(values.*members.enable) || code == KeyCodes::None)
+        if (!isBuilt(hotKey) || !(values.*members.enable) || code == KeyCodes::None)
             continue;
         const QString name = layoutName ? layoutName(code) : QString();
         const auto modifiers = static_cast<quint32>(values.*members.modifierFlags);

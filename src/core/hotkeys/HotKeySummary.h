@@ -26,7 +26,12 @@ using KeyCodeForKey = std::function<int(const QString &key)>;
 /// What a press of \a hotKey does.
 [[nodiscard]] QString action(PreferenceKeys::HotKey hotKey);
 
-/// One line per hotkey that is on in \a values (enabled, with a key), in
+/// Whether the program has what \a hotKey opens. The note and search
+/// dialogs are not built yet: their hotkeys keep their stored settings but
+/// are neither grabbed nor named.
+[[nodiscard]] bool isBuilt(PreferenceKeys::HotKey hotKey);
+
+/// One line per built hotkey that is on in \a values (enabled, with a key), in
 /// table order: its combination, a colon and its action ("Ctrl+/: show or hide the grid"). Keys are named by
 /// \a layoutName where it answers, else by their US names.
 [[nodiscard]] QStringList lines(const PreferenceValues &values, const LayoutKeyName &layoutName = {});
