@@ -6,9 +6,9 @@
 #include "app/UnixSignalWatcher.h"
 #include "app/instance/InstanceAddress.h"
 #include "app/instance/InstanceClient.h"
-#include "app/instance/InstanceLock.h"
 #include "app/instance/InstanceProtocol.h"
 #include "app/instance/InstanceServer.h"
+#include "core/files/ProcessLock.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/VXPrefs.h"
@@ -194,7 +194,7 @@ int runCommand(const std::optional<InstanceAddress> &address, const QString &com
     if (command == InstanceProtocol::quit) {
         // Done once the program has saved and ended, which frees its lock.
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (InstanceLock(address->lockPath).acquire() == InstanceLock::Result::HeldByAnother) {
+        while (ProcessLock(address->lockPath).acquire() == ProcessLock::Result::HeldByAnother) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return reportCommand(
                     command, json, false, QStringLiteral("Quillbox was asked to quit but is still running."));
@@ -261,16 +261,16 @@ int main(int argc, char **argv)
         return runCommand(instanceAddress, commands.first(), json);
     if (json)
         return reportCommand(QString(), json, false, QStringLiteral("--json goes with a command (show or quit)."), 2);
-    InstanceLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
+    ProcessLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
     bool instanceLockHeld = false;
     switch (instanceLock.acquire()) {
-    case InstanceLock::Result::Acquired:
+    case ProcessLock::Result::Acquired:
         instanceLockHeld = true;
         break;
-    case InstanceLock::Result::Failed:
+    case ProcessLock::Result::Failed:
         qCWarning(lcApp) << "running without the instance lock: a second start will not hand over to this one";
         break;
-    case InstanceLock::Result::HeldByAnother:
+    case ProcessLock::Result::HeldByAnother:
         return handOver(*instanceAddress, instanceLock.holder());
     }
 

@@ -5,8 +5,9 @@
 #include "TemporaryHome.h"
 #include "app/instance/InstanceAddress.h"
 #include "app/instance/InstanceClient.h"
-#include "app/instance/InstanceLock.h"
 #include "app/instance/InstanceProtocol.h"
+#include "core/files/ProcessLock.h"
+#include "core/files/RuntimeFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -218,17 +219,17 @@ TEST_F(InstanceServerTest, AFileThatIsNotASocketIsLeftAlone)
     EXPECT_EQ(inTheWay.readAll(), "someone's data");
 }
 
-TEST(InstanceLockTest, OneHolderPerAddressUntilItEnds)
+TEST(ProcessLockTest, OneHolderPerLockFileUntilItEnds)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("instance.lock"));
-    auto first = std::make_unique<InstanceLock>(path);
-    ASSERT_EQ(first->acquire(), InstanceLock::Result::Acquired);
-    InstanceLock second(path);
-    EXPECT_EQ(second.acquire(), InstanceLock::Result::HeldByAnother);
+    auto first = std::make_unique<ProcessLock>(path);
+    ASSERT_EQ(first->acquire(), ProcessLock::Result::Acquired);
+    ProcessLock second(path);
+    EXPECT_EQ(second.acquire(), ProcessLock::Result::HeldByAnother);
     EXPECT_EQ(second.holder(), QCoreApplication::applicationPid());
     first.reset();
-    EXPECT_EQ(InstanceLock(path).acquire(), InstanceLock::Result::Acquired);
+    EXPECT_EQ(ProcessLock(path).acquire(), ProcessLock::Result::Acquired);
 }
 
 TEST(InstanceAddressTest, OneAddressPerDisplayInAPrivateFolder)
@@ -253,7 +254,7 @@ TEST(InstanceAddressTest, OneAddressPerDisplayInAPrivateFolder)
     ASSERT_TRUE(fallback);
     EXPECT_FALSE(fallback->socketPath.startsWith(runtime.path() + QLatin1Char('/')));
     const QString folder = fallback->socketPath.left(fallback->socketPath.lastIndexOf(QLatin1Char('/')));
-    EXPECT_TRUE(InstanceAddress::isPrivateFolder(folder));
+    EXPECT_TRUE(RuntimeFolder::isPrivate(folder));
 }
 
 } // namespace

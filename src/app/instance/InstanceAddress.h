@@ -21,10 +21,6 @@ struct InstanceAddress
     /// The address for \a display ($DISPLAY); std::nullopt, with a log line,
     /// when there is no private folder for it.
     [[nodiscard]] static std::optional<InstanceAddress> forDisplay(const Paths &paths, const QString &display);
-
-    /// \a folder when it is a real folder of this user that nobody else may
-    /// enter or write to.
-    [[nodiscard]] static bool isPrivateFolder(const QString &folder);
 };
 
 } // namespace quillbox

@@ -37,7 +37,7 @@ public:
 
     /// Listens at \a socketPath, replacing a socket file left there by a
     /// program that ended without removing it. Call it only while holding
-    /// the InstanceLock, which says nobody listens there. False, with a log
+    /// the instance lock, which says nobody listens there. False, with a log
     /// line, when it cannot.
     bool listen(const QString &socketPath);
     [[nodiscard]] bool isListening() const { return m_server.isListening(); }

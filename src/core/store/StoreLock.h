@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/ProcessLock.h"
 #include "platform/Paths.h"
 
 #include <QString>
@@ -9,7 +10,7 @@ namespace quillbox {
 /// Keeps a store to one program on this computer at a time: two programs on
 /// one store would each remove the item files the other's records name.
 ///
-/// The lock is an exclusive flock() on a file in the user's runtime folder,
+/// The lock is a ProcessLock on a file in the user's private runtime folder,
 /// named after the store's folder. The kernel releases it when the process
 /// ends, however it ends, so a crash never blocks the next start; and it lives
 /// outside the store, so a synced store folder never carries it to another
@@ -17,29 +18,20 @@ namespace quillbox {
 class StoreLock
 {
 public:
-    enum class Result {
-        Acquired,
-        HeldByAnother, ///< another program holds the store; see holder()
-        Failed, ///< no lock file could be made; the store is unguarded
-    };
+    using Result = ProcessLock::Result;
 
     explicit StoreLock(const Paths &paths);
-    ~StoreLock();
-    StoreLock(const StoreLock &) = delete;
-    StoreLock &operator=(const StoreLock &) = delete;
 
     /// Takes the lock for this object's lifetime, without waiting.
-    Result acquire();
+    Result acquire() { return m_lock.acquire(); }
     /// The process that holds the lock as it wrote itself in, after
     /// acquire() answered HeldByAnother; 0 when it could not be read.
-    [[nodiscard]] qint64 holder() const { return m_holder; }
+    [[nodiscard]] qint64 holder() const { return m_lock.holder(); }
     /// The lock file, for messages and tests; empty when there is no folder for it.
-    [[nodiscard]] const QString &lockFilePath() const { return m_path; }
+    [[nodiscard]] const QString &lockFilePath() const { return m_lock.path(); }
 
 private:
-    QString m_path;
-    int m_fd = -1;
-    qint64 m_holder = 0;
+    ProcessLock m_lock;
 };
 
 } // namespace quillbox

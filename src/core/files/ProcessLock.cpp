@@ -1,6 +1,6 @@
-#include "app/instance/InstanceLock.h"
+#include "core/files/ProcessLock.h"
 
-#include "app/instance/InstanceLog.h"
+#include "core/files/FilesLog.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,28 +15,29 @@
 
 namespace quillbox {
 
-InstanceLock::InstanceLock(QString path)
+ProcessLock::ProcessLock(QString path)
     : m_path(std::move(path))
 { }
 
-InstanceLock::~InstanceLock()
+ProcessLock::~ProcessLock()
 {
-    // The file stays: removing it would let a program that just opened it
-    // lock a name nobody else sees.
+    // Closing releases the lock; the file stays, since removing it would let
+    // a process that just opened it lock a name nobody else sees.
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-InstanceLock::Result InstanceLock::acquire()
+ProcessLock::Result ProcessLock::acquire()
 {
     if (m_fd >= 0)
         return Result::Acquired;
     if (m_path.isEmpty())
         return Result::Failed;
     const QByteArray path = QFile::encodeName(m_path);
+    // Close-on-exec: a program we start must not hold the lock after we end.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        qCWarning(lcInstance, "cannot open %s: %s", path.constData(), std::strerror(errno));
+        qCWarning(lcFiles, "cannot open the lock file %s: %s", path.constData(), std::strerror(errno));
         return Result::Failed;
     }
     int locked = 0;
@@ -52,14 +53,15 @@ InstanceLock::Result InstanceLock::acquire()
             const qint64 pid = length > 0 ? QByteArray(text, length).trimmed().toLongLong(&ok) : 0;
             m_holder = ok && pid > 0 ? pid : 0;
         } else {
-            qCWarning(lcInstance, "cannot lock %s: %s", path.constData(), std::strerror(error));
+            qCWarning(lcFiles, "cannot lock %s: %s", path.constData(), std::strerror(error));
         }
         ::close(fd);
         return error == EWOULDBLOCK ? Result::HeldByAnother : Result::Failed;
     }
+    // Only for messages: the lock itself is what counts.
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) != pid.size())
-        qCDebug(lcInstance, "cannot write the process id into %s", path.constData());
+        qCDebug(lcFiles, "cannot write the process id into %s", path.constData());
     m_fd = fd;
     return Result::Acquired;
 }
