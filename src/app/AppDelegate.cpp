@@ -419,6 +419,10 @@ bool AppDelegate::initBasedOnPreferences()
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
     keepClipboardsNotOnDisk(wasRunning);
+    // That save found the store sealed or damaged elsewhere: the user is
+    // already being asked or told, and answering opens the store again.
+    if (wasRunning && m_sets->changedStoreUnreadable())
+        return false;
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });

@@ -597,5 +597,23 @@ TEST_F(StartupChoicesTest, ADoNotSaveClipboardOutlivesTheStoreOpenedAgainUnwritt
     EXPECT_EQ(savedTexts(), kHistory);
 }
 
+// Preferences applied while running save first; a store sealed elsewhere
+// since the last look is found then, and asked about once.
+TEST_F(StoreChangedElsewhereTest, ASealedStoreFoundWhenPreferencesAreAppliedIsAskedAboutOnce)
+{
+    startSaved();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("unsaved"));
+    sealStore();
+    EXPECT_FALSE(delegate->initBasedOnPreferences());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().message.contains(QStringLiteral("encrypted on another computer")));
+
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(dialogs.waiting());
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("unsaved")} + kSavedBefore);
+}
+
 } // namespace
 } // namespace quillbox::test
