@@ -414,9 +414,15 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    keepClipboardsNotOnDisk(wasRunning);
+    // That save found the store sealed or damaged elsewhere: the user is
+    // already being asked or told, and answering opens the store again.
+    if (wasRunning && m_sets->changedStoreUnreadable())
+        return false;
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
@@ -463,7 +469,11 @@ bool AppDelegate::initBasedOnPreferences()
     }
     switch (m_sets->openStore()) {
     case ClipboardSetManager::OpenResult::Opened:
+        m_capture->restoreClipboards(m_clipboardsNotOnDiskSet, std::exchange(m_clipboardsNotOnDisk, {}));
+        break;
     case ClipboardSetManager::OpenResult::SavingOff:
+        // The list in memory stays as it is.
+        m_clipboardsNotOnDisk.clear();
         break;
     case ClipboardSetManager::OpenResult::BadPassword:
         askForStorePassword(badPasswordMessage());
@@ -493,6 +503,24 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
+{
+    // Opening the store replaces the list with what is on disk, and the
+    // store's root and cipher may change on the way: no write may still be
+    // running then, and what changed since the last save is written first.
+    if (wasRunning)
+        m_sets->saveCurrentClipboardSet();
+    m_sets->waitForSaves();
+    // What that save could not write (the store was sealed or damaged
+    // elsewhere, or the write failed) or never writes ("Do Not Save") is
+    // put back once the store is open. Taken again on each attempt: a
+    // failed one leaves the list in memory as it was.
+    if (m_sets->setsInfo() == nullptr)
+        return;
+    m_clipboardsNotOnDisk = m_sets->clipboardsNotOnDisk();
+    m_clipboardsNotOnDiskSet = m_sets->clipboardSetsCurrentName();
 }
 
 void AppDelegate::createPasteEngine()

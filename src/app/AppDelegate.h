@@ -2,10 +2,12 @@
 
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
+#include "core/records/ClipboardEntry.h"
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -164,6 +166,10 @@ private:
     void startPollTimer();
     void armPollTimer();
     void writeRunTimePreferences();
+    /// Before the store is opened again: saves what changed while it ran
+    /// (\a wasRunning), waits for the writer, and keeps the records the store
+    /// on disk does not hold, to be put back once it is open.
+    void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createTray();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
@@ -203,6 +209,10 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    /// The records of the set named that the store did not hold when it was
+    /// to be opened again.
+    QList<ClipboardEntry> m_clipboardsNotOnDisk;
+    QString m_clipboardsNotOnDiskSet;
 };
 
 } // namespace quillbox

@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "core/crypto/VXCrypt.h"
+#include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
@@ -13,6 +14,7 @@
 #include "ui/dialogs/StartupDialogs.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -515,6 +517,104 @@ INSTANTIATE_TEST_SUITE_P(Looks, SealedElsewhereTest,
         // The save timer, with no grid shown since the change.
         Look {"save", [](AppDelegate &app) { app.save(); }}),
     [](const ::testing::TestParamInfo<Look> &p) { return std::string(p.param.name); });
+
+// --- Opening the store again while the program runs ------------------------------------------
+
+QStringList textsOf(const ClipboardList &clipboards)
+{
+    QStringList out;
+    for (const ClipboardEntry &entry : clipboards)
+        out.append(entry.displayText());
+    return out;
+}
+
+// Preferences rebuilt while the program runs open the store again once
+// their message is read: a copy the save timer has not written yet survives.
+TEST_F(StartupChoicesTest, ACopyJustBeforeAcceptingRebuiltPreferencesSurvives)
+{
+    seedPreferences();
+    seedHistory();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("copied"));
+    delegate->prefs()->setBool(true, QString(Keys::reconstructedAfterCorruption));
+    EXPECT_FALSE(delegate->initBasedOnPreferences());
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    const QStringList expected = QStringList {QStringLiteral("copied")} + kHistory;
+    EXPECT_EQ(textsOf(delegate->setManager().clipboards()), expected);
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(savedTexts(), expected);
+}
+
+// A copy not yet saved when the store is found sealed elsewhere outlives
+// the store's opening with the password, and is written into it.
+TEST_P(SealedElsewhereTest, ACopyNotYetSavedIsWrittenIntoTheStoreOpenedAgain)
+{
+    startSaved();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("unsaved"));
+    sealStore();
+    GetParam().look(*delegate);
+    delegate->setManager().waitForSaves();
+    ASSERT_FALSE(delegate->isRunning());
+
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    const QStringList expected = QStringList {QStringLiteral("unsaved")} + kSavedBefore;
+    EXPECT_EQ(textsOf(delegate->setManager().clipboards()), expected);
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(savedTexts(kStorePassword), expected);
+}
+
+// What no write puts on disk lives in memory only, and opening the store
+// again (preferences applied while running) keeps it there, still unwritten.
+TEST_F(StartupChoicesTest, ADoNotSaveClipboardOutlivesTheStoreOpenedAgainUnwritten)
+{
+    const QString vault = home.filePath(QStringLiteral("applications/vault.desktop"));
+    writeFile(vault, "[Desktop Entry]\nType=Application\nName=Vault\nExec=vault\nStartupWMClass=org.example.Vault\n");
+    seedPreferences();
+    {
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        QCborMap rule;
+        rule.insert(QStringLiteral("appPath"), vault);
+        rule.insert(QStringLiteral("appIcon"), QStringLiteral("1"));
+        rule.insert(QStringLiteral("ignore"), ApplicationRules::DoNotSave);
+        rule.insert(QStringLiteral("paste"), ApplicationRules::PasteNotSpecified);
+        prefs.setObject(QCborArray {rule}, QString(Keys::exclusionApplicationArray));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    seedHistory();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.workspace.bringToFront({QStringLiteral("org.example.Vault"), QStringLiteral("Vault"), {}, 2});
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("the secret"));
+    ASSERT_TRUE(delegate->setManager().clipboards().first().noSave());
+
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    const ClipboardList &clipboards = delegate->setManager().clipboards();
+    EXPECT_EQ(textsOf(clipboards), QStringList {QStringLiteral("the secret")} + kHistory);
+    EXPECT_TRUE(clipboards.first().noSave());
+    delegate->quit();
+    EXPECT_EQ(savedTexts(), kHistory);
+}
+
+// Preferences applied while running save first; a store sealed elsewhere
+// since the last look is found then, and asked about once.
+TEST_F(StoreChangedElsewhereTest, ASealedStoreFoundWhenPreferencesAreAppliedIsAskedAboutOnce)
+{
+    startSaved();
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("unsaved"));
+    sealStore();
+    EXPECT_FALSE(delegate->initBasedOnPreferences());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().message.contains(QStringLiteral("encrypted on another computer")));
+
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(dialogs.waiting());
+    delegate->setManager().waitForSaves();
+    EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("unsaved")} + kSavedBefore);
+}
 
 } // namespace
 } // namespace quillbox::test

@@ -563,6 +563,43 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     return shown;
 }
 
+void ClipboardCapture::restoreClipboards(const QString &setName, const QList<ClipboardEntry> &records)
+{
+    if (records.isEmpty())
+        return;
+    const ClipboardSet *set = m_sets.clipboardSetForName(setName);
+    const QString target = set && !set->setLocked ? setName : QString(SetsInfo::kMainSetName);
+    if (target != m_sets.clipboardSetsCurrentName())
+        makeCurrent(target, false);
+    const bool ignoreFormatting = m_prefs.boolForKey(QString(PreferenceKeys::ignoreFormatting));
+    const bool eliminateDuplicates = m_prefs.boolForKey(QString(PreferenceKeys::eliminateDuplicates));
+    ClipboardList &clipboards = m_sets.clipboards();
+    // Oldest first, each going on top of the one before, as they were captured.
+    for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        const qsizetype insertAt = std::clamp<qsizetype>(m_sets.currentClipboardIndex(), 0, clipboards.size());
+        const qsizetype point = std::min(insertAt, clipboards.size() - 1);
+        if (point >= 0 && sameDisplay(record->displayItem(), clipboards.at(point).displayItem(), ignoreFormatting)) {
+            qCInfo(lcCapture) << "not putting back a clipboard the store holds on top";
+            continue;
+        }
+        if (eliminateDuplicates) {
+            for (qsizetype i = clipboards.size() - 1; i >= 0; --i) {
+                const ClipboardEntry &older = clipboards.at(i);
+                if (older.isLocked() || older.hasLabel() ||
+                    !sameDisplay(record->displayItem(), older.displayItem(), ignoreFormatting))
+                    continue;
+                m_sets.files().deleteClipboardItemsFileForClipboard(older);
+                clipboards.removeAt(i);
+            }
+        }
+        clipboards.insert(std::clamp<qsizetype>(m_sets.currentClipboardIndex(), 0, clipboards.size()), *record);
+        m_sets.removeExtraClipboardFrom(clipboards);
+    }
+    m_sets.recountLockedClipboards();
+    m_sets.markClipboardsChanged();
+    qCInfo(lcCapture) << "put back" << records.size() << "clipboards the store did not hold into" << target;
+}
+
 bool ClipboardCapture::handleDuplicates(const ClipboardEntry::DisplayItem &display, const QString &bundleIdentifier)
 {
     ClipboardList &clipboards = m_sets.clipboards();

@@ -97,6 +97,13 @@ public:
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
 
+    /// Puts back \a records (newest first) that the store opened again does
+    /// not hold, at the top of the set \a setName, in their order: each as a
+    /// capture would take it (insertion point, duplicates, size limit), into
+    /// "Main" when that set is gone or locked. Their flags stay: a "Do Not
+    /// Save" record is still never written. The caller saves.
+    void restoreClipboards(const QString &setName, const QList<ClipboardEntry> &records);
+
     /// A description of the last clipboard examined, for the debugging report.
     [[nodiscard]] const QString &clipboardInfo() const { return m_clipboardInfo; }
     /// Notes about insertion points that lay beyond the list.

@@ -128,6 +128,8 @@ struct ClipboardSetManager::Private
     SaveQueue saveQueue;
     QTimer saveSoon;
     QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
+    /// The records of the current set that its metadata on disk holds.
+    QSet<quint64> onDisk;
 };
 
 ClipboardSetManager::ClipboardSetManager(const Paths &paths, StoreFiles &files, const PreferenceValues &preferences,
@@ -250,6 +252,7 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     m_files.setCurrentClipboardSetPath(filePathForClipboardSet(name));
     // The list just read is what is on disk: its date is the one to compare.
     m_files.updateLastReadTime(filePathForClipboardSet(name) + QLatin1Char('/') + kMetadata);
+    rememberListOnDisk();
     m_clipboardsChanged = false;
     recomputeMatchTypes();
     Q_EMIT clipboardListChanged();
@@ -624,6 +627,7 @@ void ClipboardSetManager::readSetsInfo()
     m_files.setCurrentClipboardSetPath(folder);
     m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
     m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+    rememberListOnDisk();
     setCurrentClipboardSetLockedStatus();
     updateClipboardSets();
     recountLockedClipboards();
@@ -670,6 +674,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; reloading";
         m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
         m_files.updateLastReadTime(metadata);
+        rememberListOnDisk();
         m_clipboardsChanged = false;
         recomputeMatchTypes();
         recountLockedClipboards();
@@ -721,16 +726,21 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
     StoreFiles *files = &m_files;
     FileClaims *claims = &d->claims;
     d->saveQueue.enqueue([this, files, claims, list = std::move(list), folder, snapshot]() mutable {
-        const QStringList written = writeClipboardsToDirectory(*files, *claims, list, folder, snapshot);
-        return SaveQueue::Completion([this, written] { applyWriteResults(written); });
+        WriteResult result = writeClipboardsToDirectory(*files, *claims, list, folder, snapshot);
+        return SaveQueue::Completion([this, result = std::move(result), folder] { applyWriteResults(result, folder); });
     });
 }
 
 // The records whose items the writer stored drop them: they are on disk now.
 // Records are found by their items file, which a record keeps from the
 // moment it is named and which no other record has.
-void ClipboardSetManager::applyWriteResults(const QStringList &written)
+void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QString &folder)
 {
+    // A set switch waits for the writer before it reads, so a write of
+    // another folder is one whose list is gone.
+    if (result.recordsWritten && folder == gCurrentClipboardSetPath())
+        d->onDisk = *result.recordsWritten;
+    const QStringList &written = result.itemsWritten;
     if (written.isEmpty())
         return;
     const QSet<QString> stored(written.cbegin(), written.cend());
@@ -763,6 +773,32 @@ void ClipboardSetManager::scheduleSave()
 void ClipboardSetManager::waitForSaves()
 {
     d->saveQueue.waitForSaves();
+}
+
+void ClipboardSetManager::rememberListOnDisk()
+{
+    d->onDisk.clear();
+    for (const ClipboardEntry &record : std::as_const(m_clipboards))
+        d->onDisk.insert(record.identity());
+}
+
+ClipboardList ClipboardSetManager::clipboardsNotOnDisk()
+{
+    // Records are known by their identity: a write tells which ones its
+    // metadata holds, and a changed record keeps its identity.
+    waitForSaves();
+    ClipboardList notOnDisk;
+    for (ClipboardEntry &record : m_clipboards) {
+        if (d->onDisk.contains(record.identity()))
+            continue;
+        // A file named by a write whose metadata failed: the next store may
+        // be sealed differently, so the items come back into memory and the
+        // next write names a file of its own.
+        if (record.itemsPath() && m_files.getItemsFromPathIfNeeded(record))
+            record.removeItemsPath();
+        notOnDisk.append(record);
+    }
+    return notOnDisk;
 }
 
 ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
@@ -812,14 +848,17 @@ void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &fo
     if (m_changedStoreUnreadable)
         return;
     nameItemsFiles(list, folder, false);
-    writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
+    const WriteResult result = writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
+    if (result.recordsWritten && folder == gCurrentClipboardSetPath())
+        d->onDisk = *result.recordsWritten;
 }
 
-QStringList ClipboardSetManager::writeClipboardsToDirectory(
+ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(
     StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot)
 {
+    WriteResult result;
     if (!makePrivateFolder(folder))
-        return {};
+        return result;
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
@@ -830,7 +869,8 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
         leftovers.removeAll(name + StoreFiles::EncryptedSuffix);
     };
     const bool encrypted = files.encrypted();
-    QStringList written;
+    QStringList &written = result.itemsWritten;
+    QSet<quint64> recordsWritten;
     QCborArray metadata;
     for (ClipboardEntry &record : list) {
         // The user asked for this application's clipboards never to be
@@ -859,10 +899,12 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
             keep(*record.toolTipImagePath());
         metadata.append(stored.toCbor());
+        recordsWritten.insert(record.identity());
     }
     // Files are removed only once the new metadata no longer names them: a
     // failed or interrupted write leaves the old metadata with all its files.
     if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+        result.recordsWritten = std::move(recordsWritten);
         // The records the reader could not take name their files only in the
         // copy of the old metadata.
         if (!keepLeftovers) {
@@ -873,7 +915,7 @@ QStringList ClipboardSetManager::writeClipboardsToDirectory(
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
     }
     claims.settle(folder, snapshot);
-    return written;
+    return result;
 }
 
 void ClipboardSetManager::doSaveClipboardsOn()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -158,6 +159,12 @@ public:
     void scheduleSave();
     /// Blocks until every queued write has finished and its results are in.
     void waitForSaves();
+    /// The records of the current set that its metadata on disk does not
+    /// hold: captured since the last write that succeeded, or never written
+    /// ("Do Not Save", unlocked ones while only locked ones are saved). Their
+    /// items are taken back from their files into memory where they can be,
+    /// so they outlive a store opened again with another cipher.
+    [[nodiscard]] ClipboardList clipboardsNotOnDisk();
     [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
@@ -215,14 +222,23 @@ private:
     /// Gives every record of \a list that is to be written (only the locked
     /// ones with \a lockedOnly) and has no items file one in \a folder.
     void nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly);
+    /// What a write of a set did.
+    struct WriteResult
+    {
+        QStringList itemsWritten;
+        /// The identities of the records its metadata holds; nothing when
+        /// the metadata could not be written.
+        std::optional<QSet<quint64>> recordsWritten;
+    };
     /// The set writer proper; runs on the writer thread or the main thread
-    /// and touches nothing but \a list, the folder and the claims. Answers
-    /// the items files it wrote; leftovers go unless claimed at or after
-    /// \a snapshot.
-    static QStringList writeClipboardsToDirectory(
+    /// and touches nothing but \a list, the folder and the claims. Leftovers
+    /// go unless claimed at or after \a snapshot.
+    static WriteResult writeClipboardsToDirectory(
         StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot);
     void readSetsInfo();
-    void applyWriteResults(const QStringList &written);
+    void applyWriteResults(const WriteResult &result, const QString &folder);
+    /// The current list was just read from disk: all of it is there.
+    void rememberListOnDisk();
     bool autoDeleteClipboard(const QString &setName, quint64 id);
     void setLockedCount(int count);
     /// Brings the match types of the current list up to date; a changed code
