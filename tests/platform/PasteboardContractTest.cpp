@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <future>
+#include <memory>
+#include <vector>
 
 namespace quillbox {
 
@@ -399,7 +401,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
     }
 
+    /// A new owner of \a targets that has taken the clipboard. It and the
+    /// ones before it live as long as the test: an owner that went first
+    /// would leave the clipboard ownerless for a moment, and take() could
+    /// return on that change, before the new owner's.
+    test::TestSelectionOwner &takeWith(const QList<test::TestSelectionOwner::Target> &targets)
+    {
+        owners.push_back(std::make_unique<test::TestSelectionOwner>(targets));
+        take(*owners.back());
+        return *owners.back();
+    }
+
     X11Pasteboard board;
+    std::vector<std::unique_ptr<test::TestSelectionOwner>> owners;
 };
 
 TEST_F(X11PasteboardTest, SilentOwnerCostsOnlyTheTimeoutAndTheGuiKeepsRunning)
@@ -474,8 +488,7 @@ TEST_F(X11PasteboardTest, TextIsConvertedOnceFromTheBestTarget)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        test::TestSelectionOwner owner(c.targets);
-        take(owner);
+        const test::TestSelectionOwner &owner = takeWith(c.targets);
         EXPECT_EQ(
             board.readItems(), std::optional<Items>(Items {PasteboardItem {{QString(T::PlainText), c.expected}}}));
         EXPECT_EQ(owner.requestedTargets(), c.requested);
@@ -541,8 +554,7 @@ TEST_F(X11PasteboardTest, ReadStopsAtItsBoundAndSaysTooLarge)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        test::TestSelectionOwner owner(c.targets);
-        take(owner);
+        takeWith(c.targets);
         read = board.readItemsUpTo(10s, bound);
         EXPECT_EQ(read.tooLarge, c.tooLarge);
         EXPECT_EQ(read.items.has_value(), !c.tooLarge);

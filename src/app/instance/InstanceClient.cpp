@@ -2,6 +2,7 @@
 
 #include "app/instance/InstanceLog.h"
 #include "app/instance/InstanceProtocol.h"
+#include "core/files/FileDescriptor.h"
 
 #include <QFile>
 
@@ -16,25 +17,6 @@
 namespace quillbox {
 
 namespace {
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int remainingMs(std::chrono::steady_clock::time_point deadline)
 {
@@ -56,7 +38,7 @@ InstanceClient::Result InstanceClient::ask(
         return {Status::Failed, {}};
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
 
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0)
         return {Status::Failed, {}};
     int connected = 0;

@@ -1,5 +1,7 @@
 #include "core/files/PrivateFiles.h"
 
+#include "core/files/FileDescriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,27 +23,6 @@ constexpr mode_t kPrivateFolder = S_IRWXU;
 // Names of our own temporary and unique files: enough tries that a clash
 // with every one is out of the question.
 constexpr int kNameAttempts = 100;
-
-/// Closes a descriptor on every way out.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 QByteArray encoded(const QString &path)
 {
@@ -127,7 +108,7 @@ bool makeParents(const QString &path)
 
 FileRead PrivateFiles::read(const QString &path, qint64 maxSize, Folder folder)
 {
-    const Descriptor dir(openFolder(folderOf(path), folder));
+    const FileDescriptor dir(openFolder(folderOf(path), folder));
     if (!dir.valid()) {
         const int error = errno;
         if (error == ENOENT)
@@ -150,7 +131,7 @@ FileRead PrivateFiles::read(const QString &path, qint64 maxSize, Folder folder)
     do {
         fd = ::openat(dir.get(), nameOf(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    const Descriptor file(fd);
+    const FileDescriptor file(fd);
     if (!file.valid()) {
         const int error = errno;
         if (error == ENOENT)
@@ -193,7 +174,7 @@ FileRead PrivateFiles::read(const QString &path, qint64 maxSize, Folder folder)
 
 bool PrivateFiles::write(const QString &path, const QByteArray &data, Folder folder)
 {
-    const Descriptor dir(openFolder(folderOf(path), folder));
+    const FileDescriptor dir(openFolder(folderOf(path), folder));
     if (!dir.valid())
         return false;
     const QByteArray name = nameOf(path);
@@ -210,7 +191,7 @@ bool PrivateFiles::write(const QString &path, const QByteArray &data, Folder fol
         return false;
     bool written = false;
     {
-        const Descriptor file(fd);
+        const FileDescriptor file(fd);
         // The creation mode is cut by the umask only; this makes it exact.
         written = ::fchmod(file.get(), kPrivateFile) == 0 && writeAll(file.get(), data) && ::fsync(file.get()) == 0;
     }
@@ -224,7 +205,7 @@ bool PrivateFiles::write(const QString &path, const QByteArray &data, Folder fol
 
 std::optional<QString> PrivateFiles::createUniqueFile(const QString &folder, Folder kind)
 {
-    const Descriptor dir(openFolder(folder, kind));
+    const FileDescriptor dir(openFolder(folder, kind));
     if (!dir.valid())
         return std::nullopt;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -254,7 +235,7 @@ bool PrivateFiles::makeFolder(const QString &path, Folder kind)
     }
     // Opened, not named again: what is restricted is what was checked. A
     // link the user made is followed (MayBeLink): the folder it names is ours.
-    const Descriptor dir(openFolder(path, kind));
+    const FileDescriptor dir(openFolder(path, kind));
     if (!dir.valid() || ::fstat(dir.get(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     return (info.st_mode & 07777) == kPrivateFolder || ::fchmod(dir.get(), kPrivateFolder) == 0;
