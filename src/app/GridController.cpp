@@ -230,7 +230,7 @@ QImage GridController::previewImage(int cell, bool large) const
         if (const std::optional<QString> path = m_files.fileInCurrentSet(*entry.toolTipImagePath())) {
             if (const std::optional<QCborValue> preview = m_files.unarchive(*path, StoreFiles::kMaxPreviewSize);
                 preview && preview->isByteArray()) {
-                const QImage image = QImage::fromData(preview->toByteArray());
+                QImage image = QImage::fromData(preview->toByteArray());
                 if (!image.isNull())
                     return image;
             }

@@ -179,7 +179,8 @@ void EntryMenu::populate(QMenu *submenu)
     const auto it = m_pending.constFind(submenu);
     if (it == m_pending.cend())
         return;
-    const QList<MenuEntry> entries = *it;
+    // A copy: erasing the entry ends the one it refers to.
+    QList<MenuEntry> entries = it.value();
     m_pending.erase(it);
     fill(submenu, entries);
 }

@@ -14,7 +14,7 @@ namespace {
 
 QList<QLatin1StringView> pasteFunctionsFor(int matchType, const FunctionMenu::Context &c)
 {
-    const QList<QLatin1StringView> text {Names::PasteAsIs, Names::PasteAsUnformattedText, Names::TypeAsUnformattedText};
+    QList<QLatin1StringView> text {Names::PasteAsIs, Names::PasteAsUnformattedText, Names::TypeAsUnformattedText};
     switch (matchType) {
     case -2:
     case -1:

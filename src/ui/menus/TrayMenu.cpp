@@ -169,15 +169,14 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         entry.checkable = clipboard.isLocked();
         entry.checked = clipboard.isLocked();
         const QString prefix = labelPrefix(clipboard);
-        if (clipboard.matchType() > 0) {
-            entry.title = prefix + titleForText(clipboard.displayText(), c.menuSize);
-        } else if (const auto *bytes = std::get_if<QByteArray>(&clipboard.displayItem())) {
+        const auto *bytes = clipboard.matchType() > 0 ? nullptr : std::get_if<QByteArray>(&clipboard.displayItem());
+        if (bytes) {
             QImage image = QImage::fromData(*bytes);
             if (image.height() > model.itemHeight)
                 image = image.scaledToHeight(model.itemHeight, Qt::SmoothTransformation);
             entry.image = image;
             entry.title = prefix;
-        } else if (!clipboard.displayText().isEmpty()) {
+        } else if (clipboard.matchType() > 0 || !clipboard.displayText().isEmpty()) {
             entry.title = prefix + titleForText(clipboard.displayText(), c.menuSize);
         } else {
             entry.title = prefix + kUnknownClipboardType;
