@@ -28,7 +28,7 @@ QString privateFolder(const QString &runtimeDir)
     if (!runtimeDir.isEmpty())
         qCWarning(lcFiles).noquote() << "the runtime folder" << runtimeDir
                                      << "is not private to this user: using a folder of the temporary folder";
-    const QString folder =
+    QString folder =
         QDir::tempPath() + QStringLiteral("/quillbox-") + QString::number(static_cast<qulonglong>(::getuid()));
     const QByteArray encoded = QFile::encodeName(folder);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {

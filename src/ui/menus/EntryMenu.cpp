@@ -176,13 +176,9 @@ void EntryMenu::fill(QMenu *menu, const QList<MenuEntry> &entries)
 
 void EntryMenu::populate(QMenu *submenu)
 {
-    const auto it = m_pending.constFind(submenu);
-    if (it == m_pending.cend())
+    if (!m_pending.contains(submenu))
         return;
-    // A copy: erasing the entry ends the one it refers to.
-    QList<MenuEntry> entries = it.value();
-    m_pending.erase(it);
-    fill(submenu, entries);
+    fill(submenu, m_pending.take(submenu));
 }
 
 void EntryMenu::choose(const MenuEntry &entry)
