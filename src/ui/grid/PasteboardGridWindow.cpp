@@ -1029,17 +1029,18 @@ bool PasteboardGridWindow::eventFilter(QObject *watched, QEvent *event)
     // plain click only makes the panel key (the program clicks there itself
     // when the window manager would not give it the keyboard).
     if (watched == m_titleBar) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Only mouse events are taken for one; the title bar gets others too.
+        const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                m_titleBarPress = mouse->globalPosition();
+            if (mouse()->button() == Qt::LeftButton) {
+                m_titleBarPress = mouse()->globalPosition();
                 return true;
             }
             break;
         case QEvent::MouseMove:
-            if (m_titleBarPress && (mouse->buttons() & Qt::LeftButton) && windowHandle() &&
-                (mouse->globalPosition() - *m_titleBarPress).manhattanLength() >= QApplication::startDragDistance()) {
+            if (m_titleBarPress && (mouse()->buttons() & Qt::LeftButton) && windowHandle() &&
+                (mouse()->globalPosition() - *m_titleBarPress).manhattanLength() >= QApplication::startDragDistance()) {
                 m_titleBarPress.reset();
                 windowHandle()->startSystemMove();
                 return true;
