@@ -187,10 +187,7 @@ void TrayController::chosen(const MenuEntry &entry)
 {
     // After the menu has closed and let go of the pointer and keyboard, so
     // the keystrokes of a paste reach the application in front.
-    QTimer::singleShot(0, this, [this, entry] {
-        carryOut(entry);
-        Q_EMIT entryCarriedOut();
-    });
+    QTimer::singleShot(0, this, [this, entry] { carryOut(entry); });
 }
 
 void TrayController::carryOut(const MenuEntry &entry)

@@ -81,10 +81,6 @@ public:
     /// The message shown when the desktop has no tray.
     [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
 
-Q_SIGNALS:
-    /// A chosen entry has been carried out (after the menu closed).
-    void entryCarriedOut();
-
 private:
     void createIcon();
     void removeIcon();

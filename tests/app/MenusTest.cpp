@@ -94,10 +94,13 @@ public:
         QAction *action = tray().menu()->actionForPath(path);
         if (!action || !action->isEnabled())
             return false;
-        QSignalSpy done(&tray(), &TrayController::entryCarriedOut);
         action->trigger();
-        return done.wait(2000);
+        carryOutChoice();
+        return true;
     }
+
+    /// A choice is carried out from the event loop, once the menu has closed.
+    static void carryOutChoice() { QCoreApplication::processEvents(); }
 
     QString pastedText()
     {
@@ -146,10 +149,9 @@ TEST_F(MenusTest, ChoosingAClipboardInTheTrayPastesItWhereTheFocusWasWhenTheMenu
     fake.workspace.bringToFront(ourselves());
     QAction *second = tray().menu()->actionForPath({QStringLiteral("two")});
     ASSERT_NE(second, nullptr);
-    QSignalSpy done(&tray(), &TrayController::entryCarriedOut);
     second->trigger();
     EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing is pasted while the menu still holds the keyboard";
-    ASSERT_TRUE(done.wait(2000));
+    carryOutChoice();
 
     EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
     EXPECT_EQ(pastedText(), QStringLiteral("two"));
