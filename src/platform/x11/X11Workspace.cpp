@@ -152,6 +152,21 @@ bool X11Workspace::windowManagerSupportsActivation() const
     return std::find(atoms, atoms + count, m_netActiveWindow) != atoms + count;
 }
 
+void X11Workspace::requestActivation(quint32 window, quint32 source, quint32 userTime)
+{
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = m_netActiveWindow;
+    event.data.data32[0] = source;
+    event.data.data32[1] = userTime;
+    event.data.data32[2] = activeWindow();
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&event));
+    xcb_flush(m_connection);
+}
+
 bool X11Workspace::activate(const ApplicationInfo &application)
 {
     if (!m_connection || application.window == 0)
@@ -164,18 +179,7 @@ bool X11Workspace::activate(const ApplicationInfo &application)
         return false;
     }
     if (windowManagerSupportsActivation()) {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = m_netActiveWindow;
-        event.data.data32[0] = kSourceIndicationPager;
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        event.data.data32[2] = activeWindow();
-        xcb_send_event(m_connection, 0, m_root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event));
-        xcb_flush(m_connection);
+        requestActivation(window, kSourceIndicationPager, XCB_CURRENT_TIME);
         return true;
     }
     const quint32 above = XCB_STACK_MODE_ABOVE;
@@ -198,18 +202,7 @@ bool X11Workspace::activateOwnWindow(quint64 window, quint32 userTime)
         // As the application, with the time of the user's press: window
         // managers that prevent focus stealing compare it with the last use
         // of the window in front.
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = m_netActiveWindow;
-        event.data.data32[0] = kSourceIndicationApplication;
-        event.data.data32[1] = userTime;
-        event.data.data32[2] = activeWindow();
-        xcb_send_event(m_connection, 0, m_root,
-            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-            reinterpret_cast<const char *>(&event));
-        xcb_flush(m_connection);
+        requestActivation(id, kSourceIndicationApplication, userTime);
         return true;
     }
     const auto cookie = xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, id, userTime);

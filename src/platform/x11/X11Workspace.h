@@ -51,6 +51,9 @@ private:
     [[nodiscard]] quint32 activeWindow() const;
     [[nodiscard]] quint32 windowPid(quint32 window) const;
     [[nodiscard]] bool windowManagerSupportsActivation() const;
+    /// Asks the window manager (_NET_ACTIVE_WINDOW) to activate \a window,
+    /// as \a source (pager or application) at \a userTime.
+    void requestActivation(quint32 window, quint32 source, quint32 userTime);
     [[nodiscard]] quint32 atom(const char *name) const;
 
     xcb_connection_t *m_connection = nullptr;
