@@ -1008,6 +1008,11 @@ void PasteboardGridWindow::keyPressEvent(QKeyEvent *event)
     if (index >= m_clipboardsDisplayed.size())
         return; // no clipboard there
     const quint64 flags = modifierFlagsFromQt(event->modifiers());
+    // The modifiers that open a cell's menu on a click open it from its digit too.
+    if (m_shortcuts.opensMenu(flags)) {
+        Q_EMIT clipboardChosen(index, FunctionNames::Menu);
+        return;
+    }
     const std::optional<QString> function =
         m_shortcuts.functionForKeyModifiers(flags, m_clipboardsDisplayed.at(index).matchType());
     if (function)
