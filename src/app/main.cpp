@@ -141,6 +141,9 @@ int handOver(const InstanceAddress &address, qint64 holder)
         std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else if (answer.startsWith(QStringLiteral("error "))) {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(answer.mid(6).trimmed().left(500)));
+        return 1;
     } else {
         std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
         return 1;
@@ -302,6 +305,16 @@ int main(int argc, char **argv)
     case StoreLock::Result::HeldByAnother: {
         const QString message = alreadyRunningMessage(storeLock.holder());
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        // Later starts and commands on this display hear why nothing runs
+        // here, and `quillbox quit` takes the message away.
+        InstanceServer refusing([message](const QString &command) {
+            if (command != InstanceProtocol::quit)
+                return InstanceProtocol::error(message);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        });
+        if (instanceLockHeld)
+            refusing.listen(instanceAddress->socketPath);
         dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
         return QApplication::exec();
     }
