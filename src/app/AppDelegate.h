@@ -30,6 +30,7 @@ class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
+class PreferencesController;
 class StartupDialogs;
 class TrayController;
 class UrlFunctions;
@@ -79,10 +80,17 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
+    /// preferences window; closing it starts everything again from the store.
+    void displayPreferences();
+    [[nodiscard]] bool preferencesDisplayed() const;
+    /// The preferences window's wiring; exists once it was first opened.
+    [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
+
     /// What a second start of the program brought to the screen.
     enum class HandOver {
         TrayMenu,
-        Grid, ///< no tray icon is shown
+        Preferences, ///< no tray icon is shown
         NotRunning, ///< still starting (a start-up message is open) or stopped
     };
     /// Another start of the program handed over to this one: the tray menu
@@ -157,6 +165,11 @@ private:
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
     void finishLaunching();
+    void preferencesClosed();
+    /// The store's side of the saving switch of the preferences window.
+    void turnSaving(bool on);
+    /// Whether start-up opens the preferences for the modifier keys held.
+    [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
     void takeOverLegacyProduct();
@@ -196,6 +209,7 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<PreferencesController> m_preferences;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

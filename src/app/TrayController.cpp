@@ -221,6 +221,9 @@ void TrayController::runCommand(const QString &command)
 {
     if (command == TrayMenu::kShowGrid) {
         m_engine.showClipboards();
+    } else if (command == TrayMenu::kOpenPreferences) {
+        if (m_hooks.openPreferences)
+            m_hooks.openPreferences();
     } else if (command == TrayMenu::kQuit) {
         if (m_hooks.quit)
             m_hooks.quit();

@@ -59,6 +59,7 @@ public:
         qCInfo(lcApp) << "accepting the start-up message" << title;
         QTimer::singleShot(0, std::move(accepted));
     }
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 // The hotkeys that are on, for --help: those of the preferences file, or
@@ -137,8 +138,8 @@ int handOver(const InstanceAddress &address, qint64 holder)
     const QString answer = QString::fromUtf8(result.answer);
     if (answer == QStringLiteral("ok tray")) {
         std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
-    } else if (answer == QStringLiteral("ok grid")) {
-        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok preferences")) {
+        std::printf("%s: its preferences are open.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
     } else if (answer.startsWith(QStringLiteral("error "))) {
@@ -349,6 +350,8 @@ int main(int argc, char **argv)
         return 1;
     InstanceServer instanceServer([&delegate](const QString &command) {
         if (command == InstanceProtocol::show) {
+            if (delegate.preferencesDisplayed())
+                return InstanceProtocol::error(QStringLiteral("The preferences window is open."));
             if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
                 return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
             delegate.pasteEngine()->showClipboards();
@@ -362,8 +365,8 @@ int main(int argc, char **argv)
         switch (delegate.anotherStartHandedOver()) {
         case AppDelegate::HandOver::TrayMenu:
             return InstanceProtocol::ok(QStringLiteral("tray"));
-        case AppDelegate::HandOver::Grid:
-            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::Preferences:
+            return InstanceProtocol::ok(QStringLiteral("preferences"));
         case AppDelegate::HandOver::NotRunning:
             break;
         }

@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -18,6 +19,7 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -353,7 +355,7 @@ TEST_F(MenusTest, SeveralLinesShowAsSeveralLinesAndALockedClipboardWithAPadlock)
 
 // --- A second start handing over ----------------------------------------------------------------
 
-TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
+TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayThePreferences)
 {
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::TrayMenu);
     ASSERT_TRUE(QTest::qWaitFor([this] { return tray().menu()->isVisible(); }));
@@ -363,8 +365,14 @@ TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
 
     trayAvailable = false;
     ASSERT_TRUE(delegate->initBasedOnPreferences());
-    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Grid);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window().isVisible(); }));
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_NE(delegate->preferencesController(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->preferencesController()->window()->isVisible(); }));
+    EXPECT_FALSE(delegate->isRunning()) << "the program runs on while its preferences are open";
+    // A start while the window is open brings it forward again.
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    EXPECT_TRUE(delegate->isRunning());
 
     delegate->quit();
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);

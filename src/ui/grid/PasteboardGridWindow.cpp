@@ -292,6 +292,8 @@ void PasteboardGridWindow::buildMenus()
         }
         menu->addSeparator();
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
+        menu->addSeparator();
+        menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
 }
 

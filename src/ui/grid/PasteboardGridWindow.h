@@ -129,6 +129,8 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// "Open Preferences" in the gear menu.
+    void preferencesRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
