@@ -73,6 +73,11 @@ HotKeysPane::HotKeysPane(PreferencesModel &model, const KeyEvents &keyEvents, QW
     layout->addStretch();
 }
 
+HotKeyRecorder *HotKeysPane::recorder(K::HotKey hotKey) const
+{
+    return m_rows.value(hotKey).recorder;
+}
+
 void HotKeysPane::refresh()
 {
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {

@@ -23,10 +23,8 @@ class HotKeysPane final : public QWidget
 public:
     HotKeysPane(PreferencesModel &model, const KeyEvents &keyEvents, QWidget *parent = nullptr);
 
-    [[nodiscard]] HotKeyRecorder *recorder(PreferenceKeys::HotKey hotKey) const
-    {
-        return m_rows.value(hotKey).recorder;
-    }
+    /// The recorder of \a hotKey; nullptr for a hotkey the tab does not show.
+    [[nodiscard]] HotKeyRecorder *recorder(PreferenceKeys::HotKey hotKey) const;
     void refresh();
 
 private:
