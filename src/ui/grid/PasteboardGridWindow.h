@@ -129,6 +129,10 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// The gear menu's search entries: the search dialog, and the next set
+    /// holding the search field's text.
+    void searchDialogRequested();
+    void searchAgainRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
