@@ -28,6 +28,12 @@ struct ClipboardSearch::Session
 
 namespace {
 
+// Among the tasks waiting for the worker: a new corpus first, then the
+// steps the user waits for, then reading the sets ahead of them.
+constexpr int kBeginPriority = 2;
+constexpr int kStepPriority = 1;
+constexpr int kReadAheadPriority = 0;
+
 enum Answer { Found, NotFound, Stopped };
 
 Answer answerOf(SearchStepper::Outcome outcome)
@@ -63,6 +69,8 @@ ClipboardSearch::ClipboardSearch(QObject *parent)
 ClipboardSearch::~ClipboardSearch()
 {
     ++m_session->typedGeneration;
+    // What has not started yet is not needed any more.
+    m_worker.clear();
     m_worker.waitForDone();
 }
 
@@ -74,58 +82,75 @@ void ClipboardSearch::waitForWorker()
 void ClipboardSearch::begin(SearchCorpus corpus)
 {
     auto shared = std::make_shared<SearchCorpus>(std::move(corpus));
+    const int sets = shared->setCount();
     ++m_session->typedGeneration;
-    m_worker.start([session = m_session, shared] {
-        session->corpus = std::move(*shared);
-        session->stepper.restart();
-        session->lastOptions.reset();
-        session->typed.reset();
-    });
+    m_worker.start(
+        [session = m_session, shared] {
+            session->corpus = std::move(*shared);
+            session->stepper.restart();
+            session->lastOptions.reset();
+            session->typed.reset();
+        },
+        kBeginPriority);
+    // The sets are read one task each while the user types: a step waits
+    // for at most one set being read, never for all of them.
+    for (int i = 0; i < sets; ++i) {
+        m_worker.start(
+            [session = m_session, i] {
+                if (i < session->corpus.setCount())
+                    static_cast<void>(session->corpus.clipboards(i));
+            },
+            kReadAheadPriority);
+    }
 }
 
 void ClipboardSearch::searchNextSet(SearchCorpus corpus, const QString &searchFor)
 {
     auto shared = std::make_shared<SearchCorpus>(std::move(corpus));
     ++m_pending;
-    m_worker.start([this, shared, searchFor] {
-        const std::optional<int> index = NextSetSearch::find(*shared, searchFor);
-        const QString name = index ? shared->set(*index).name : QString();
-        QMetaObject::invokeMethod(
-            this,
-            [this, index, name] {
-                --m_pending;
-                if (index)
-                    Q_EMIT nextSetFound(name);
-                else
-                    Q_EMIT nextSetNotFound();
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [this, shared, searchFor] {
+            const std::optional<int> index = NextSetSearch::find(*shared, searchFor);
+            const QString name = index ? shared->set(*index).name : QString();
+            QMetaObject::invokeMethod(
+                this,
+                [this, index, name] {
+                    --m_pending;
+                    if (index)
+                        Q_EMIT nextSetFound(name);
+                    else
+                        Q_EMIT nextSetNotFound();
+                },
+                Qt::QueuedConnection);
+        },
+        kStepPriority);
 }
 
 void ClipboardSearch::run(const std::function<int(Session &)> &task, bool replacesTyped)
 {
     const quint64 generation = replacesTyped ? ++m_session->typedGeneration : m_session->typedGeneration.load();
     ++m_pending;
-    m_worker.start([this, session = m_session, task, generation] {
-        const int answer = session->typedGeneration == generation ? task(*session) : Stopped;
-        std::optional<SearchMatch> match;
-        if (answer == Found)
-            match = session->stepper.match();
-        QMetaObject::invokeMethod(
-            this,
-            [this, answer, match = std::move(match), generation] {
-                --m_pending;
-                // A newer typed search makes this answer stale.
-                if (answer == Stopped || generation != m_session->typedGeneration)
-                    return;
-                if (answer == Found && match)
-                    Q_EMIT found(*match);
-                else
-                    Q_EMIT notFound();
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [this, session = m_session, task, generation] {
+            const int answer = session->typedGeneration == generation ? task(*session) : Stopped;
+            std::optional<SearchMatch> match;
+            if (answer == Found)
+                match = session->stepper.match();
+            QMetaObject::invokeMethod(
+                this,
+                [this, answer, match = std::move(match), generation] {
+                    --m_pending;
+                    // A newer typed search makes this answer stale.
+                    if (answer == Stopped || generation != m_session->typedGeneration)
+                        return;
+                    if (answer == Found && match)
+                        Q_EMIT found(*match);
+                    else
+                        Q_EMIT notFound();
+                },
+                Qt::QueuedConnection);
+        },
+        kStepPriority);
 }
 
 void ClipboardSearch::searchAsTyped(const SearchOptions &options)

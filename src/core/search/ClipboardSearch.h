@@ -31,6 +31,7 @@ public:
     ~ClipboardSearch() override;
 
     /// Searches \a corpus from now on; the next step starts a new search.
+    /// Its sets are read from disk in the background meanwhile.
     void begin(SearchCorpus corpus);
     /// A new forward search for \a options (the text as typed so far).
     void searchAsTyped(const SearchOptions &options);
