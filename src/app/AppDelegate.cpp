@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
+#include "app/SearchController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -105,6 +106,7 @@ AppDelegate::~AppDelegate()
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
+    m_searchController.reset();
     m_trayController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
@@ -628,6 +630,8 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(m_urlFunctions);
     m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
@@ -695,6 +699,22 @@ void AppDelegate::createTray()
     hooks.openPreferences = [this] { displayPreferences(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+    createSearch(functionMenuContext);
+}
+
+void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext)
+{
+    m_searchController = std::make_unique<SearchController>(
+        *m_sets, m_files, *m_pasteEngine, *m_gridController, *m_prefs, functionMenuContext);
+    m_searchController->setUrlFunctions(m_urlFunctions);
+    SearchController *search = m_searchController.get();
+    const auto open = &SearchController::displayHotkeySearchDialog;
+    const auto again = &SearchController::searchNextClipboardSet;
+    connect(m_hotKeyController.get(), &HotKeyController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
 }
 
 QString AppDelegate::gridHotKeyText() const
@@ -714,6 +734,8 @@ void AppDelegate::setUrlFunctions(UrlFunctions *urls)
     m_urlFunctions = urls;
     if (m_dispatcher)
         m_dispatcher->setUrlFunctions(urls);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(urls);
 }
 
 AppDelegate::HandOver AppDelegate::anotherStartHandedOver()

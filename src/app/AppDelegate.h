@@ -6,6 +6,7 @@
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
+#include "ui/menus/FunctionMenu.h"
 
 #include <QList>
 #include <QObject>
@@ -31,6 +32,7 @@ class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class PreferencesController;
+class SearchController;
 class StartupDialogs;
 class TrayController;
 class UrlFunctions;
@@ -130,6 +132,8 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The search dialog's wiring; exists with the grid's wiring.
+    [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -185,6 +189,7 @@ private:
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createTray();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -210,6 +215,7 @@ private:
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
     std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<SearchController> m_searchController;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

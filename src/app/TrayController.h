@@ -85,6 +85,11 @@ public:
     /// The message shown when the desktop has no tray.
     [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
 
+Q_SIGNALS:
+    /// The menu's search entries.
+    void searchDialogRequested();
+    void searchAgainRequested();
+
 private:
     void createIcon();
     void chosen(const MenuEntry &entry);

@@ -160,8 +160,10 @@ void HotKeyController::hotKeyPressed(int id)
         pasteInTurn();
         break;
     case HotKey::N:
+        // Never registered while its dialog does not exist.
+        break;
     case HotKey::S:
-        // Never registered while their dialogs do not exist.
+        Q_EMIT searchDialogRequested();
         break;
     case HotKey::C:
         copyAndAppend();

@@ -237,6 +237,12 @@ void PasteboardGridWindow::buildMenus()
             m.fewestColumns->setCheckable(true);
         }
         menu->addSeparator();
+        menu->addAction(tr("Search Clipboards..."), this, &PasteboardGridWindow::searchDialogRequested);
+        QAction *again =
+            menu->addAction(tr("Search Again In Another Set"), this, &PasteboardGridWindow::searchAgainRequested);
+        connect(
+            menu, &QMenu::aboutToShow, again, [this, again] { again->setEnabled(!m_searchField->text().isEmpty()); });
+        menu->addSeparator();
 
         QMenu *configuration = menu->addMenu(tr("Configuration"));
         m.configuration[which] = configuration;

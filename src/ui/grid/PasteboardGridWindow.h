@@ -131,6 +131,10 @@ Q_SIGNALS:
     void saveRequested();
     /// "Open Preferences" in the gear menu.
     void preferencesRequested();
+    /// The gear menu's search entries: the search dialog, and the next set
+    /// holding the search field's text.
+    void searchDialogRequested();
+    void searchAgainRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
