@@ -32,6 +32,7 @@ class IgnoredClipboardLog;
 class PasteEngine;
 class StartupDialogs;
 class TrayController;
+class TransferController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -89,6 +90,14 @@ public:
     /// opens, or the grid where there is no tray icon.
     HandOver anotherStartHandedOver();
 
+    /// A file the user opened with Quillbox: imported at once once start-up
+    /// has finished, else kept until it has.
+    void openFile(const QString &path);
+    /// Reads an exported clipboard file (or a text, HTML, RTF or PNG file)
+    /// and puts the clipboard at the head of the current set. An unreadable
+    /// file is told to the user and changes nothing. True when imported.
+    bool importClipboard(const QString &path);
+
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
     void clipboardChosenAtIndex(int index, const QString &function);
@@ -122,6 +131,8 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// Export and print; exists with the grid's wiring.
+    [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -196,11 +207,14 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<TransferController> m_transferController;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    /// A file opened before start-up finished, imported once it has.
+    QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;

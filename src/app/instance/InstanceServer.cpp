@@ -122,8 +122,7 @@ void InstanceServer::accept()
                     answer = InstanceProtocol::error(request.error);
                 } else {
                     qCInfo(lcInstance).noquote() << "request:" << request.command;
-                    answer =
-                        m_handler ? m_handler(request.command) : InstanceProtocol::error(QStringLiteral("not ready"));
+                    answer = m_handler ? m_handler(request) : InstanceProtocol::error(QStringLiteral("not ready"));
                 }
             }
             socket->write(answer);
