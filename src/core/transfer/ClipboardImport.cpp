@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStringDecoder>
 
 namespace quillbox {
 
@@ -31,9 +30,9 @@ bool isUtf8Text(const QByteArray &data)
 {
     if (data.contains('\0'))
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(data);
-    return !decoder.hasError();
+    // What does not survive the round trip was not well-formed UTF-8 (a cut
+    // sequence at the end included, which the decoder lets pass).
+    return QString::fromUtf8(data).toUtf8() == data;
 }
 
 // A picture whose size can be read and is bounded, and that decodes.
