@@ -62,7 +62,7 @@ bool InstanceProtocol::takesArguments(const QString &word)
 
 InstanceProtocol::Request InstanceProtocol::parse(const QByteArray &line)
 {
-    if (line.size() > maxRequestBytes)
+    if (line.size() > maxBytesFor(line))
         return {{}, {}, QStringLiteral("the request is too long")};
     const bool printable = std::all_of(line.cbegin(), line.cend(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);

@@ -50,8 +50,15 @@ struct InstanceProtocol
     static constexpr qsizetype maxAddBytes = qsizetype(4) << 20;
     /// The most data `quillbox read` brings back, in bytes.
     static constexpr qsizetype maxReadBytes = qsizetype(32) << 20;
-    /// The added text goes base64-encoded, so 4 bytes carry 3.
+    /// A bare command word's line.
+    static constexpr qsizetype maxWordRequestBytes = 1024;
+    /// A JSON request's line: the added text goes base64-encoded, so 4 bytes carry 3.
     static constexpr qsizetype maxRequestBytes = maxAddBytes / 3 * 4 + 1024;
+    /// The longest line a request that starts with \a start may have.
+    [[nodiscard]] static qsizetype maxBytesFor(const QByteArray &start)
+    {
+        return start.startsWith('{') ? maxRequestBytes : maxWordRequestBytes;
+    }
     static constexpr qsizetype maxAnswerBytes = maxReadBytes / 3 * 4 + 64 * 1024;
 
     struct Request
