@@ -4,6 +4,7 @@
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
+#include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -22,6 +23,7 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
+#include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
@@ -108,6 +110,7 @@ AppDelegate::~AppDelegate()
     m_preferences.reset();
     m_searchController.reset();
     m_trayController.reset();
+    m_transferController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -427,7 +430,37 @@ void AppDelegate::turnSaving(bool on)
 void AppDelegate::finishLaunching()
 {
     m_finishedLaunching = true;
+    if (!m_clipboardToImport.isEmpty())
+        importClipboard(std::exchange(m_clipboardToImport, QString()));
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
+}
+
+void AppDelegate::openFile(const QString &path)
+{
+    if (m_finishedLaunching)
+        importClipboard(path);
+    else
+        m_clipboardToImport = path;
+}
+
+bool AppDelegate::importClipboard(const QString &path)
+{
+    const auto cannotImport = [this, &path](const QString &problem) {
+        qCWarning(lcApp).noquote() << "cannot import" << path << ":" << problem;
+        m_dialogs.inform(QStringLiteral(" Cannot import clipboard"),
+            QStringLiteral("%1: %2.").arg(QFileInfo(path).fileName(), problem), [] {});
+        return false;
+    };
+    if (!isRunning() || !m_capture)
+        return cannotImport(QStringLiteral("Quillbox is not running"));
+    ClipboardImport::Read read = ClipboardImport::readFile(path, *m_capture);
+    if (!read.record)
+        return cannotImport(read.problem);
+    ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards);
+    qCInfo(lcApp) << "imported a clipboard into" << m_sets->clipboardSetsCurrentName();
+    if (m_gridController)
+        m_gridController->refreshIfShown();
+    return true;
 }
 
 void AppDelegate::acceptFirstRun()
@@ -664,6 +697,8 @@ void AppDelegate::createPasteEngine()
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_transferController =
+            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
         createTray();
     }
 }
@@ -681,9 +716,8 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Their windows are not built yet: no entry offers them.
-        context.unavailable = {
-            QString(FunctionNames::Edit), QString(FunctionNames::Print), QString(FunctionNames::Export)};
+        // Its window is not built yet: no entry offers it.
+        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);

@@ -35,6 +35,7 @@ class PreferencesController;
 class SearchController;
 class StartupDialogs;
 class TrayController;
+class TransferController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -99,6 +100,14 @@ public:
     /// opens, or the grid where there is no tray icon.
     HandOver anotherStartHandedOver();
 
+    /// A file the user opened with Quillbox: imported at once once start-up
+    /// has finished, else kept until it has.
+    void openFile(const QString &path);
+    /// Reads an exported clipboard file (or a text, HTML, RTF or PNG file)
+    /// and puts the clipboard at the head of the current set. An unreadable
+    /// file is told to the user and changes nothing. True when imported.
+    bool importClipboard(const QString &path);
+
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
     void clipboardChosenAtIndex(int index, const QString &function);
@@ -134,6 +143,8 @@ public:
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
     /// The search dialog's wiring; exists with the grid's wiring.
     [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
+    /// Export and print; exists with the grid's wiring.
+    [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -216,11 +227,14 @@ private:
     std::unique_ptr<TrayController> m_trayController;
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<SearchController> m_searchController;
+    std::unique_ptr<TransferController> m_transferController;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    /// A file opened before start-up finished, imported once it has.
+    QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;
