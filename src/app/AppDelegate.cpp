@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/SetsEditorController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -104,6 +105,7 @@ AppDelegate::~AppDelegate()
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_trayController.reset();
+    m_setsEditor.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -567,6 +569,10 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        m_setsEditor = std::make_unique<SetsEditorController>(
+            *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
+            &SetsEditorController::ClipboardSetsEdit);
         createTray();
     }
 }
@@ -599,8 +605,15 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+}
+
+void AppDelegate::applicationRulesChanged()
+{
+    PreferenceReader(*m_prefs).readApplicationRules(m_values);
+    save();
 }
 
 QString AppDelegate::gridHotKeyText() const

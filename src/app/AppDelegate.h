@@ -30,6 +30,7 @@ class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
+class SetsEditorController;
 class StartupDialogs;
 class TrayController;
 class UrlFunctions;
@@ -122,6 +123,8 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -172,6 +175,8 @@ private:
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createTray();
+    /// The application rules were edited: capture and pasting follow them now.
+    void applicationRulesChanged();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -196,6 +201,7 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

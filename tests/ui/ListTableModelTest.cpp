@@ -1,5 +1,6 @@
-#include "ui/lists/ListTableDelegate.h"
 #include "ui/lists/ListTableModel.h"
+
+#include "ui/lists/ListTableDelegate.h"
 
 #include <QCborMap>
 
@@ -69,8 +70,8 @@ TEST_P(ListTableOrderTest, NewEntryTakesItsPlace)
 {
     ListTableModel model;
     RecordingDelegate delegate;
-    model.start(strings({QStringLiteral("A"), QStringLiteral("b")}), {column(QLatin1String(GetParam().identifier))},
-        &delegate);
+    model.start(
+        strings({QStringLiteral("A"), QStringLiteral("b")}), {column(QLatin1String(GetParam().identifier))}, &delegate);
     const int row = model.addEntryToTable();
     EXPECT_EQ(row, 2);
     EXPECT_TRUE(model.setCellValue(row, 0, QStringLiteral("a")));
@@ -79,8 +80,8 @@ TEST_P(ListTableOrderTest, NewEntryTakesItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListTableOrderTest,
-    ::testing::Values(OrderCase {"Alphabetized", "name", "A a b"},
-        OrderCase {"Nonalphabetized", "nameNonalphabetized", "A b a"}),
+    ::testing::Values(
+        OrderCase {"Alphabetized", "name", "A a b"}, OrderCase {"Nonalphabetized", "nameNonalphabetized", "A b a"}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(ListTableModelTest, RenamingTheOrderingKeyMovesTheEntryAndKeepsItSelected)
@@ -91,8 +92,8 @@ TEST(ListTableModelTest, RenamingTheOrderingKeyMovesTheEntryAndKeepsItSelected)
                     QCborMap {{key, QStringLiteral("Pear")}}},
         {column(QStringLiteral("name"), key)}, nullptr);
     EXPECT_TRUE(model.setCellValue(0, 0, QStringLiteral("Quince")));
-    EXPECT_EQ(texts(model.entries(), key), QStringList({QStringLiteral("Kiwi"), QStringLiteral("Pear"),
-                                               QStringLiteral("Quince")}));
+    EXPECT_EQ(texts(model.entries(), key),
+        QStringList({QStringLiteral("Kiwi"), QStringLiteral("Pear"), QStringLiteral("Quince")}));
     EXPECT_EQ(model.selectedRows(), QList<int> {2});
 }
 
@@ -123,8 +124,8 @@ TEST_P(ListTableUniqueTest, UniqueColumnsRefuseWhatTheyHold)
 {
     const UniqueCase &c = GetParam();
     ListTableModel model;
-    model.start(strings({QStringLiteral("Home"), QStringLiteral("Work")}), {column(QLatin1String(c.identifier))},
-        nullptr);
+    model.start(
+        strings({QStringLiteral("Home"), QStringLiteral("Work")}), {column(QLatin1String(c.identifier))}, nullptr);
     EXPECT_EQ(model.setCellValue(1, 0, QLatin1String(c.value)), c.accepted);
     EXPECT_EQ(model.errorText(), QLatin1String(c.error));
     // "Work" stays unless the edit was taken.
@@ -136,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ListTableUniqueTest,
                           "Error: Entry already exists (case insensitive)."},
         UniqueCase {"CaseOnlyInExactColumn", "Unique", "work", true, ""},
         UniqueCase {"OtherEntryInExactColumn", "Unique", "Home", false, "Error: Entry already exists."},
-        UniqueCase {"OtherEntryInCaselessColumn", "UniqueI", "HOME", false,
-            "Error: Entry already exists (case insensitive)."},
+        UniqueCase {
+            "OtherEntryInCaselessColumn", "UniqueI", "HOME", false, "Error: Entry already exists (case insensitive)."},
         UniqueCase {"NoMarker", "name", "Home", true, ""}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -172,8 +173,9 @@ TEST(ListTableModelTest, ARefusedDeletionStopsThereAndKeepsWhatWentBefore)
         {column(QStringLiteral("nameNonalphabetized"))}, &delegate);
     model.setSelectedRows({2, 5});
     model.deleteSelectedEntries();
-    EXPECT_EQ(texts(model.entries()), QStringList({QStringLiteral("r0"), QStringLiteral("r1"), QStringLiteral("r2"),
-                                          QStringLiteral("r3"), QStringLiteral("r4")}));
+    EXPECT_EQ(texts(model.entries()),
+        QStringList({QStringLiteral("r0"), QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"),
+            QStringLiteral("r4")}));
     EXPECT_EQ(model.errorText(), QStringLiteral("refused r2"));
     EXPECT_EQ(delegate.changes, 0);
 
@@ -200,6 +202,7 @@ TEST(ListTableModelTest, CancelRestoresTheListAsItStarted)
 
 struct MoveCase
 {
+    const char *name;
     int from;
     int to;
     const char *after;
@@ -219,8 +222,10 @@ TEST_P(ListTableMoveTest, MovesBeforeTheDropRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ListTableMoveTest,
-    ::testing::Values(MoveCase {2, 0, "cabd"}, MoveCase {0, 2, "bacd"}, MoveCase {0, 4, "bcda"},
-        MoveCase {1, 1, "abcd"}, MoveCase {3, 9, "abcd"}));
+    ::testing::Values(MoveCase {"Up", 2, 0, "cabd"}, MoveCase {"Down", 0, 2, "bacd"},
+        MoveCase {"ToTheEnd", 0, 4, "bcda"}, MoveCase {"OntoItself", 1, 1, "abcd"},
+        MoveCase {"PastTheEnd", 3, 9, "abcd"}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST(ListTableModelTest, CellsShowTheirKind)
 {

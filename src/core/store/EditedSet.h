@@ -15,12 +15,12 @@ struct EditedSet
     ClipboardSet set;
     /// The name, when the editor opened, of the set whose clipboards it
     /// holds; nothing for a set added in the editor.
-    std::optional<QString> source;
+    std::optional<QString> source {};
     /// A duplicate: the clipboards of source are copied and source keeps its own.
-    bool duplicate = false;
+    bool duplicate {false};
     /// The automatic-deletion choice the set had when the editor opened,
     /// recorded only when it was changed there.
-    std::optional<int> originalAutoDeleteOption;
+    std::optional<int> originalAutoDeleteOption {};
 };
 
 } // namespace quillbox

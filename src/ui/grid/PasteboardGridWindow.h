@@ -129,6 +129,8 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// The sets menu's edit entry: open the sets editor.
+    void editSetsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

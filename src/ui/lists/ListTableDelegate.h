@@ -27,7 +27,8 @@ public:
     virtual std::optional<bool> addEntry(ListTableModel &) { return std::nullopt; }
     /// Validates a cell edit (\a newEntry given) or the deletion of
     /// \a oldEntry (\a newEntry nothing); an error text refuses it.
-    virtual QString editEntryError(ListTableModel &, const std::optional<QCborValue> &newEntry, const QCborValue &oldEntry)
+    virtual QString editEntryError(
+        ListTableModel &, const std::optional<QCborValue> &newEntry, const QCborValue &oldEntry)
     {
         Q_UNUSED(newEntry)
         Q_UNUSED(oldEntry)
@@ -40,9 +41,9 @@ public:
         Q_UNUSED(row)
     }
     /// After a successful cell edit and after a deletion.
-    virtual void changed(ListTableModel &) {}
+    virtual void changed(ListTableModel &) { }
     /// After every selection change, once the table updated its buttons.
-    virtual void selectionDidChange(ListTableModel &) {}
+    virtual void selectionDidChange(ListTableModel &) { }
     /// The value to show in a cell instead of the entry's own.
     virtual std::optional<QVariant> displayValue(const ListTableModel &, int column, int row)
     {

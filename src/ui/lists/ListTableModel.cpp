@@ -45,8 +45,7 @@ int integerOf(const QCborValue &value)
 
 ListTableModel::ListTableModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 ListTableModel::~ListTableModel() = default;
 
