@@ -5,6 +5,7 @@
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
 #include "app/TransferController.h"
+#include "app/SetsEditorController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -111,6 +112,7 @@ AppDelegate::~AppDelegate()
     m_searchController.reset();
     m_trayController.reset();
     m_transferController.reset();
+    m_setsEditor.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -699,6 +701,10 @@ void AppDelegate::createPasteEngine()
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+        m_setsEditor = std::make_unique<SetsEditorController>(
+            *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
+            &SetsEditorController::ClipboardSetsEdit);
         createTray();
     }
 }
@@ -731,6 +737,7 @@ void AppDelegate::createTray()
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
     hooks.openPreferences = [this] { displayPreferences(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
     createSearch(functionMenuContext);
@@ -749,6 +756,12 @@ void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &fun
     connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
+}
+
+void AppDelegate::applicationRulesChanged()
+{
+    PreferenceReader(*m_prefs).readApplicationRules(m_values);
+    save();
 }
 
 QString AppDelegate::gridHotKeyText() const

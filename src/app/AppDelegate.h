@@ -33,6 +33,7 @@ class IgnoredClipboardLog;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
+class SetsEditorController;
 class StartupDialogs;
 class TrayController;
 class TransferController;
@@ -145,6 +146,8 @@ public:
     [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
     /// Export and print; exists with the grid's wiring.
     [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -201,6 +204,8 @@ private:
     void createPasteEngine();
     void createTray();
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
+    /// The application rules were edited: capture and pasting follow them now.
+    void applicationRulesChanged();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -228,6 +233,7 @@ private:
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

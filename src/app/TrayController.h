@@ -53,6 +53,8 @@ public:
         std::function<void()> save;
         /// Opens the preferences window.
         std::function<void()> openPreferences;
+        /// Opens the sets editor.
+        std::function<void()> editSets;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
