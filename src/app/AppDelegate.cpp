@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/StoreEncryptionController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -307,6 +308,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstRunPrompt.clear();
     stopTimers();
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+    if (m_encryptionDialogs)
+        createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     const bool firstRun = !QFileInfo::exists(prefsPath);
@@ -414,6 +417,9 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    // The store is changing form; the end of that opens it again.
+    if (m_encryption && m_encryption->isRunning())
+        return false;
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -454,6 +460,7 @@ bool AppDelegate::initBasedOnPreferences()
         } else {
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
+        StoreEncryptionController::recoverInterruptedOperation(m_sets->storeRoot(), m_platform.systemLog);
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
@@ -503,6 +510,29 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createStoreEncryption()
+{
+    StoreEncryptionController::StoreAccess access {
+        [this] { return m_sets->storeRoot(); },
+        [this] {
+            m_sets->saveCurrentClipboardSet();
+            m_sets->waitForSaves();
+            stopTimers();
+            if (m_hotKeyController)
+                m_hotKeyController->unregisterHotKeys();
+            if (m_gridController)
+                m_gridController->window().hide();
+            m_sets->holdWrites(true);
+        },
+        [this] {
+            m_sets->holdWrites(false);
+            initBasedOnPreferences();
+        },
+    };
+    m_encryption = std::make_unique<StoreEncryptionController>(
+        *m_crypt, m_platform.keychain, *m_encryptionDialogs, std::move(access));
 }
 
 void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
@@ -817,6 +847,13 @@ void AppDelegate::applicationShouldTerminate()
     stopTimers();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    if (m_encryption && m_encryption->isRunning()) {
+        // Whatever changed was saved before it started, and nothing may be
+        // written into a store between two forms.
+        m_encryption->waitForOperation();
+        qCInfo(lcApp) << "quitting without saving: the store has just changed form";
+        return;
+    }
     if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

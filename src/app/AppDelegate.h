@@ -26,11 +26,13 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class StartupDialogs;
+class StoreEncryptionController;
 class TrayController;
 class UrlFunctions;
 class VXCrypt;
@@ -97,6 +99,9 @@ public:
     /// What asks before all or all unlocked clipboards are deleted; without
     /// one, such deletions that the preferences want confirmed are declined.
     void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
+    /// What encrypting, decrypting and changing the password ask and show;
+    /// set before start-up, which then creates encryption().
+    void setEncryptionDialogs(EncryptionDialogs *dialogs) { m_encryptionDialogs = dialogs; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -122,6 +127,9 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// Encrypting, decrypting and changing the password of the store; exists
+    /// once launched when encryption dialogs were set.
+    [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -171,6 +179,7 @@ private:
     /// on disk does not hold, to be put back once it is open.
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
+    void createStoreEncryption();
     void createTray();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
@@ -197,6 +206,9 @@ private:
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
     std::function<bool()> m_trayAvailable;
+    EncryptionDialogs *m_encryptionDialogs = nullptr;
+    /// Last: its thread uses the cipher and the store, so it goes first.
+    std::unique_ptr<StoreEncryptionController> m_encryption;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

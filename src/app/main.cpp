@@ -18,6 +18,7 @@
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
+#include "ui/encryption/WidgetEncryptionDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
@@ -308,8 +309,10 @@ int main(int argc, char **argv)
     }
 
     MessageBoxDeleteConfirmationDialog deleteConfirmation;
+    WidgetEncryptionDialogs encryptionDialogs;
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
+    delegate.setEncryptionDialogs(&encryptionDialogs);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});

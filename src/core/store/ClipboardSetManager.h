@@ -151,6 +151,10 @@ public:
     OpenResult checkForChangedSetsOrClipboards();
     /// The change check found the store unreadable; nothing is written.
     [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
+    /// While held (the store is being encrypted or decrypted), nothing is
+    /// written; what changed stays marked for the first save after.
+    void holdWrites(bool held) { m_writesHeld = held; }
+    [[nodiscard]] bool writesHeld() const { return m_writesHeld; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -269,6 +273,7 @@ private:
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
+    bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;
 };
