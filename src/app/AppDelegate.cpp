@@ -449,6 +449,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        // A store killed while changing form is whole again before anything
+        // looks for it: between two renames its folder is briefly missing.
+        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
+                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
+                : dropboxFolder,
+            m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -460,7 +466,6 @@ bool AppDelegate::initBasedOnPreferences()
         } else {
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
-        StoreEncryptionController::recoverInterruptedOperation(m_sets->storeRoot(), m_platform.systemLog);
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {

@@ -183,7 +183,10 @@ void StoreEncryptionController::waitForOperation()
     if (!m_thread)
         return;
     m_thread->wait();
-    m_decryptEncryptMessage.clear();
+    if (std::exchange(m_decryptEncryptMessage, QString()).isEmpty())
+        return;
+    m_dialogs.setLabel(QString());
+    m_dialogs.setOperationName(QString());
 }
 
 } // namespace quillbox

@@ -2,6 +2,7 @@
 #include "app/AppLog.h"
 #include "app/DebugControl.h"
 #include "app/GridController.h"
+#include "app/StoreEncryptionController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/instance/InstanceAddress.h"
@@ -334,6 +335,15 @@ int main(int argc, char **argv)
     control.setMenuLocator([&delegate](const QStringList &path) -> std::optional<QPoint> {
         const TrayController *tray = delegate.trayController();
         return tray ? tray->locate(path) : std::nullopt;
+    });
+    control.setEncryptionControl([&delegate](const QString &what) {
+        StoreEncryptionController *encryption = delegate.encryption();
+        if (encryption == nullptr || !delegate.isRunning())
+            return;
+        if (what == u"password")
+            encryption->changePassword();
+        else if (what == u"on" || what == u"off")
+            encryption->encryptChanged(what == u"on");
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;

@@ -57,19 +57,25 @@ int EncryptionProgressPanel::maxValue() const
 
 void EncryptionProgressPanel::reject()
 {
-    refuseToClose();
+    if (m_operation.isEmpty())
+        QDialog::reject();
+    else
+        refuseToClose();
 }
 
 void EncryptionProgressPanel::closeEvent(QCloseEvent *event)
 {
+    // Nothing runs: the application's quit closes every window, this one too.
+    if (m_operation.isEmpty()) {
+        QDialog::closeEvent(event);
+        return;
+    }
     event->ignore();
     refuseToClose();
 }
 
 void EncryptionProgressPanel::refuseToClose()
 {
-    if (m_operation.isEmpty())
-        return;
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quillbox"),
         QStringLiteral("Please wait for %1 your clipboards to finish before closing the window.")
             .arg(m_operation.toLower()),
