@@ -155,6 +155,9 @@ void StoreEncryptionController::start(
     });
     connect(m_thread, &QThread::finished, this,
         [this, succeeded, newPassword] { finished(succeeded->load(), newPassword); });
+    // Owned too, so that it goes with the controller when no event loop
+    // runs any more to delete it.
+    m_thread->setParent(this);
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start();
 }
