@@ -420,6 +420,7 @@ bool AppDelegate::initBasedOnPreferences()
     // The store is changing form; the end of that opens it again.
     if (m_encryption && m_encryption->isRunning())
         return false;
+    m_sets->holdWrites(false);
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -522,6 +523,7 @@ void AppDelegate::createStoreEncryption()
     StoreEncryptionController::StoreAccess access {
         [this] { return m_sets->storeRoot(); },
         [this] {
+            m_runningBeforeEncryption = isRunning();
             m_sets->saveCurrentClipboardSet();
             m_sets->waitForSaves();
             stopTimers();
@@ -532,8 +534,10 @@ void AppDelegate::createStoreEncryption()
             m_sets->holdWrites(true);
         },
         [this] {
-            m_sets->holdWrites(false);
-            initBasedOnPreferences();
+            // Stopped for another reason (a window that applies the
+            // preferences as it closes): that opens the store again.
+            if (m_runningBeforeEncryption)
+                initBasedOnPreferences();
         },
     };
     m_encryption = std::make_unique<StoreEncryptionController>(

@@ -221,6 +221,7 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    bool m_runningBeforeEncryption = false;
     /// The records of the set named that the store did not hold when it was
     /// to be opened again.
     QList<ClipboardEntry> m_clipboardsNotOnDisk;

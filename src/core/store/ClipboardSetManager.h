@@ -154,7 +154,6 @@ public:
     /// While held (the store is being encrypted or decrypted), nothing is
     /// written; what changed stays marked for the first save after.
     void holdWrites(bool held) { m_writesHeld = held; }
-    [[nodiscard]] bool writesHeld() const { return m_writesHeld; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
