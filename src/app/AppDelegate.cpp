@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -21,6 +22,7 @@
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -91,6 +93,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -338,6 +341,7 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::finishLaunching()
 {
     m_finishedLaunching = true;
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
 }
 
@@ -567,6 +571,7 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         createTray();
     }
 }
@@ -599,6 +604,8 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
 }
@@ -613,6 +620,11 @@ QString AppDelegate::gridHotKeyText() const
             return line.chopped(suffix.size());
     }
     return {};
+}
+
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
@@ -815,6 +827,7 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
     if (m_badPassword || m_startStopped || !m_sets) {

@@ -31,6 +31,7 @@ class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class StartupDialogs;
+class SupportController;
 class TrayController;
 class UrlFunctions;
 class VXCrypt;
@@ -128,6 +129,11 @@ public:
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
@@ -197,6 +203,7 @@ private:
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
     std::function<bool()> m_trayAvailable;
+    std::unique_ptr<SupportController> m_support;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

@@ -21,6 +21,8 @@ public:
     /// Commands of the owner, the entries that are no clipboard function.
     static const QString kShowGrid; ///< "Display Clipboard Grid"
     static const QString kQuit;
+    static const QString kHelp; ///< opens the help book at the tray menu's page
+    static const QString kEmailTheAuthor; ///< the debugging report
     static const QString kToggleDeleteMode;
     /// Followed by the size, 0 to 3.
     static const QString kMenuSizePrefix;
