@@ -33,17 +33,13 @@ TEST(DebuggingReportTest, IgnoredClipboardsAreReadBackFromTheIndexMostRecentFirs
         const char *name;
         QByteArray index; // absent when empty
         QList<int> files;
-        QStringList expected; // nullopt when no section
+        QList<int> expected; // the files read, in order
         bool section;
     } cases[] = {
         {"no index: no section", {}, {0, 1, 2}, {}, false},
-        {"wraps from 0 to 9 and stops at the first missing file", "2", {2, 1, 0, 9, 7},
-            {"entry 2", "entry 1", "entry 0", "entry 9"}, true},
-        {"a full ring gives ten entries", "9", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-            {"entry 9", "entry 8", "entry 7", "entry 6", "entry 5", "entry 4", "entry 3", "entry 2", "entry 1",
-                "entry 0"},
-            true},
-        {"a damaged index starts at 0", "garbage", {0}, {"entry 0"}, true},
+        {"wraps from 0 to 9 and stops at the first missing file", "2", {2, 1, 0, 9, 7}, {2, 1, 0, 9}, true},
+        {"a full ring gives ten entries", "9", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, true},
+        {"a damaged index starts at 0", "garbage", {0}, {0}, true},
     };
     for (const auto &c : cases) {
         TemporaryHome home;
@@ -54,19 +50,24 @@ TEST(DebuggingReportTest, IgnoredClipboardsAreReadBackFromTheIndexMostRecentFirs
         for (int file : c.files)
             writeFile(folder + QStringLiteral("/Ignore%1").arg(file), QByteArray("entry ") + QByteArray::number(file));
 
+        QStringList expected;
+        for (int file : c.expected)
+            expected.append(QStringLiteral("entry %1").arg(file));
         const auto ignored = DebuggingReport::ignoredClipboards(folder);
         ASSERT_EQ(ignored.has_value(), c.section) << c.name;
-        if (ignored)
-            EXPECT_EQ(*ignored, c.expected) << c.name;
+        if (ignored) {
+            EXPECT_EQ(*ignored, expected) << c.name;
+        }
 
         DebuggingReport::Sources sources;
         sources.ignoreLogFolder = folder;
         const QString report = DebuggingReport::build(sources);
         EXPECT_EQ(report.contains(kIgnoreHeader), c.section) << c.name;
-        if (c.section)
+        if (c.section) {
             EXPECT_TRUE(report.contains(
-                kIgnoreHeader + QLatin1Char('\n') + QLatin1Char('\n') + c.expected.join(QLatin1Char('\n'))))
+                kIgnoreHeader + QLatin1Char('\n') + QLatin1Char('\n') + expected.join(QLatin1Char('\n'))))
                 << c.name;
+        }
     }
 }
 
