@@ -35,6 +35,12 @@ QVariant HelpBrowser::loadResource(int type, const QUrl &name)
     return bytes;
 }
 
+void HelpBrowser::doSetSource(const QUrl &name, QTextDocument::ResourceType type)
+{
+    QTextBrowser::doSetSource(name, type);
+    Q_EMIT pageShown();
+}
+
 void HelpBrowser::followLink(const QUrl &link)
 {
     const QUrl url = source().resolved(link);

@@ -23,6 +23,12 @@ public:
 Q_SIGNALS:
     /// A link that leaves the book: the caller hands it to the desktop.
     void externalLinkClicked(const QUrl &url);
+    /// A page was shown, whether or not its address changed (an anchor of
+    /// the same page, back and forward); QTextBrowser::sourceChanged misses some.
+    void pageShown();
+
+protected:
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
 
 private:
     void followLink(const QUrl &link);

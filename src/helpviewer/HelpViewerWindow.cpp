@@ -25,7 +25,7 @@ HelpViewerWindow::HelpViewerWindow(QWidget *parent)
     m_browser->setBook(m_book.get());
     connect(
         m_browser, &HelpBrowser::externalLinkClicked, this, [](const QUrl &url) { QDesktopServices::openUrl(url); });
-    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpViewerWindow::pageChanged);
+    connect(m_browser, &HelpBrowser::pageShown, this, &HelpViewerWindow::pageChanged);
 
     m_hits = new QListWidget(this);
     m_hits->setObjectName(QStringLiteral("searchHits"));

@@ -142,6 +142,8 @@ TEST_F(SmallBook, TheWindowOpensThePageOfAnAnchorOrTheContents)
             << c.anchor.toStdString() << c.page.toStdString();
     }
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Contents - Quillbox Help"));
+    window.showRequest(folder, {}, QStringLiteral("grid"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("The grid - Quillbox Help"));
 }
 
 /// The real book: every anchor a help button opens is on a page, every link
