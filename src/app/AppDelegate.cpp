@@ -2,6 +2,8 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
+#include "app/SearchController.h"
 #include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -106,6 +108,8 @@ AppDelegate::~AppDelegate()
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
+    m_preferences.reset();
+    m_searchController.reset();
     m_trayController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
@@ -117,9 +121,9 @@ AppDelegate::~AppDelegate()
 QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKeys)
 {
     QString message = QStringLiteral(
-        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, Quillbox has stored its "
-        "default preferences.\n\nQuillbox allows saved clipboards to be accessed using a grid display brought "
-        "forward by a hotkey.");
+        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, the Preferences have been "
+        "displayed to allow you to configure them.\n\nQuillbox allows saved clipboards to be accessed using a grid "
+        "display brought forward by a hotkey, and optionally by a menu in the tray.");
     if (hotKeys.isEmpty()) {
         message += QStringLiteral("  No hotkey is on.");
     } else {
@@ -128,9 +132,11 @@ QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKey
             message += QStringLiteral("\n    ") + line;
     }
     message += QStringLiteral(
-        "\n\nThere are menus in the grid itself that allow you to change some of the preferences (for "
-        "convenience), but also allow you to make configuration choices specific to the grid (such as grid "
-        "size).\n\nOnce you close this message Quillbox will start running.");
+        "\n\nThe preferences below apply to both of these methods.  There are menus in the grid itself and in the "
+        "tray that allow you to change some of these preferences (for convenience), but also allow you to make "
+        "configuration choices specific to the grid or tray (such as grid size).\n\nOnce you close the "
+        "Preferences window Quillbox will start running.\n\nThe bottom left of the Preferences Basic tab tells you "
+        "how to bring the Preferences back again (based on your current Preference selections).");
     if (legacyFound) {
         message += QStringLiteral(
             "\n\nPreferences for the legacy application Ravelin were found, so they have been copied over into the "
@@ -297,8 +303,7 @@ void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int k
 
 QString AppDelegate::corruptPreferencesMessage()
 {
-    return QStringLiteral("Quillbox's internal file that saves your preferences has become corrupted, and was "
-                          "reconstructed.  Make sure the Preferences show what you desire.");
+    return PreferencesController::corruptPreferencesMessage();
 }
 
 // --- Start-up --------------------------------------------------------------------
@@ -327,15 +332,99 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     if (!m_firstRunPrompt.isEmpty()) {
-        // Nothing runs until the user has seen the message; its OK stands
-        // for closing the preferences window.
+        // Nothing runs until the preferences window closes (preferencesClosed).
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return;
+        }
         m_dialogs.inform(QStringLiteral("Quillbox First Run"), m_firstRunPrompt, [this] { acceptFirstRun(); });
         return;
     }
-    // Holding Super or Alt here opens the preferences window, which this
-    // program does not have yet: the start is an ordinary one.
-    initBasedOnPreferences();
+    const bool keysHeld = preferencesKeysHeld();
+    const bool started = initBasedOnPreferences();
     finishLaunching();
+    if (keysHeld && started)
+        displayPreferences();
+}
+
+bool AppDelegate::preferencesKeysHeld() const
+{
+    const quint64 held = m_platform.keyEvents.currentModifierFlags();
+    const bool keysHeld = (held & (ModifierFlags::Command | ModifierFlags::Option)) != 0;
+    if (keysHeld)
+        qCInfo(lcApp) << "Ctrl or Alt held at start: showing the preferences";
+    return keysHeld;
+}
+
+void AppDelegate::displayPreferences()
+{
+    if (!m_prefs)
+        return;
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesController>(
+            *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
+        connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+    }
+    if (!m_preferences->isDisplayed()) {
+        // The program stands still while the window is open: no poll, no
+        // save timer, no hotkey, no tray icon; what ran is saved first.
+        const bool wasRunning = isRunning();
+        stopTimers();
+        if (m_hotKeyController)
+            m_hotKeyController->unregisterHotKeys();
+        if (m_gridController)
+            m_gridController->window().hide();
+        if (wasRunning)
+            save();
+        if (m_trayController)
+            m_trayController->removeIcon();
+        // A rebuilt file lost the saving switch: a store on disk turns it on again.
+        if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+            const bool localStore =
+                QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
+                m_prefs->setBool(true, QString(Keys::saveClipboards));
+        }
+    }
+    m_preferences->display(m_firstRunPrompt);
+}
+
+bool AppDelegate::preferencesDisplayed() const
+{
+    return m_preferences && m_preferences->isDisplayed();
+}
+
+void AppDelegate::preferencesClosed()
+{
+    if (!m_firstRunPrompt.isEmpty()) {
+        acceptFirstRun();
+        return;
+    }
+    initBasedOnPreferences();
+    if (!m_finishedLaunching)
+        finishLaunching();
+}
+
+void AppDelegate::turnSaving(bool on)
+{
+    if (!on) {
+        m_values.saveClipboards = false;
+        // Only a store that was opened has sets to delete (not on a first run).
+        if (m_sets->setsInfo() != nullptr) {
+            qCInfo(lcApp) << "saving turned off: the sets of" << m_sets->storeRoot() << "are deleted";
+            m_sets->doSaveClipboardsOff();
+        }
+        return;
+    }
+    // An existing store is opened as it is when the window closes; only a
+    // missing one is started, so turning saving on never overwrites one.
+    if (!m_prefs->contains(QString(Keys::dropboxClipboards)))
+        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+    if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
+        !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+        qCInfo(lcApp) << "saving turned on: a new store in" << m_sets->storeRoot();
+        m_sets->doSaveClipboardsOn();
+    }
 }
 
 void AppDelegate::finishLaunching()
@@ -428,6 +517,11 @@ bool AppDelegate::initBasedOnPreferences()
     if (wasRunning && m_sets->changedStoreUnreadable())
         return false;
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+        // The preferences window tells the user, and its close starts everything.
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return false;
+        }
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
         return false;
@@ -540,6 +634,8 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(m_urlFunctions);
     m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
@@ -572,6 +668,7 @@ void AppDelegate::createPasteEngine()
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
         connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
+        connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         createTray();
     }
 }
@@ -606,8 +703,25 @@ void AppDelegate::createTray()
     hooks.save = [this] { save(); };
     hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
     hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
+    hooks.openPreferences = [this] { displayPreferences(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+    createSearch(functionMenuContext);
+}
+
+void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext)
+{
+    m_searchController = std::make_unique<SearchController>(
+        *m_sets, m_files, *m_pasteEngine, *m_gridController, *m_prefs, functionMenuContext);
+    m_searchController->setUrlFunctions(m_urlFunctions);
+    SearchController *search = m_searchController.get();
+    const auto open = &SearchController::displayHotkeySearchDialog;
+    const auto again = &SearchController::searchNextClipboardSet;
+    connect(m_hotKeyController.get(), &HotKeyController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
 }
 
 QString AppDelegate::gridHotKeyText() const
@@ -632,20 +746,25 @@ void AppDelegate::setUrlFunctions(UrlFunctions *urls)
     m_urlFunctions = urls;
     if (m_dispatcher)
         m_dispatcher->setUrlFunctions(urls);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(urls);
 }
 
 AppDelegate::HandOver AppDelegate::anotherStartHandedOver()
 {
+    if (preferencesDisplayed()) {
+        displayPreferences();
+        return HandOver::Preferences;
+    }
     if (!isRunning() || !m_pasteEngine) {
         qCInfo(lcApp) << "another start handed over while this one is not running";
         return HandOver::NotRunning;
     }
     if (m_trayController && m_trayController->openMenu())
         return HandOver::TrayMenu;
-    // The preferences window would be the place; until it exists the grid
-    // is what the user can reach without a tray.
-    m_pasteEngine->showClipboards();
-    return HandOver::Grid;
+    // Without a tray the window of the settings is what a start opens.
+    displayPreferences();
+    return HandOver::Preferences;
 }
 
 void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)

@@ -6,6 +6,7 @@
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
+#include "ui/menus/FunctionMenu.h"
 
 #include <QList>
 #include <QObject>
@@ -30,6 +31,8 @@ class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
+class PreferencesController;
+class SearchController;
 class StartupDialogs;
 class SupportController;
 class TrayController;
@@ -80,10 +83,17 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
+    /// preferences window; closing it starts everything again from the store.
+    void displayPreferences();
+    [[nodiscard]] bool preferencesDisplayed() const;
+    /// The preferences window's wiring; exists once it was first opened.
+    [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
+
     /// What a second start of the program brought to the screen.
     enum class HandOver {
         TrayMenu,
-        Grid, ///< no tray icon is shown
+        Preferences, ///< no tray icon is shown
         NotRunning, ///< still starting (a start-up message is open) or stopped
     };
     /// Another start of the program handed over to this one: the tray menu
@@ -123,6 +133,8 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The search dialog's wiring; exists with the grid's wiring.
+    [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -163,6 +175,11 @@ private:
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
     void finishLaunching();
+    void preferencesClosed();
+    /// The store's side of the saving switch of the preferences window.
+    void turnSaving(bool on);
+    /// Whether start-up opens the preferences for the modifier keys held.
+    [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
     void takeOverLegacyProduct();
@@ -178,6 +195,7 @@ private:
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createTray();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -202,6 +220,8 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<SearchController> m_searchController;
     std::function<bool()> m_trayAvailable;
     std::unique_ptr<SupportController> m_support;
 

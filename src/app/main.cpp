@@ -62,6 +62,7 @@ public:
         qCInfo(lcApp) << "accepting the start-up message" << title;
         QTimer::singleShot(0, std::move(accepted));
     }
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 // The hotkeys that are on, for --help: those of the preferences file, or
@@ -140,10 +141,13 @@ int handOver(const InstanceAddress &address, qint64 holder)
     const QString answer = QString::fromUtf8(result.answer);
     if (answer == QStringLiteral("ok tray")) {
         std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
-    } else if (answer == QStringLiteral("ok grid")) {
-        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok preferences")) {
+        std::printf("%s: its preferences are open.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else if (answer.startsWith(QStringLiteral("error "))) {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(answer.mid(6).trimmed().left(500)));
+        return 1;
     } else {
         std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
         return 1;
@@ -320,6 +324,16 @@ int main(int argc, char **argv)
     case StoreLock::Result::HeldByAnother: {
         const QString message = alreadyRunningMessage(storeLock.holder());
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        // Later starts and commands on this display hear why nothing runs
+        // here, and `quillbox quit` takes the message away.
+        InstanceServer refusing([message](const QString &command) {
+            if (command != InstanceProtocol::quit)
+                return InstanceProtocol::error(message);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        });
+        if (instanceLockHeld)
+            refusing.listen(instanceAddress->socketPath);
         dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
         return QApplication::exec();
     }
@@ -369,6 +383,8 @@ int main(int argc, char **argv)
         return 1;
     InstanceServer instanceServer([&delegate](const QString &command) {
         if (command == InstanceProtocol::show) {
+            if (delegate.preferencesDisplayed())
+                return InstanceProtocol::error(QStringLiteral("The preferences window is open."));
             if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
                 return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
             delegate.pasteEngine()->showClipboards();
@@ -382,8 +398,8 @@ int main(int argc, char **argv)
         switch (delegate.anotherStartHandedOver()) {
         case AppDelegate::HandOver::TrayMenu:
             return InstanceProtocol::ok(QStringLiteral("tray"));
-        case AppDelegate::HandOver::Grid:
-            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::Preferences:
+            return InstanceProtocol::ok(QStringLiteral("preferences"));
         case AppDelegate::HandOver::NotRunning:
             break;
         }

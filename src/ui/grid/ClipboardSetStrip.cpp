@@ -26,7 +26,6 @@ ClipboardSetStrip::ClipboardSetStrip(QWidget *parent)
     m_preferences->setObjectName(QStringLiteral("stripPreferencesButton"));
     m_preferences->setText(tr("Preferences"));
     m_preferences->setToolTip(tr("Open the preferences"));
-    m_preferences->hide();
     m_help->setObjectName(QStringLiteral("stripHelpButton"));
     m_help->setText(tr("Help"));
     m_help->setToolTip(tr("Open the help about the grid"));
@@ -75,11 +74,6 @@ void ClipboardSetStrip::setSets(const QStringList &names, const QString &current
 QStringList ClipboardSetStrip::shownSets() const
 {
     return m_names.size() > 1 ? m_names : QStringList();
-}
-
-void ClipboardSetStrip::setPreferencesAvailable(bool available)
-{
-    m_preferences->setVisible(available);
 }
 
 } // namespace quillbox

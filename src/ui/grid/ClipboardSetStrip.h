@@ -26,8 +26,6 @@ public:
     void setSets(const QStringList &names, const QString &current);
     /// The sets whose buttons are shown; empty with fewer than two sets.
     [[nodiscard]] QStringList shownSets() const;
-    /// The preferences button is shown only once something opens the window.
-    void setPreferencesAvailable(bool available);
 
     [[nodiscard]] QToolButton *helpButton() const { return m_help; }
 

@@ -133,8 +133,12 @@ Q_SIGNALS:
     void saveRequested();
     /// The strip's help button: the help book at \a anchor.
     void helpRequested(const QString &anchor);
-    /// The strip's preferences button (shown once setPreferencesAvailable()).
+    /// "Open Preferences" in the gear menu, or the strip's preferences button.
     void preferencesRequested();
+    /// The gear menu's search entries: the search dialog, and the next set
+    /// holding the search field's text.
+    void searchDialogRequested();
+    void searchAgainRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -171,7 +175,14 @@ private:
     PasteboardsGrid *m_grid = nullptr;
     QWidget *m_titleBar = nullptr;
     /// Where the left button went down on the title bar, until it moves the panel.
-    std::optional<QPointF> m_titleBarPress;
+    /// A press on the title bar, which becomes a move once the pointer goes far enough.
+    struct TitleBarDrag
+    {
+        QPointF pressed;
+        QPoint windowAtPress;
+        bool moving = false;
+    };
+    std::optional<TitleBarDrag> m_titleBarDrag;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
     QComboBox *m_titleBarSetsPopup = nullptr;
