@@ -364,6 +364,8 @@ void AppDelegate::displayPreferences()
         m_preferences = std::make_unique<PreferencesController>(
             *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
         connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
     }
     if (!m_preferences->isDisplayed()) {
         // The program stands still while the window is open: no poll, no

@@ -30,6 +30,7 @@ class DesktopUrlFunctions;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
@@ -146,6 +147,10 @@ public:
     /// Opens the help book at \a anchor (one of HelpAnchors): every help
     /// button and help menu entry calls this.
     void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
@@ -224,6 +229,7 @@ private:
     std::unique_ptr<SearchController> m_searchController;
     std::function<bool()> m_trayAvailable;
     std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

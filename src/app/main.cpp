@@ -16,6 +16,7 @@
 #include "core/store/StoreLock.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
+#include "platform/x11/AutostartLoginItem.h"
 #include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
@@ -345,6 +346,9 @@ int main(int argc, char **argv)
     JournalDiagnosticLogs diagnosticLogs(
         QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     delegate.support().setDiagnosticLogs(&diagnosticLogs);
+    AutostartLoginItem loginItem(x11.platform().paths.configHome + QStringLiteral("/autostart"),
+        QString(AppDelegate::applicationId) + QStringLiteral(".desktop"), QCoreApplication::applicationFilePath());
+    delegate.setLoginItem(&loginItem);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});

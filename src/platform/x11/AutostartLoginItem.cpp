@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace quillbox {
 
 namespace {
@@ -74,7 +76,9 @@ bool AutostartLoginItem::isRegistered() const
 
 bool AutostartLoginItem::registerItem()
 {
-    if (!QFileInfo(m_program).isAbsolute() || !QDir().mkpath(m_folder)) {
+    // A line break in the path would add keys of its own to the entry.
+    const bool control = std::any_of(m_program.cbegin(), m_program.cend(), [](QChar c) { return c.unicode() < 0x20; });
+    if (control || !QFileInfo(m_program).isAbsolute() || !QDir().mkpath(m_folder)) {
         qCWarning(lcX11) << "cannot register" << m_program << "to start at login in" << m_folder;
         return false;
     }
