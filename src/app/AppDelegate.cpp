@@ -7,6 +7,7 @@
 #include "app/TransferController.h"
 #include "app/SetsEditorController.h"
 #include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -27,6 +28,7 @@
 #include "core/store/SetMenus.h"
 #include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -97,6 +99,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -369,6 +372,8 @@ void AppDelegate::displayPreferences()
         m_preferences = std::make_unique<PreferencesController>(
             *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
         connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
     }
     if (!m_preferences->isDisplayed()) {
         // The program stands still while the window is open: no poll, no
@@ -437,6 +442,7 @@ void AppDelegate::finishLaunching()
     m_finishedLaunching = true;
     if (!m_clipboardToImport.isEmpty())
         importClipboard(std::exchange(m_clipboardToImport, QString()));
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
 }
 
@@ -737,6 +743,7 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
@@ -775,6 +782,8 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     hooks.openPreferences = [this] { displayPreferences(); };
     hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
@@ -813,6 +822,11 @@ QString AppDelegate::gridHotKeyText() const
             return line.chopped(suffix.size());
     }
     return {};
+}
+
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
@@ -1020,6 +1034,7 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
     if (m_encryption && m_encryption->isRunning()) {

@@ -31,12 +31,14 @@ class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
 class SetsEditorController;
 class StartupDialogs;
 class StoreEncryptionController;
+class SupportController;
 class TrayController;
 class TransferController;
 class UrlFunctions;
@@ -162,6 +164,15 @@ public:
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
@@ -247,6 +258,8 @@ private:
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.
     std::unique_ptr<StoreEncryptionController> m_encryption;
+    std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
