@@ -162,7 +162,7 @@ void PreferencesModel::readOrDefaultPreferences()
     QList<qint64> stored;
     const QCborValue shortcuts = m_prefs.objectForKey(K::shortcuts);
     if (shortcuts.isArray()) {
-        for (const QCborValue &mask : shortcuts.toArray())
+        for (const auto &mask : shortcuts.toArray())
             stored.append(mask.toInteger());
         stored = D::upgradeShortcuts(stored);
     } else {
@@ -374,7 +374,11 @@ std::optional<HotKeyRefusal> PreferencesModel::refusal(int code, quint32 modifie
 bool PreferencesModel::hotKeysEqual()
 {
     m_duplicateHotKeyRows.clear();
-    const auto codeOf = [this](std::size_t i) { return m_hotKeyRows[i].enabled ? m_hotKeyRows[i].code : -1; };
+    // A hotkey the window does not show is never registered, so it clashes with none.
+    const auto codeOf = [this](std::size_t i) {
+        const bool live = m_hotKeyRows[i].enabled && HotKeySummary::isBuilt(K::allHotKeys[i]);
+        return live ? m_hotKeyRows[i].code : -1;
+    };
     bool equal = false;
     for (std::size_t i = 0; i < m_hotKeyRows.size(); ++i) {
         for (std::size_t j = i + 1; j < m_hotKeyRows.size(); ++j) {
