@@ -138,5 +138,21 @@ TEST_F(PreferencesEndToEnd, ANewHistorySizeAndARecordedHotKeyAreStoredAndTheNewH
     EXPECT_TRUE(visibleWindow(kGrid).isEmpty()) << "the old hotkey still shows the grid";
 }
 
+// Holding Ctrl as the program starts opens its preferences; closing them
+// lets it run.
+TEST_F(PreferencesEndToEnd, HoldingCtrlAtStartOpensThePreferences)
+{
+    ASSERT_TRUE(quillbox.quit());
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl")}));
+    const bool started = quillbox.start();
+    const bool shown = started && waitFor([] { return !visibleWindow(kPreferences).isEmpty(); });
+    EXPECT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl")}));
+    ASSERT_TRUE(shown) << "no preferences with Ctrl held at start";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), visibleWindow(kPreferences)}));
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([] { return visibleWindow(kPreferences).isEmpty(); }));
+    EXPECT_TRUE(quillbox.copyText(QStringLiteral("after the start")));
+}
+
 } // namespace
 } // namespace quillbox::test
