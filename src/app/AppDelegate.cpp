@@ -380,8 +380,10 @@ void AppDelegate::displayPreferences()
         // save timer, no hotkey, no tray icon; what ran is saved first.
         const bool wasRunning = isRunning();
         stopTimers();
-        if (m_hotKeyController)
+        if (m_hotKeyController) {
             m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
         if (m_gridController)
             m_gridController->window().hide();
         if (wasRunning)
@@ -406,6 +408,8 @@ bool AppDelegate::preferencesDisplayed() const
 
 void AppDelegate::preferencesClosed()
 {
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
     if (!m_firstRunPrompt.isEmpty()) {
         acceptFirstRun();
         return;

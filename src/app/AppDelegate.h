@@ -181,8 +181,7 @@ Q_SIGNALS:
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one

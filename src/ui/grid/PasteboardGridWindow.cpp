@@ -294,6 +294,9 @@ void PasteboardGridWindow::buildMenus()
                     m_preferences.groupLockedEnd = false;
                 if (on && member == &PreferenceValues::groupLockedEnd)
                     m_preferences.groupLockedStart = false;
+                // The set follows the new grouping at once.
+                if (member == &PreferenceValues::groupLockedStart || member == &PreferenceValues::groupLockedEnd)
+                    m_sets.groupLockedClipboards();
                 setGridMenuItemsState();
                 Q_EMIT saveRequested();
                 updateGrid(true);
