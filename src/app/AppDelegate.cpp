@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -103,6 +105,8 @@ AppDelegate::~AppDelegate()
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
+    m_editController.reset();
+    m_notesController.reset();
     m_trayController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
@@ -435,6 +439,8 @@ bool AppDelegate::initBasedOnPreferences()
         // A tick's read is answered after the tick returned: the poll is
         // armed again from what the answer left.
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
+        // A note for another set, and a set just switched to, take the clipboard at once.
+        m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
         createPasteEngine();
     }
 
@@ -567,8 +573,23 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        createNotesAndEditing();
         createTray();
     }
+}
+
+void AppDelegate::createNotesAndEditing()
+{
+    m_notesController = std::make_unique<NotesController>(
+        *m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values, *m_prefs, m_dialogs, m_gridController.get());
+    connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    m_editController = std::make_unique<EditController>(
+        *m_sets, m_files, *m_pasteEngine, *m_dispatcher, *m_recognizer, m_gridController.get());
+    connect(m_dispatcher.get(), &ClipboardDispatcher::editRequested, m_editController.get(),
+        &EditController::editClipboard);
 }
 
 void AppDelegate::createTray()
@@ -585,8 +606,7 @@ void AppDelegate::createTray()
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
         // Their windows are not built yet: no entry offers them.
-        context.unavailable = {
-            QString(FunctionNames::Edit), QString(FunctionNames::Print), QString(FunctionNames::Export)};
+        context.unavailable = {QString(FunctionNames::Print), QString(FunctionNames::Export)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -599,6 +619,7 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.newNote = [this] { m_notesController->displayEnterNoteDialog(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
 }

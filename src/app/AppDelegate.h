@@ -26,9 +26,11 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class EditController;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class NotesController;
 class PasteEngine;
 class StartupDialogs;
 class TrayController;
@@ -122,6 +124,9 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The note window and the clipboard editor; exist with the grid's wiring.
+    [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
+    [[nodiscard]] EditController *editController() const { return m_editController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -131,7 +136,7 @@ public:
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
-    /// (printing, export, editing).
+    /// (printing, export).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:
@@ -172,6 +177,7 @@ private:
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createTray();
+    void createNotesAndEditing();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -196,6 +202,8 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<NotesController> m_notesController;
+    std::unique_ptr<EditController> m_editController;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

@@ -221,6 +221,9 @@ void TrayController::runCommand(const QString &command)
 {
     if (command == TrayMenu::kShowGrid) {
         m_engine.showClipboards();
+    } else if (command == TrayMenu::kNewNote) {
+        if (m_hooks.newNote)
+            m_hooks.newNote();
     } else if (command == TrayMenu::kQuit) {
         if (m_hooks.quit)
             m_hooks.quit();

@@ -51,6 +51,8 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
+        /// Opens the note window.
+        std::function<void()> newNote;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

@@ -1,7 +1,9 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -18,7 +20,14 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/notes/EditClipboardWindow.h"
+#include "ui/notes/NoteWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -36,6 +45,7 @@ namespace Keys = PreferenceKeys;
 
 constexpr int kSlashKeyCode = 44;
 constexpr quint32 kCommandHotKeyFlag = 256;
+constexpr int kNKeyCode = 45;
 
 class RecordingDialogs final : public StartupDialogs
 {
@@ -62,6 +72,9 @@ public:
             prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
             prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
             prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::N)));
+            prefs.setInteger(kNKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::N)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::N)));
             ASSERT_TRUE(prefs.synchronize());
             StoreFiles files;
             PreferenceValues values;
@@ -255,7 +268,7 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     for (QAction *action : menu->actions())
         titles.append(action->text());
     EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
-        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete");
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Edit...|Lock|Delete");
 
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
@@ -354,4 +367,97 @@ TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
 
     delegate->quit();
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+}
+
+// --- Notes and editing ------------------------------------------------------------------------
+
+TEST_F(MenusTest, TheNoteHotKeyOpensTheNoteWindowAndSaveAndPastePastesTheNoteWhereTheFocusWas)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_EQ(note.focusWidget(), note.noteField());
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the hotkeys rest while the note is written";
+    EXPECT_FALSE(note.saveAndPasteButton()->isEnabled()) << "an empty note saves nothing";
+
+    note.noteField()->setPlainText(QStringLiteral("call Ann at 5"));
+    note.labelField()->setText(QStringLiteral("todo"));
+    fake.workspace.bringToFront(ourselves());
+    note.saveAndPasteButton()->click();
+    EXPECT_FALSE(note.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(pastedText(), QStringLiteral("call Ann at 5"));
+    delegate->checkClipboard();
+    // Notes start locked, and locked clipboards are grouped at the end.
+    EXPECT_EQ(texts(),
+        (QStringList {
+            QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("call Ann at 5")}))
+        << "the note is saved once, and its paste is not saved again";
+    EXPECT_EQ(delegate->setManager().clipboards().at(3).label(), QStringLiteral("todo"));
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    EXPECT_TRUE(note.noteField()->toPlainText().isEmpty()) << "the window keeps nothing of the note";
+}
+
+TEST_F(MenusTest, NewNoteInTheTrayOpensTheNoteWindowAndEscapeSavesNothingAndGivesTheFocusBack)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("New Note...")}));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_FALSE(note.setChooserShown()) << "one set: nothing to choose";
+    note.noteField()->setPlainText(QStringLiteral("never mind"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(&note, Qt::Key_Escape);
+
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts().size(), 3);
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+}
+
+TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.lockedSwitch()->setChecked(false);
+    const int sixteen = note.passwordChooser()->findData(116);
+    ASSERT_GT(sixteen, 0);
+    Q_EMIT note.passwordChooser()->activated(sixteen);
+    EXPECT_EQ(note.noteField()->toPlainText().size(), 16);
+    EXPECT_TRUE(note.isLocked());
+    EXPECT_EQ(note.passwordChooser()->currentIndex(), 0);
+
+    const QString password = note.noteField()->toPlainText();
+    note.saveButton()->click();
+    ASSERT_EQ(texts().value(3), password);
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+}
+
+TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
+    EditClipboardWindow &edit = delegate->editController()->window();
+    ASSERT_TRUE(edit.isVisible());
+    EXPECT_EQ(edit.textField()->toPlainText(), QStringLiteral("two"));
+    EXPECT_FALSE(edit.setChooserShown());
+    EXPECT_EQ(edit.focusWidget(), edit.textField());
+
+    edit.textField()->setPlainText(QStringLiteral("2"));
+    edit.labelField()->setText(QStringLiteral("number"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(edit.labelField(), Qt::Key_Return);
+
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("2"), QStringLiteral("one")}));
+    const ClipboardEntry &edited = delegate->setManager().clipboards().at(1);
+    EXPECT_EQ(edited.label(), QStringLiteral("number"));
+    EXPECT_EQ(edited.matchType(), 1);
+
+    // It pastes as edited.
+    delegate->clipboardChosenAtIndex(1, QStringLiteral("Paste"));
+    EXPECT_EQ(pastedText(), QStringLiteral("2"));
+    EXPECT_TRUE(pastedWithCtrlV());
 }

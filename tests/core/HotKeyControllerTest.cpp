@@ -57,7 +57,7 @@ public:
             store.preferences.*members.code = keyOf(hotKey);
             store.preferences.*members.modifierFlags = static_cast<int>(Command);
         }
-        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 2); // not N and S, unbuilt
+        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 1); // not S, unbuilt
     }
     static int keyOf(HotKey hotKey) { return 10 + static_cast<int>(hotKey); }
     bool press(HotKey hotKey) { return hotKeys.press(keyOf(hotKey), Command); }
@@ -122,7 +122,7 @@ TEST_F(HotKeyControllerTest, ACombinationHeldByAnotherProgramIsReportedAndTheRes
         store.preferences.*members.code = keyOf(hotKey);
         store.preferences.*members.modifierFlags = static_cast<int>(Command);
     }
-    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 3); // P, and N and S unbuilt
+    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 2); // P, and S unbuilt
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().at(0).value<HotKey>(), HotKey::P);
     EXPECT_FALSE(controller->isRegistered(HotKey::P));
@@ -260,8 +260,10 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     press(HotKey::U);
     EXPECT_EQ(received(), list({"paste:R"}));
 
-    // The note and search dialogs do not exist: their keys stay free.
-    EXPECT_FALSE(press(HotKey::N));
+    // The note hotkey asks for its window; the search dialog does not exist, so its key stays free.
+    QSignalSpy note(controller.get(), &HotKeyController::noteDialogRequested);
+    EXPECT_TRUE(press(HotKey::N));
+    EXPECT_EQ(note.count(), 1);
     EXPECT_FALSE(press(HotKey::S));
 
     ASSERT_FALSE(store.manager->suspendSaving());

@@ -182,6 +182,8 @@ public:
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::alertRequested,
             [this](const QString &title, const QString &) { alerts.append(title); });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::closeGridRequested, [this] { ++gridClosed; });
+        QObject::connect(
+            dispatcher.get(), &ClipboardDispatcher::editRequested, [this](int index) { edits.append(index); });
     }
 
     /// Makes the current set exactly \a records, newest first.
@@ -229,6 +231,7 @@ public:
     std::unique_ptr<ClipboardDispatcher> dispatcher;
     QList<std::chrono::microseconds> sleeps;
     QStringList unbuilt;
+    QList<int> edits;
     QStringList alerts;
     int gridClosed = 0;
 };

@@ -160,6 +160,8 @@ void HotKeyController::hotKeyPressed(int id)
         pasteInTurn();
         break;
     case HotKey::N:
+        Q_EMIT noteDialogRequested();
+        break;
     case HotKey::S:
         // Never registered while their dialogs do not exist.
         break;

@@ -83,7 +83,12 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         fn = QString(Names::Delete);
     }
 
-    if (fn == Names::Print || fn == Names::Edit || fn == Names::Menu) {
+    if (fn == Names::Edit) {
+        if (chosen)
+            Q_EMIT editRequested(index);
+        return;
+    }
+    if (fn == Names::Print || fn == Names::Menu) {
         Q_EMIT unbuiltFunctionRequested(fn, index);
         return;
     }

@@ -23,9 +23,9 @@ struct PreferenceValues;
 /// making one clipboard per line or field.
 ///
 /// Functions of windows that are not part of the core (printing, export,
-/// editing, the function menu) are handed on through
-/// unbuiltFunctionRequested(); grid and menu reactions through the other
-/// signals. Main thread only; pastes block it for their pauses.
+/// the function menu) are handed on through unbuiltFunctionRequested(),
+/// editing through editRequested(); grid and menu reactions through the
+/// other signals. Main thread only; pastes block it for their pauses.
 class ClipboardDispatcher final : public QObject
 {
     Q_OBJECT
@@ -61,8 +61,10 @@ public:
 
 Q_SIGNALS:
     /// A function that opens a window the core does not have ("Print...",
-    /// "Export...", "Edit...", "Menu").
+    /// "Export...", "Menu").
     void unbuiltFunctionRequested(const QString &function, int index);
+    /// "Edit...": the editor opens on the clipboard at \a index.
+    void editRequested(int index);
     void gridUpdateRequested(bool fullRebuild);
     /// The grid closes so the previous application is active again.
     void closeGridRequested();

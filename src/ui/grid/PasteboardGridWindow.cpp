@@ -291,6 +291,7 @@ void PasteboardGridWindow::buildMenus()
             m.defaultsItems[which].append(action);
         }
         menu->addSeparator();
+        menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
     }
 }

@@ -129,6 +129,8 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// "New Note..." of the gear menu: the note window opens.
+    void newNoteRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

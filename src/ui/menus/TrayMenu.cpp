@@ -9,6 +9,7 @@ namespace quillbox {
 namespace Names = FunctionNames;
 
 const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
+const QString TrayMenu::kNewNote = QStringLiteral("New Note...");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
@@ -102,6 +103,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
 
     QList<MenuEntry> &entries = model.entries;
     entries.append(MenuEntry::commandEntry(kShowGrid, kShowGrid));
+    entries.append(MenuEntry::commandEntry(kNewNote, kNewNote));
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);

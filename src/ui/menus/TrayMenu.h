@@ -20,6 +20,7 @@ class TrayMenu
 public:
     /// Commands of the owner, the entries that are no clipboard function.
     static const QString kShowGrid; ///< "Display Clipboard Grid"
+    static const QString kNewNote; ///< "New Note...", the note window
     static const QString kQuit;
     static const QString kToggleDeleteMode;
     /// Followed by the size, 0 to 3.
