@@ -12,41 +12,11 @@ out="${1:-$root/docs/screenshots}"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target quillbox >/dev/null
 
-home=$(mktemp -d)
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-# Never the user's own display: the copies would land on their clipboard.
-unset DISPLAY
-# shellcheck source=display.sh
-source "$root/scripts/display.sh"
-quillbox_ensure_display 2>/dev/null
-
-mkfifo "$home/control"
-"$build/src/app/quillbox" --no-first-run-dialog --debug-control "$home/control" 2>"$home/quillbox.log" &
-quillbox_pid=$!
-cleanup() {
-  kill "$quillbox_pid" 2>/dev/null && wait "$quillbox_pid" 2>/dev/null || true
-  kill "${QUILLBOX_WM_PID:-}" "${QUILLBOX_XVFB_PID:-}" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-# Polls a command for up to ten seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  echo "screenshot-notes: gave up waiting for: $*" >&2
-  cat "$home/quillbox.log" >&2
-  return 1
-}
-running() { grep -q "running; saving on" "$home/quillbox.log"; }
-wait_for running
-
-printf '%s' '<p>Meeting moved to <b>Thursday 10:30</b>, room <i>Ravel</i>.</p>' >"$home/copy.html"
-xclip -selection clipboard -t text/html -i "$home/copy.html"
-store_has_items() { [[ $(find "$XDG_DATA_HOME/Quillbox" -type f | wc -l) -gt 2 ]]; }
-wait_for store_has_items
+script_name=screenshot-notes
+# shellcheck source=screenshot-support.sh
+source "$root/scripts/screenshot-support.sh"
+start_quillbox
+copy_text text/html '<p>Meeting moved to <b>Thursday 10:30</b>, room <i>Ravel</i>.</p>'
 
 active_is() { [[ $(xdotool getactivewindow getwindowname 2>/dev/null) == "$1" ]]; }
 shoot() {

@@ -43,13 +43,7 @@ protected:
         }
     }
 
-    QStringList saved() const
-    {
-        QStringList out;
-        for (const ClipboardEntry &entry : quillbox.saved())
-            out.append(entry.displayText());
-        return out;
-    }
+    QStringList saved() const { return quillbox.savedTexts(); }
 
     QuillboxUnderTest quillbox;
 };
