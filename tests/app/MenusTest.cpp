@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -415,6 +416,21 @@ TEST_F(MenusTest, NewNoteInTheTrayOpensTheNoteWindowAndEscapeSavesNothingAndGive
     EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
     EXPECT_EQ(texts().size(), 3);
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+
+    // The grid's gear menu opens it too, and the grid stays up behind it.
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    QAction *newNote = nullptr;
+    for (QAction *action : window().gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("New Note..."))
+            newNote = action;
+    }
+    ASSERT_NE(newNote, nullptr);
+    newNote->trigger();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_TRUE(window().isVisible());
+    note.reject();
+    EXPECT_TRUE(window().isVisible());
 }
 
 TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
