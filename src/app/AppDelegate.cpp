@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/DialogPresenter.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
 #include "app/NotesController.h"
@@ -107,6 +108,7 @@ AppDelegate::~AppDelegate()
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_editController.reset();
     m_notesController.reset();
+    m_dialogPresenter.reset();
     m_trayController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
@@ -580,14 +582,15 @@ void AppDelegate::createPasteEngine()
 
 void AppDelegate::createNotesAndEditing()
 {
-    m_notesController = std::make_unique<NotesController>(
-        *m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values, *m_prefs, m_dialogs, m_gridController.get());
+    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
+    m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
         &NotesController::displayEnterNoteDialog);
     connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),
         &NotesController::displayEnterNoteDialog);
     m_editController = std::make_unique<EditController>(
-        *m_sets, m_files, *m_pasteEngine, *m_dispatcher, *m_recognizer, m_gridController.get());
+        *m_sets, m_files, *m_dispatcher, *m_recognizer, m_gridController.get(), *m_dialogPresenter);
     connect(m_dispatcher.get(), &ClipboardDispatcher::editRequested, m_editController.get(),
         &EditController::editClipboard);
 }

@@ -26,6 +26,7 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class DialogPresenter;
 class EditController;
 class GridController;
 class HotKeyController;
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<DialogPresenter> m_dialogPresenter;
     std::unique_ptr<NotesController> m_notesController;
     std::unique_ptr<EditController> m_editController;
     std::function<bool()> m_trayAvailable;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quillbox {
@@ -35,6 +36,7 @@ DialogPresenter::DialogPresenter(PasteEngine &engine, GridController *grid, QObj
 
 void DialogPresenter::present(QWidget &window)
 {
+    ++m_open;
     m_engine.beginModalFunction();
     m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(true);
     // A grid on screen stays up behind the window instead of closing as
@@ -64,15 +66,21 @@ void DialogPresenter::present(QWidget &window)
 
 void DialogPresenter::dismissed(bool keepModal)
 {
-    if (m_grid)
-        m_grid->window().setHoldOpen(false);
-    giveFocusBack();
+    // Another window of ours still open keeps the keyboard and the grid.
+    if (m_open <= 1) {
+        if (m_grid)
+            m_grid->window().setHoldOpen(false);
+        giveFocusBack();
+    }
     if (!keepModal)
         endAfterPaste();
 }
 
 void DialogPresenter::endAfterPaste()
 {
+    m_open = std::max(m_open - 1, 0);
+    if (m_open > 0)
+        return;
     m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(false);
     m_engine.endModalFunction();
 }

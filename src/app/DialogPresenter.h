@@ -13,6 +13,8 @@ class PasteEngine;
 /// keyboard and takes it away again, as the grid does: while it is open the
 /// hotkeys rest and a grid on screen stays up behind it; when it closes the
 /// focus goes back to the grid, or to the application that was in front.
+/// One presenter serves every such window, so the hotkeys rest until the
+/// last one open has closed.
 class DialogPresenter final : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ private:
 
     PasteEngine &m_engine;
     GridController *m_grid;
+    int m_open = 0; ///< windows shown and not yet ended
 };
 
 } // namespace quillbox

@@ -9,15 +9,15 @@
 
 namespace quillbox {
 
-EditController::EditController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
-    ClipboardDispatcher &dispatcher, const ContentRecognizer &recognizer, GridController *grid, QObject *parent)
+EditController::EditController(ClipboardSetManager &sets, StoreFiles &files, ClipboardDispatcher &dispatcher,
+    const ContentRecognizer &recognizer, GridController *grid, DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_files(files)
     , m_grid(grid)
     , m_editor(sets, dispatcher, recognizer)
     , m_window(std::make_unique<EditClipboardWindow>())
-    , m_presenter(new DialogPresenter(engine, grid, this))
+    , m_presenter(presenter)
 {
     connect(m_window.get(), &QDialog::finished, this, &EditController::finishClipboardEdit);
 }
@@ -39,7 +39,7 @@ void EditController::editClipboard(int index)
         image = ClipboardImages::imageFromItemsOfClipboard(m_sets.clipboards()[index], m_files);
     m_window->prepare(
         m_editing->text, m_editing->formatted, image, m_editing->label, m_editing->locked, m_editing->otherSets);
-    m_presenter->present(*m_window);
+    m_presenter.present(*m_window);
 }
 
 void EditController::finishClipboardEdit(int result)
@@ -56,7 +56,7 @@ void EditController::finishClipboardEdit(int result)
     }
     if (m_grid)
         m_grid->refreshIfShown();
-    m_presenter->dismissed();
+    m_presenter.dismissed();
 }
 
 } // namespace quillbox

@@ -15,7 +15,6 @@ class ContentRecognizer;
 class DialogPresenter;
 class EditClipboardWindow;
 class GridController;
-class PasteEngine;
 class StoreFiles;
 
 /// The clipboard editor in the running program: "Edit..." of a function
@@ -26,8 +25,9 @@ class EditController final : public QObject
 {
     Q_OBJECT
 public:
-    EditController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine, ClipboardDispatcher &dispatcher,
-        const ContentRecognizer &recognizer, GridController *grid, QObject *parent = nullptr);
+    EditController(ClipboardSetManager &sets, StoreFiles &files, ClipboardDispatcher &dispatcher,
+        const ContentRecognizer &recognizer, GridController *grid, DialogPresenter &presenter,
+        QObject *parent = nullptr);
     ~EditController() override;
 
     /// Opens the editor on the clipboard at \a index of the current set;
@@ -43,7 +43,7 @@ private:
     GridController *m_grid;
     ClipboardEditor m_editor;
     std::unique_ptr<EditClipboardWindow> m_window;
-    DialogPresenter *m_presenter;
+    DialogPresenter &m_presenter;
     std::optional<ClipboardEditor::Opening> m_editing;
 };
 

@@ -19,7 +19,7 @@ namespace quillbox {
 
 NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
     ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-    GridController *grid, QObject *parent)
+    GridController *grid, DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_engine(engine)
@@ -29,7 +29,7 @@ NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &ca
     , m_grid(grid)
     , m_saver(std::make_unique<NoteSaver>(sets, capture, engine, dispatcher))
     , m_window(std::make_unique<NoteWindow>())
-    , m_presenter(new DialogPresenter(engine, grid, this))
+    , m_presenter(presenter)
 {
     connect(m_window.get(), &QDialog::finished, this, &NotesController::finishEnterNote);
     connect(m_window.get(), &NoteWindow::passwordRequested, this, &NotesController::generateRandomPassword);
@@ -55,7 +55,7 @@ void NotesController::displayEnterNoteDialog()
         m_sets.clipboardSetForName(m_sets.noteClipboardSetsCurrentName()) == nullptr)
         m_sets.setNoteClipboardSetsCurrentName(QString());
     m_window->prepare(sets.size() >= 2 ? sets : QStringList(), m_sets.noteClipboardSetsCurrentName());
-    m_presenter->present(*m_window);
+    m_presenter.present(*m_window);
 }
 
 void NotesController::clipboardSetChosenFromCreateNote(const QString &name)
@@ -104,12 +104,12 @@ void NotesController::finishEnterNote(int result)
     if (result == NoteWindow::SaveAndPaste && saved == NoteSaver::Result::Saved) {
         m_noteToPaste = note.text;
         m_engine.setPasteingNoteWithGridDisplayed(m_engine.gridDisplayed());
-        m_presenter->dismissed(true);
+        m_presenter.dismissed(true);
         // Once the window has gone, so the keystroke reaches the application.
         QTimer::singleShot(0, this, &NotesController::pasteNote);
         return;
     }
-    m_presenter->dismissed();
+    m_presenter.dismissed();
 }
 
 void NotesController::pasteNote()
@@ -118,7 +118,7 @@ void NotesController::pasteNote()
     m_engine.pasteString(std::exchange(m_noteToPaste, QString()));
     m_engine.restoreGridWindowIfNeededAndTab(false);
     m_engine.setPasteingNoteWithGridDisplayed(false);
-    m_presenter->endAfterPaste();
+    m_presenter.endAfterPaste();
     qCInfo(lcApp) << "pasted a note";
 }
 

@@ -31,7 +31,7 @@ class NotesController final : public QObject
 public:
     NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
         ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-        GridController *grid, QObject *parent = nullptr);
+        GridController *grid, DialogPresenter &presenter, QObject *parent = nullptr);
     ~NotesController() override;
 
     /// Opens the note window, empty, as the key window (or raises it when
@@ -53,7 +53,7 @@ private:
     GridController *m_grid;
     std::unique_ptr<NoteSaver> m_saver;
     std::unique_ptr<NoteWindow> m_window;
-    DialogPresenter *m_presenter;
+    DialogPresenter &m_presenter;
     /// The note that Save and Paste pastes once the window has gone.
     QString m_noteToPaste;
 };

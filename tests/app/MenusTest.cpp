@@ -477,3 +477,21 @@ TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
     EXPECT_EQ(pastedText(), QStringLiteral("2"));
     EXPECT_TRUE(pastedWithCtrlV());
 }
+
+TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(note.isVisible());
+    ASSERT_TRUE(edit.isVisible());
+
+    note.reject();
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the editor is still open";
+    EXPECT_FALSE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag) && note.isVisible());
+    edit.reject();
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    EXPECT_TRUE(note.isVisible());
+}
