@@ -66,14 +66,16 @@ void DialogPresenter::present(QWidget &window)
 
 void DialogPresenter::dismissed(bool keepModal)
 {
+    // A paste follows: the grid stays up through it and comes back after.
+    if (keepModal)
+        return;
     // Another window of ours still open keeps the keyboard and the grid.
     if (m_open <= 1) {
         if (m_grid)
             m_grid->window().setHoldOpen(false);
         giveFocusBack();
     }
-    if (!keepModal)
-        endAfterPaste();
+    endAfterPaste();
 }
 
 void DialogPresenter::endAfterPaste()
@@ -81,6 +83,8 @@ void DialogPresenter::endAfterPaste()
     m_open = std::max(m_open - 1, 0);
     if (m_open > 0)
         return;
+    if (m_grid)
+        m_grid->window().setHoldOpen(false);
     m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(false);
     m_engine.endModalFunction();
 }

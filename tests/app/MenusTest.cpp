@@ -495,3 +495,19 @@ TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed
     ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
     EXPECT_TRUE(note.isVisible());
 }
+
+TEST_F(MenusTest, SaveAndPasteOverTheGridPastesWhereTheFocusWasAndTheGridComesBack)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.noteField()->setPlainText(QStringLiteral("over the grid"));
+    note.saveAndPasteButton()->click();
+    EXPECT_TRUE(window().isVisible()) << "the grid stays up while the note is pasted";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+    EXPECT_EQ(pastedText(), QStringLiteral("over the grid"));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(delegate->pasteEngine()->gridDisplayed());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+}
