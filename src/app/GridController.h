@@ -78,6 +78,8 @@ public:
     void closeGridGivingFocusBack();
 
 Q_SIGNALS:
+    /// The gear menu's "Open Preferences".
+    void preferencesRequested();
     /// "New Note..." was chosen in the grid's menu.
     void newNoteRequested();
 

@@ -83,12 +83,17 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         fn = QString(Names::Delete);
     }
 
+    if (fn == Names::Print) {
+        if (chosen)
+            Q_EMIT printRequested(index);
+        return;
+    }
     if (fn == Names::Edit) {
         if (chosen)
             Q_EMIT editRequested(index);
         return;
     }
-    if (fn == Names::Print || fn == Names::Menu) {
+    if (fn == Names::Menu) {
         Q_EMIT unbuiltFunctionRequested(fn, index);
         return;
     }
@@ -330,7 +335,8 @@ void ClipboardDispatcher::paste(int index, const QString &function)
         return;
     }
     if (function == Names::Export) {
-        Q_EMIT unbuiltFunctionRequested(function, index);
+        if (index != -1)
+            Q_EMIT exportRequested(index);
         return;
     }
 

@@ -9,6 +9,9 @@ namespace quillbox {
 namespace Names = FunctionNames;
 
 const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
+const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
+const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
+const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
 const QString TrayMenu::kNewNote = QStringLiteral("New Note...");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
@@ -103,6 +106,11 @@ TrayMenu::Model TrayMenu::build(const Context &c)
 
     QList<MenuEntry> &entries = model.entries;
     entries.append(MenuEntry::commandEntry(kShowGrid, kShowGrid));
+    entries.append(MenuEntry::commandEntry(kOpenPreferences, kOpenPreferences));
+    entries.append(MenuEntry::commandEntry(kSearch, kSearch));
+    MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
+    searchAgain.enabled = c.searchText && c.setNames.size() >= 2;
+    entries.append(searchAgain);
     entries.append(MenuEntry::commandEntry(kNewNote, kNewNote));
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {

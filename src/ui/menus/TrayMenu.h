@@ -20,6 +20,10 @@ class TrayMenu
 public:
     /// Commands of the owner, the entries that are no clipboard function.
     static const QString kShowGrid; ///< "Display Clipboard Grid"
+    static const QString kOpenPreferences; ///< "Open Preferences"
+    static const QString kSearch; ///< "Search Clipboards..."
+    /// "Search Again In Another Set", with the grid search field's text.
+    static const QString kSearchAgain;
     static const QString kNewNote; ///< "New Note...", the note window
     static const QString kQuit;
     static const QString kToggleDeleteMode;
@@ -39,6 +43,8 @@ public:
         /// 0 one line of at most 60 characters; 1 three lines; 2 six lines; 3 the whole text.
         int menuSize = 0;
         bool deleteMode = false;
+        /// The grid's search field holds a text.
+        bool searchText = false;
         bool saveClipboards = true;
         QStringList setNames;
         QString currentSetName;
