@@ -48,7 +48,7 @@ wait_for on_screen "4711-0815-2342"
 sleep 0.5
 mkdir -p "$out"
 screen_width=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
-scrot --overwrite --autoselect "$((screen_width - 420)),0,420,380" "$out/tray-menu.png"
+scrot --overwrite --autoselect "$((screen_width - 420)),0,420,470" "$out/tray-menu.png"
 echo "saved $out/tray-menu.png"
 
 read -r entry_x entry_y <<<"$(locate "4711-0815-2342")"
@@ -57,5 +57,5 @@ wait_for on_screen "4711-0815-2342>Paste As Separate Fields"
 read -r function_x function_y <<<"$(locate "4711-0815-2342>Paste As Separate Fields")"
 xdotool mousemove "$function_x" "$entry_y" mousemove "$function_x" "$function_y"
 sleep 0.5
-scrot --overwrite --autoselect "$((screen_width - 660)),0,660,470" "$out/tray-function-menu.png"
+scrot --overwrite --autoselect "$((screen_width - 660)),0,660,600" "$out/tray-function-menu.png"
 echo "saved $out/tray-function-menu.png"
