@@ -6,6 +6,9 @@
 
 home=$(mktemp -d)
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+# The program's locks and its socket for a second start, apart from the user's.
+export XDG_RUNTIME_DIR="$home/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # Never the user's own display: the copies would land on their clipboard.
 unset DISPLAY
 # shellcheck source=display.sh
