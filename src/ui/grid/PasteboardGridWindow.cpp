@@ -304,6 +304,7 @@ void PasteboardGridWindow::buildMenus()
             m.defaultsItems[which].append(action);
         }
         menu->addSeparator();
+        menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
