@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace quillbox {
 
 namespace {
@@ -50,13 +52,21 @@ SearchController::SearchController(ClipboardSetManager &sets, StoreFiles &files,
         if (!window->options().searchFor.isEmpty())
             search->searchAsTyped(window->options());
     });
-    connect(window, &SearchWindow::stepRequested, this,
-        [window, search](bool forward) { search->step(window->options(), forward); });
+    connect(window, &SearchWindow::stepRequested, this, [this, window, search](bool forward) {
+        m_pasteWhenFound = false;
+        search->step(window->options(), forward);
+    });
+    connect(window, &SearchWindow::searchChanged, this, [this] { m_pasteWhenFound = false; });
+    connect(window, &SearchWindow::pasteRequestedBeforeFound, this, [this] { m_pasteWhenFound = m_search->busy(); });
     connect(search, &ClipboardSearch::found, this, [this](const SearchMatch &match) {
-        if (m_window->isVisible())
-            m_window->showFound(match, m_sets.gClipboardSets().size() >= 2);
+        if (!m_window->isVisible())
+            return;
+        m_window->showFound(match, m_sets.gClipboardSets().size() >= 2);
+        if (std::exchange(m_pasteWhenFound, false))
+            m_window->choose(QStringLiteral("Paste"));
     });
     connect(search, &ClipboardSearch::notFound, this, [this] {
+        m_pasteWhenFound = false;
         if (m_window->isVisible())
             m_window->showNotFound();
     });

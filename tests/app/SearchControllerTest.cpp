@@ -78,6 +78,7 @@ public:
         fake.workspace.bringToFront(editor);
         ClipboardSetManager &sets = delegate->setManager();
         copy(QStringLiteral("alpha report"));
+        sets.saveCurrentClipboardSet();
         sets.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), false);
         copy(QStringLiteral("beta invoice"));
         copy(QStringLiteral("gamma"));
@@ -120,7 +121,7 @@ TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndRe
 {
     searchFor(QStringLiteral("INVOICE"));
     EXPECT_TRUE(delegate->pasteEngine()->runningModal());
-    QTRY_VERIFY_WITH_TIMEOUT(window().found().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
     EXPECT_EQ(window().found()->setName, QStringLiteral("Work"));
     EXPECT_EQ(window().found()->clipboard.displayText(), QStringLiteral("beta invoice"));
     EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("searchFoundSet"))->text(), QStringLiteral("Work"));
@@ -139,10 +140,20 @@ TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndRe
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
 }
 
+TEST_F(SearchControllerTest, ReturnBeforeTheAnswerPastesWhatTheSearchFinds)
+{
+    searchFor(QStringLiteral("report"));
+    // The answer comes through the event loop, which has not run since the typing.
+    ASSERT_FALSE(window().found().has_value());
+    QTest::keyClick(window().searchTerm(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastedText() == QStringLiteral("alpha report"); }, 5000));
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)
 {
     searchFor(QStringLiteral("nowhere"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().notFoundLabel()->isVisibleTo(&window()), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().notFoundLabel()->isVisibleTo(&window()); }, 5000));
     const qsizetype strokes = fake.keyEvents.keyStrokes().size();
     QTest::keyClick(window().searchTerm(), Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
@@ -154,13 +165,13 @@ TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)
 TEST_F(SearchControllerTest, ShowInGridMakesTheSetCurrentAndShowsTheGridASecondLater)
 {
     searchFor(QStringLiteral("gamma"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().found().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
     QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("showInGridButton")), Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
     PasteboardGridWindow &grid = delegate->gridController()->window();
     EXPECT_FALSE(grid.gridDisplayed());
-    QTRY_VERIFY_WITH_TIMEOUT(grid.gridDisplayed(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.gridDisplayed(); }, 5000));
 }
 
 TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCurrentOrShakesTheGrid)
@@ -169,13 +180,14 @@ TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCu
     SearchController &search = *delegate->searchController();
     grid.searchField()->setText(QStringLiteral("Beta"));
     search.searchNextClipboardSet();
-    QTRY_COMPARE_WITH_TIMEOUT(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return delegate->setManager().clipboardSetsCurrentName() == QStringLiteral("Work"); }, 5000));
     EXPECT_EQ(grid.searchField()->text(), QStringLiteral("Beta"));
 
     // Only the current set holds it: nothing changes.
     grid.searchField()->setText(QStringLiteral("gamma"));
     search.searchNextClipboardSet();
-    QTRY_VERIFY_WITH_TIMEOUT(!search.search().busy(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.search().busy(); }, 5000));
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
 }
 

@@ -166,7 +166,7 @@ void SearchWindow::build()
         if (m_found)
             choose(QStringLiteral("Paste"));
         else if (!m_searchTerm->text().isEmpty())
-            Q_EMIT stepRequested(true);
+            Q_EMIT pasteRequestedBeforeFound();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_searchFoundText, &FoundTextView::pasteRequested, this, [this] {
