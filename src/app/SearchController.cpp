@@ -136,6 +136,7 @@ void SearchController::assureKeyWindow()
 
 void SearchController::giveFocusBack()
 {
+    m_search->end();
     m_engine.endModalFunction();
     if (!m_engine.gridDisplayed())
         m_engine.activateFrontApplication();
@@ -156,6 +157,7 @@ void SearchController::searchFunctionChosen(const QString &function)
     if (!found)
         return;
     if (function == SearchWindow::kShowClipboardInGrid) {
+        m_search->end();
         m_engine.endModalFunction();
         if (m_sets.gClipboardSets().size() >= 2 && found->setName != m_sets.clipboardSetsCurrentName()) {
             m_sets.saveCurrentClipboardSet();

@@ -18,8 +18,10 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/search/SearchWindow.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -172,6 +174,22 @@ TEST_F(SearchControllerTest, ShowInGridMakesTheSetCurrentAndShowsTheGridASecondL
     PasteboardGridWindow &grid = delegate->gridController()->window();
     EXPECT_FALSE(grid.gridDisplayed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.gridDisplayed(); }, 5000));
+}
+
+TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogAndClosingItEndsTheModalState)
+{
+    PasteboardGridWindow &grid = delegate->gridController()->window();
+    QAction *search = nullptr;
+    for (QAction *action : grid.gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("Search Clipboards..."))
+            search = action;
+    }
+    ASSERT_NE(search, nullptr);
+    search->trigger();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal());
+    window().reject();
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }
 
 TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCurrentOrShakesTheGrid)

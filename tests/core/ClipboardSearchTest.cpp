@@ -255,6 +255,14 @@ TEST_F(SearchAcrossSetsTest, ATypedSearchReplacesTheOneBeforeAndStepsGoOnFromIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(found.size(), 3);
     EXPECT_FALSE(search.busy());
+
+    // Closing the dialog drops what was asked and not answered.
+    search.step(lookFor(QStringLiteral("plan")), true);
+    search.end();
+    EXPECT_FALSE(search.busy());
+    search.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(found.size() + notFound.size(), 4);
 }
 
 } // namespace quillbox::test
