@@ -237,6 +237,18 @@ TEST_F(SearchAcrossSetsTest, ReadsOtherSetsFromTheirFoldersAndTheCurrentOneFromM
     EXPECT_EQ(NextSetSearch::find(single, QStringLiteral("plan")), std::nullopt);
 }
 
+TEST_F(SearchAcrossSetsTest, LeavesASetItCannotReadAsItIsOnDisk)
+{
+    const QString metadata =
+        store.manager->filePathForClipboardSet(QStringLiteral("Work")) + QStringLiteral("/metadata");
+    QFile damaged(metadata);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a set");
+    damaged.close();
+    EXPECT_EQ(AllSetsSearch::matches(*store.manager, lookFor(QStringLiteral("plan"))).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(metadata));
+}
+
 TEST_F(SearchAcrossSetsTest, PastesAFoundClipboardOfAnotherSetFromItsOwnFolder)
 {
     FoundClipboardFunctions functions(*engine, store.files);

@@ -807,7 +807,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
 }
 
 ClipboardList ClipboardSetManager::savedClipboardsInFolder(
-    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected)
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected, bool setAsideUnreadable)
 {
     ClipboardList list;
     list.reserve(expected);
@@ -819,7 +819,8 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
-            UnreadableMetadata::setAside(onDisk);
+            if (setAsideUnreadable)
+                UnreadableMetadata::setAside(onDisk);
         }
         return list;
     }
@@ -832,7 +833,7 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
             whole = false;
         }
     }
-    if (!whole)
+    if (!whole && setAsideUnreadable)
         UnreadableMetadata::setAside(onDisk);
     return list;
 }
