@@ -246,7 +246,9 @@ TEST_F(SearchAcrossSetsTest, LeavesASetItCannotReadAsItIsOnDisk)
     damaged.write("not a set");
     damaged.close();
     EXPECT_EQ(AllSetsSearch::matches(*store.manager, lookFor(QStringLiteral("plan"))).size(), 1);
+    // No copy is kept aside: that would keep the writer from tidying the folder.
     EXPECT_TRUE(QFileInfo::exists(metadata));
+    EXPECT_FALSE(QFileInfo::exists(metadata + QStringLiteral(".corrupt")));
 }
 
 TEST_F(SearchAcrossSetsTest, PastesAFoundClipboardOfAnotherSetFromItsOwnFolder)
