@@ -223,6 +223,9 @@ void TrayController::runCommand(const QString &command)
 {
     if (command == TrayMenu::kShowGrid) {
         m_engine.showClipboards();
+    } else if (command == TrayMenu::kOpenPreferences) {
+        if (m_hooks.openPreferences)
+            m_hooks.openPreferences();
     } else if (command == TrayMenu::kSearch) {
         Q_EMIT searchDialogRequested();
     } else if (command == TrayMenu::kSearchAgain) {

@@ -51,6 +51,8 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
+        /// Opens the preferences window.
+        std::function<void()> openPreferences;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
@@ -61,6 +63,8 @@ public:
     /// Shows, changes or removes the icon as the preferences say. Without a
     /// tray the user is told once, naming \a gridHotKey (empty: none is on).
     void applyPreferences(const QString &gridHotKey);
+    /// Takes the icon away (while the preferences window is open).
+    void removeIcon();
 
     /// What opening the menu does: remembers the application in front, puts
     /// the grid away and rebuilds the menu.
@@ -88,7 +92,6 @@ Q_SIGNALS:
 
 private:
     void createIcon();
-    void removeIcon();
     void chosen(const MenuEntry &entry);
     void carryOut(const MenuEntry &entry);
     void runCommand(const QString &command);

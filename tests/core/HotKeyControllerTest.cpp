@@ -273,7 +273,7 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     EXPECT_FALSE(store.manager->suspendSaving());
 }
 
-TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridOverAnotherApplicationAndClosesItOverOurs)
+TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridUnlessItIsShownOverOurs)
 {
     enableAll();
     QSignalSpy shown(engine.get(), &PasteEngine::showGridRequested);
@@ -289,14 +289,22 @@ TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridOverAnotherApplicationAndC
     EXPECT_EQ(closed.size(), 1);
     EXPECT_FALSE(engine->gridDisplayed());
 
+    // A window of ours other than the grid is in front (a notice telling the
+    // user to press this very hotkey): the grid comes up.
+    press(HotKey::Main);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(engine->gridDisplayed());
+    press(HotKey::Main);
+    EXPECT_EQ(closed.size(), 2);
+
     // Paste-multiple mode keeps the grid up over other applications: the
     // hotkey closes a shown grid even there, and shows a hidden one.
     store.preferences.pasteMultiple = true;
     workspace.bringToFront(editor);
     press(HotKey::Main);
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.size(), 3);
     press(HotKey::Main);
-    EXPECT_EQ(closed.size(), 2);
+    EXPECT_EQ(closed.size(), 3);
 }
 
 TEST_F(HotKeyControllerTest, TheSizeHotKeySwitchesToTenAndBackWithoutStoringTheSwitch)

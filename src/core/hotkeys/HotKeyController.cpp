@@ -191,7 +191,9 @@ void HotKeyController::toggleGrid()
         // so only a grid that is not shown at all comes up.
         show = !m_engine.gridDisplayed();
     } else {
-        show = !quillboxActive();
+        // Only a grid that is up closes: with another window of ours in front
+        // (a notice naming this hotkey), the press means "show".
+        show = !(quillboxActive() && m_engine.gridDisplayed());
     }
     if (show) {
         m_engine.showClipboards();

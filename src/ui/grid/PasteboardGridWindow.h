@@ -129,6 +129,8 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// "Open Preferences" in the gear menu.
+    void preferencesRequested();
     /// The gear menu's search entries: the search dialog, and the next set
     /// holding the search field's text.
     void searchDialogRequested();
@@ -169,7 +171,14 @@ private:
     PasteboardsGrid *m_grid = nullptr;
     QWidget *m_titleBar = nullptr;
     /// Where the left button went down on the title bar, until it moves the panel.
-    std::optional<QPointF> m_titleBarPress;
+    /// A press on the title bar, which becomes a move once the pointer goes far enough.
+    struct TitleBarDrag
+    {
+        QPointF pressed;
+        QPoint windowAtPress;
+        bool moving = false;
+    };
+    std::optional<TitleBarDrag> m_titleBarDrag;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
     QComboBox *m_titleBarSetsPopup = nullptr;

@@ -9,6 +9,7 @@ namespace quillbox {
 namespace Names = FunctionNames;
 
 const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
+const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
 const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
 const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
@@ -104,6 +105,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
 
     QList<MenuEntry> &entries = model.entries;
     entries.append(MenuEntry::commandEntry(kShowGrid, kShowGrid));
+    entries.append(MenuEntry::commandEntry(kOpenPreferences, kOpenPreferences));
     entries.append(MenuEntry::commandEntry(kSearch, kSearch));
     MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
     searchAgain.enabled = c.searchText && c.setNames.size() >= 2;

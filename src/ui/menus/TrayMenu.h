@@ -20,6 +20,7 @@ class TrayMenu
 public:
     /// Commands of the owner, the entries that are no clipboard function.
     static const QString kShowGrid; ///< "Display Clipboard Grid"
+    static const QString kOpenPreferences; ///< "Open Preferences"
     static const QString kSearch; ///< "Search Clipboards..."
     /// "Search Again In Another Set", with the grid search field's text.
     static const QString kSearchAgain;
