@@ -103,6 +103,8 @@ protected:
 
 TEST_F(SearchEndToEnd, TheHotkeyOpensTheSearchTypingFindsAClipboardOfTheOtherSetAndReturnPastesIt)
 {
+    EXPECT_TRUE(quillbox.helpText().contains(QStringLiteral("\n  Ctrl+Alt+S: open the hotkey search dialog\n")))
+        << qPrintable(quillbox.helpText());
     ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=SearchTarget")});
     ASSERT_TRUE(entry.focus());
     ASSERT_TRUE(waitFor([&] { return activeWindow() == entry.window(); }));
