@@ -16,6 +16,7 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/menus/EntryMenu.h"
 #include "ui/search/SearchWindow.h"
 
 #include <QAction>
@@ -150,6 +151,21 @@ TEST_F(SearchControllerTest, ReturnBeforeTheAnswerPastesWhatTheSearchFinds)
     QTest::keyClick(window().searchTerm(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pastedText() == QStringLiteral("alpha report"); }, 5000));
     EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(SearchControllerTest, AFunctionOfTheMenuFromTheKeyboardPastesTheClipboardFound)
+{
+    searchFor(QStringLiteral("invoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
+    QTest::keyClick(window().searchTerm(), Qt::Key_F10, Qt::ShiftModifier);
+    EntryMenu *menu = delegate->searchController()->functionMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *unformatted = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
+    ASSERT_NE(unformatted, nullptr);
+    unformatted->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000));
+    EXPECT_EQ(pastedText(), QStringLiteral("beta invoice"));
+    EXPECT_EQ(fake.workspace.frontmostApplication().bundleIdentifier, editor.bundleIdentifier);
 }
 
 TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)

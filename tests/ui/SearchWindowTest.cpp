@@ -88,4 +88,12 @@ TEST(SearchWindowTest, EditingTheSearchForgetsWhatWasFoundAndTheButtonsNeedAText
     ASSERT_EQ(steps.size(), 2);
     EXPECT_TRUE(steps.at(0).at(0).toBool());
     EXPECT_FALSE(steps.at(1).at(0).toBool());
+
+    // The function menu from the keyboard, once something is found.
+    QSignalSpy menu(&window, &SearchWindow::functionMenuRequested);
+    QTest::keyClick(window.searchTerm(), Qt::Key_Menu);
+    EXPECT_TRUE(menu.isEmpty());
+    window.showFound(matchOf(ClipboardEntry(QStringLiteral("abc")), 0, 2), false);
+    QTest::keyClick(window.searchTerm(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(menu.size(), 1);
 }

@@ -346,6 +346,15 @@ bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
             Q_EMIT stepRequested(key->key() == Qt::Key_Down);
             return true;
         }
+        // The menu key, or Shift+F10, opens the function menu from the keyboard.
+        const bool menuKey =
+            key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && m_found) {
+            QWidget *view = m_found->clipboard.displaysImage() ? static_cast<QWidget *>(m_searchFoundImage)
+                                                               : static_cast<QWidget *>(m_searchFoundText);
+            Q_EMIT functionMenuRequested(view->mapToGlobal(view->rect().center()));
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -24,7 +24,8 @@ class FoundTextView;
 /// searching and what a choice does belong to its owner.
 ///
 /// Keys: Return pastes the clipboard found (or the one being looked for),
-/// Down and Up step to older and newer matches, Escape closes.
+/// Down and Up step to older and newer matches, the menu key (or Shift+F10)
+/// opens the function menu of the clipboard found, Escape closes.
 class SearchWindow final : public QDialog
 {
     Q_OBJECT
