@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/KeyWindow.h"
 #include "core/functions/FunctionNames.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -16,9 +17,7 @@
 #include "ui/search/FoundTextView.h"
 #include "ui/search/SearchWindow.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 
 #include <utility>
@@ -124,13 +123,8 @@ void SearchController::assureKeyWindow()
     SearchWindow *window = m_window.get();
     if (!window->isVisible())
         return;
-    QList<QRect> screens;
-    const QList<QScreen *> all = QGuiApplication::screens();
-    for (const QScreen *screen : all)
-        screens.append(screen->availableGeometry());
-    m_engine.stopModalAndMakeKey(
-        window->frameGeometry(), screens, [window] { return window->isActiveWindow(); },
-        [window] { window->searchTerm()->setFocus(Qt::ActiveWindowFocusReason); },
+    KeyWindow::assure(
+        m_engine, *window, [window] { window->searchTerm()->setFocus(Qt::ActiveWindowFocusReason); },
         [window] { return window->isVisible(); });
 }
 
