@@ -11,8 +11,10 @@
 #include "core/search/FoundClipboardFunctions.h"
 #include "core/search/SearchCorpus.h"
 #include "core/store/ClipboardSetManager.h"
+#include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/search/FoundTextView.h"
 #include "ui/search/SearchWindow.h"
@@ -107,6 +109,8 @@ void SearchController::displayHotkeySearchDialog()
     m_engine.beginModalFunction();
     // The grid stays up while the dialog has the keyboard.
     m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(true);
+    if (m_engine.gridDisplayed())
+        m_grid.window().grid()->removeToolTip();
     m_window->setShowTextAsIs(m_prefs.boolForKey(kShowTextAsIs));
     m_window->clearForOpening();
     m_search->begin(SearchCorpus::fromSets(m_sets));
