@@ -106,9 +106,8 @@ void SearchController::displayHotkeySearchDialog()
         m_window->activateWindow();
         return;
     }
+    // Hotkeys wait and the tray menu stays empty until the dialog has gone.
     m_engine.beginModalFunction();
-    // The grid stays up while the dialog has the keyboard.
-    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(true);
     if (m_engine.gridDisplayed())
         m_grid.window().grid()->removeToolTip();
     m_window->setShowTextAsIs(m_prefs.boolForKey(kShowTextAsIs));
@@ -118,7 +117,6 @@ void SearchController::displayHotkeySearchDialog()
     m_window->raise();
     m_window->activateWindow();
     m_engine.activateOwnWindow(m_window->winId());
-    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(false);
     QTimer::singleShot(kKeyWindowCheckDelayMs, this, &SearchController::assureKeyWindow);
 }
 
