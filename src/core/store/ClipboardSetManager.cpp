@@ -979,7 +979,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
 }
 
 ClipboardList ClipboardSetManager::savedClipboardsInFolder(
-    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected)
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected, bool setAsideUnreadable)
 {
     ClipboardList list;
     list.reserve(expected);
@@ -991,7 +991,8 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
-            UnreadableMetadata::setAside(onDisk);
+            if (setAsideUnreadable)
+                UnreadableMetadata::setAside(onDisk);
         }
         return list;
     }
@@ -1004,7 +1005,7 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
             whole = false;
         }
     }
-    if (!whole)
+    if (!whole && setAsideUnreadable)
         UnreadableMetadata::setAside(onDisk);
     return list;
 }
