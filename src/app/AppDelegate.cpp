@@ -454,6 +454,7 @@ bool AppDelegate::initBasedOnPreferences()
         } else {
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
+        m_sets->setSharedStore(m_dropbox);
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {

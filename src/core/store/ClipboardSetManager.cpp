@@ -7,6 +7,7 @@
 #include "core/store/FileClaims.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetFolderName.h"
+#include "core/store/SetListMerge.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
 #include "core/store/UnreadableMetadata.h"
@@ -17,8 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -104,15 +108,136 @@ std::optional<QString> fileInFolder(const QString &folder, const QString &record
     return QDir(folder).filePath(name);
 }
 
+// Without a time-zone lookup: the writer thread asks too.
 std::optional<QDateTime> modificationTime(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    return info.lastModified().toUTC();
+    return StoreFiles::modificationTime(path);
+}
+
+// The copies a sync tool makes of a file both computers changed: Dropbox
+// and Nextcloud add " (... conflicted copy ...)", Syncthing
+// ".sync-conflict-...", each before a ".kdx" of a sealed file. Answers the
+// names that stand for \a name in \a folder, as found on disk.
+QStringList conflictCopies(const QString &folder, const QString &name, bool encrypted)
+{
+    QStringList copies;
+    const QStringList names =
+        QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &candidate : names) {
+        if (candidate.endsWith(StoreFiles::EncryptedSuffix) != encrypted)
+            continue;
+        const QString marker = candidate.mid(name.size());
+        if (marker.startsWith(QLatin1StringView(" (")) && marker.contains(QLatin1StringView("conflicted copy")))
+            copies.append(candidate);
+        else if (marker.startsWith(QLatin1StringView(".sync-conflict-")))
+            copies.append(candidate);
+    }
+    return copies;
+}
+
+QString plainName(QString name)
+{
+    if (name.endsWith(StoreFiles::EncryptedSuffix))
+        name.chop(StoreFiles::EncryptedSuffix.size());
+    return name;
+}
+
+ClipboardList listFromCbor(const QCborValue &root)
+{
+    ClipboardList list;
+    for (const auto &value : root.toArray()) {
+        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
+            list.append(std::move(*entry));
+    }
+    return list;
+}
+
+// A set's list as the other programs sharing the store left it: its
+// metadata with the records of every conflict copy of it added.
+struct DiskList
+{
+    ClipboardList records;
+    QStringList conflicts; ///< the copies read, as named on disk
+    bool metadataRead = false;
+};
+
+DiskList readDiskList(StoreFiles &files, const QString &folder)
+{
+    DiskList disk;
+    const std::optional<QCborValue> root = files.unarchive(folder + QLatin1Char('/') + kMetadata);
+    if (root && root->isArray()) {
+        disk.records = listFromCbor(*root);
+        disk.metadataRead = true;
+    }
+    for (const QString &name : conflictCopies(folder, kMetadata, files.encrypted())) {
+        const std::optional<QCborValue> copy = files.unarchive(folder + QLatin1Char('/') + plainName(name));
+        if (!copy || !copy->isArray())
+            continue;
+        SetListMerge::unite(disk.records, listFromCbor(*copy));
+        disk.conflicts.append(name);
+    }
+    return disk;
+}
+
+// The files the records name in their set folder: items and previews.
+QSet<QString> namedFiles(const ClipboardList &list)
+{
+    QSet<QString> names;
+    for (const ClipboardEntry &record : list) {
+        if (record.itemsPath())
+            names.insert(QFileInfo(*record.itemsPath()).fileName());
+        if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
+            names.insert(QFileInfo(*record.toolTipImagePath()).fileName());
+    }
+    names.remove(QString());
+    return names;
+}
+
+// When the file came to this computer: a sync tool may give it the time
+// it was written elsewhere, but its inode changes as it arrives here.
+QDateTime arrivedAt(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    const auto seconds = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 } // namespace
+
+struct ClipboardSetManager::FolderBases
+{
+    struct Base
+    {
+        QSet<QString> keys;
+        QSet<QString> files;
+        std::optional<QDateTime> time; ///< of the metadata then
+    };
+
+    std::optional<Base> get(const QString &folder)
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = bases.constFind(QDir::cleanPath(folder));
+        return it == bases.cend() ? std::nullopt : std::optional<Base>(*it);
+    }
+    /// Records \a list as read from or written to \a folder. What was seen
+    /// there once stays known: a record that left the list was deleted, and
+    /// comes back from no other writer's older list.
+    void set(const QString &folder, const ClipboardList &list, std::optional<QDateTime> time)
+    {
+        const QSet<QString> keys = SetListMerge::keys(list);
+        const QSet<QString> files = namedFiles(list);
+        QMutexLocker lock(&mutex);
+        Base &base = bases[QDir::cleanPath(folder)];
+        base.keys.unite(keys);
+        base.files.unite(files);
+        base.time = std::move(time);
+    }
+
+    QMutex mutex;
+    QHash<QString, Base> bases;
+};
 
 struct ClipboardSetManager::Private
 {
@@ -123,8 +248,11 @@ struct ClipboardSetManager::Private
         quint64 id = 0;
     };
 
-    // Declared before the queue, so that it outlives the writer's last job.
+    // Declared before the queue, so that they outlive the writer's last job.
     FileClaims claims;
+    FolderBases bases;
+    /// The names of the sets as last read or written.
+    QSet<QString> setsBase;
     SaveQueue saveQueue;
     QTimer saveSoon;
     QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
@@ -244,7 +372,7 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
         m_setsInfo->current = name;
-        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+        writeSetsInfo();
     }
     // The set is read from disk: a write of it still queued would be missed.
     waitForSaves();
@@ -608,6 +736,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
         return OpenResult::SetsInfoCorrupt;
     }
     m_setsInfo = std::move(info);
+    d->setsBase = SetListMerge::setNames(*m_setsInfo);
     makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     QStringList names;
     names.reserve(m_setsInfo->sets.size());
@@ -645,8 +774,10 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         return OpenResult::SetsInfoCorrupt;
     const bool encrypted = QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix);
     m_files.setEncrypted(encrypted);
+    // Another date, earlier or later, is another writer's: a sync tool may
+    // keep the date a file had on the computer that wrote it.
     const std::optional<QDateTime> setsInfoTime = modificationTime(suffixed(m_setsInfoPath, encrypted));
-    if (setsInfoTime && *setsInfoTime > m_files.lastReadTimeSetsInfo()) {
+    if (setsInfoTime && *setsInfoTime != m_files.lastReadTimeSetsInfo()) {
         const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
         std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
         if (!info) {
@@ -660,28 +791,96 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
             return OpenResult::SetsInfoCorrupt;
         }
         qCInfo(lcStore) << "sets information changed on disk; reloading";
-        m_setsInfo = std::move(info);
-        readSetsInfo();
-        groupLockedClipboards();
+        // Sets added here and changes to the current set not yet written
+        // survive; the other writer's sets and its current set are taken.
+        const bool setsChanged = m_clipboardSetsChanged;
+        SetsInfo merged = SetListMerge::mergeSets(
+            *m_setsInfo, *info, d->setsBase, setsChanged ? m_clipboardSetsCurrentName : QString());
+        d->setsBase = SetListMerge::setNames(*info);
+        const bool keepWriting = setsChanged || merged.sets != info->sets;
+        if (merged.current == m_clipboardSetsCurrentName) {
+            // The same set stays current: its list is merged below, not read anew.
+            m_setsInfo = std::move(merged);
+            m_noteClipboardSetsCurrentName = m_setsInfo->noteCurrent;
+            setCurrentClipboardSetLockedStatus();
+        } else {
+            // What was captured into the set being left goes to its folder first.
+            if (m_clipboardsChanged) {
+                saveCurrentClipboardsInBackground();
+                m_clipboardsChanged = false;
+            }
+            m_setsInfo = std::move(merged);
+            readSetsInfo();
+            groupLockedClipboards();
+        }
+        m_clipboardSetsChanged = keepWriting;
     }
     // While a write of ours is in flight, the file's new date is not yet
     // recorded as ours; the next check looks again.
     if (d->saveQueue.pendingJobs() > 0)
         return OpenResult::Opened;
-    const QString metadata = filePathForClipboardSet(m_clipboardSetsCurrentName) + QLatin1Char('/') + kMetadata;
-    const std::optional<QDateTime> metadataTime = modificationTime(suffixed(metadata, encrypted));
-    if (metadataTime && *metadataTime > m_files.lastReadTimeCurrentClipboards()) {
-        qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; reloading";
-        m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
-        m_files.updateLastReadTime(metadata);
-        rememberListOnDisk();
-        m_clipboardsChanged = false;
-        recomputeMatchTypes();
-        recountLockedClipboards();
-        groupLockedClipboards();
-        Q_EMIT clipboardListChanged();
-    }
+    const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
+    const std::optional<QDateTime> metadataTime =
+        modificationTime(suffixed(folder + QLatin1Char('/') + kMetadata, encrypted));
+    if ((metadataTime && *metadataTime != m_files.lastReadTimeCurrentClipboards()) ||
+        (m_sharedStore && !conflictCopies(folder, kMetadata, encrypted).isEmpty()))
+        mergeCurrentListFromDisk();
     return OpenResult::Opened;
+}
+
+void ClipboardSetManager::mergeCurrentListFromDisk()
+{
+    const QString folder = gCurrentClipboardSetPath();
+    const QString metadata = suffixed(folder + QLatin1Char('/') + kMetadata, m_files.encrypted());
+    const std::optional<FolderBases::Base> base = d->bases.get(folder);
+    const DiskList disk = readDiskList(m_files, folder);
+    if (!disk.metadataRead) {
+        // Damaged by the other writer: what we hold stays, and a copy of the
+        // file is kept for whatever it names.
+        qCWarning(lcStore) << "metadata of set" << m_clipboardSetsCurrentName << "changed and cannot be read";
+        if (UnreadableMetadata::setAside(metadata))
+            m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+        return;
+    }
+    qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; merging";
+    SetListMerge::Result merged = SetListMerge::merge(m_clipboards, disk.records, base ? base->keys : QSet<QString>());
+    d->bases.set(folder, disk.records, modificationTime(metadata));
+    const QSet<QString> onDisk = SetListMerge::keys(disk.records);
+    m_clipboards = std::move(merged.list);
+    d->onDisk.clear();
+    for (const ClipboardEntry &record : std::as_const(m_clipboards)) {
+        if (onDisk.contains(SetListMerge::key(record)))
+            d->onDisk.insert(record.identity());
+    }
+    // Ours that the disk lacks, and conflict copies to fold in, want a write.
+    if (merged.mineOnly || !disk.conflicts.isEmpty()) {
+        m_clipboardsChanged = true;
+        scheduleSave();
+    }
+    recomputeMatchTypes();
+    recountLockedClipboards();
+    groupLockedClipboards();
+    Q_EMIT clipboardListChanged();
+}
+
+void ClipboardSetManager::writeSetsInfo()
+{
+    const std::optional<QDateTime> time = modificationTime(suffixed(m_setsInfoPath, m_files.encrypted()));
+    if (time && *time != m_files.lastReadTimeSetsInfo()) {
+        // Another writer changed it since we read it: its changes stay.
+        const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
+        if (const std::optional<SetsInfo> disk = root ? SetsInfo::fromCbor(*root) : std::nullopt) {
+            SetsInfo merged = SetListMerge::mergeSets(*m_setsInfo, *disk, d->setsBase, m_clipboardSetsCurrentName);
+            merged.current = m_setsInfo->current;
+            merged.noteCurrent = m_setsInfo->noteCurrent;
+            const bool setsDiffer = merged.sets != m_setsInfo->sets;
+            m_setsInfo = std::move(merged);
+            if (setsDiffer)
+                updateClipboardSets();
+        }
+    }
+    if (m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath))
+        d->setsBase = SetListMerge::setNames(*m_setsInfo);
 }
 
 void ClipboardSetManager::saveCurrentClipboardSet()
@@ -705,7 +904,7 @@ void ClipboardSetManager::saveCurrentClipboardSet()
             set->searchField = m_searchFieldText;
         }
         m_setsInfo->current = m_clipboardSetsCurrentName;
-        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+        writeSetsInfo();
     }
 }
 
@@ -725,8 +924,10 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
         list.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
     StoreFiles *files = &m_files;
     FileClaims *claims = &d->claims;
-    d->saveQueue.enqueue([this, files, claims, list = std::move(list), folder, snapshot]() mutable {
-        WriteResult result = writeClipboardsToDirectory(*files, *claims, list, folder, snapshot);
+    FolderBases *bases = &d->bases;
+    d->saveQueue.enqueue([this, files, claims, bases, list = std::move(list), folder, snapshot,
+                             context = writeContext()]() mutable {
+        WriteResult result = writeClipboardsToDirectory(*files, *claims, *bases, list, folder, snapshot, context);
         return SaveQueue::Completion([this, result = std::move(result), folder] { applyWriteResults(result, folder); });
     });
 }
@@ -740,6 +941,8 @@ void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QSt
     // another folder is one whose list is gone.
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
+    if (folder == gCurrentClipboardSetPath() && (!result.dropped.isEmpty() || !result.adopted.isEmpty()))
+        takeInMergedRecords(result);
     const QStringList &written = result.itemsWritten;
     if (written.isEmpty())
         return;
@@ -748,6 +951,31 @@ void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QSt
         if (record.items() && record.itemsPath() && stored.contains(*record.itemsPath()))
             record.removeItems();
     }
+}
+
+// The write merged another program's changes into its copy of the list:
+// the list in memory, which may have changed since, takes them in too.
+void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
+{
+    m_clipboards.removeIf([&](const ClipboardEntry &e) { return result.dropped.contains(e.identity()); });
+    const QSet<QString> present = SetListMerge::keys(m_clipboards);
+    for (const auto &[after, record] : result.adopted) {
+        if (present.contains(SetListMerge::key(record)))
+            continue;
+        qsizetype at = 0;
+        for (qsizetype i = 0; after != 0 && i < m_clipboards.size(); ++i) {
+            if (m_clipboards.at(i).identity() == after) {
+                at = i + 1;
+                break;
+            }
+        }
+        m_clipboards.insert(at, record);
+    }
+    recomputeMatchTypes();
+    recountLockedClipboards();
+    groupLockedClipboards();
+    Q_EMIT clipboardListChanged();
+    Q_EMIT gridUpdateRequested(false);
 }
 
 void ClipboardSetManager::nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly)
@@ -829,6 +1057,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
     }
     if (!whole)
         UnreadableMetadata::setAside(onDisk);
+    d->bases.set(folder, list, modificationTime(onDisk));
     return list;
 }
 
@@ -848,20 +1077,44 @@ void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &fo
     if (m_changedStoreUnreadable)
         return;
     nameItemsFiles(list, folder, false);
-    const WriteResult result = writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
+    const WriteResult result = writeClipboardsToDirectory(
+        m_files, d->claims, d->bases, list, folder, d->claims.takeSnapshot(), writeContext());
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
 }
 
-ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(
-    StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot)
+ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, FileClaims &claims,
+    FolderBases &bases, ClipboardList &list, const QString &folder, quint64 snapshot, const WriteContext &context)
 {
     WriteResult result;
     if (!makePrivateFolder(folder))
         return result;
+    // Another program may have written the folder since we last read it:
+    // the list written is ours merged with its, never ours alone.
+    const std::optional<FolderBases::Base> base = bases.get(folder);
+    QSet<QString> known = base ? base->files : QSet<QString>();
+    QStringList conflicts;
+    if (base) {
+        const QString metadataPath = suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted());
+        if (modificationTime(metadataPath) != base->time ||
+            !conflictCopies(folder, kMetadata, files.encrypted()).isEmpty()) {
+            DiskList disk = readDiskList(files, folder);
+            if (disk.metadataRead) {
+                SetListMerge::Result merged = SetListMerge::merge(list, disk.records, base->keys);
+                list = std::move(merged.list);
+                result.dropped = std::move(merged.dropped);
+                result.adopted = std::move(merged.adopted);
+                known.unite(namedFiles(disk.records));
+                conflicts = std::move(disk.conflicts);
+            }
+        }
+    }
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
+    // Conflict copies go once a write has taken their records in, and only then.
+    for (const QString &copy : conflictCopies(folder, kMetadata, files.encrypted()))
+        leftovers.removeAll(copy);
     const bool keepLeftovers = UnreadableMetadata::takeSetAside(leftovers);
     const auto keep = [&leftovers](const QString &recorded) {
         const QString name = QFileInfo(recorded).fileName();
@@ -905,11 +1158,23 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
     // failed or interrupted write leaves the old metadata with all its files.
     if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
         result.recordsWritten = std::move(recordsWritten);
+        ClipboardList saved = list;
+        saved.removeIf([](const ClipboardEntry &e) { return e.noSave(); });
+        bases.set(folder, saved, modificationTime(suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted())));
+        for (const QString &copy : std::as_const(conflicts))
+            QDir(folder).remove(copy);
         // The records the reader could not take name their files only in the
-        // copy of the old metadata.
+        // copy of the old metadata. In a shared store a file no list we saw
+        // names may belong to a record whose metadata is still on its way.
+        const QDateTime graceStart =
+            context.now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(sharedFileGracePeriod).count());
         if (!keepLeftovers) {
-            for (const QString &name : std::as_const(leftovers))
+            for (const QString &name : std::as_const(leftovers)) {
+                if (context.shared && !known.contains(plainName(name)) &&
+                    !(arrivedAt(folder + QLatin1Char('/') + name) < graceStart))
+                    continue;
                 claims.removeLeftover(folder, name, snapshot);
+            }
         }
     } else {
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
@@ -925,6 +1190,7 @@ void ClipboardSetManager::doSaveClipboardsOn()
     m_files.setEncrypted(false);
     m_setsInfo = SetsInfo::fresh();
     m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+    d->setsBase = SetListMerge::setNames(*m_setsInfo);
     m_files.setCurrentClipboardSetPath(m_clipboardsFilePath);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
     writeClipboards(m_clipboards, m_clipboardsFilePath);
