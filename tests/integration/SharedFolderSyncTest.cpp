@@ -1,6 +1,12 @@
 #include "SimulatedSyncTool.h"
 #include "StoreFixture.h"
 
+// Failures name the clipboards.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace quillbox::test {
 namespace {
 

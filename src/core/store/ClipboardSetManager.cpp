@@ -5,9 +5,12 @@
 #include "core/records/NextUniqueID.h"
 #include "core/store/ClipboardMatchTypes.h"
 #include "core/store/FileClaims.h"
+#include "core/store/FileStamp.h"
+#include "core/store/FolderWriteLock.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetFolderName.h"
 #include "core/store/SetListMerge.h"
+#include "core/store/SharedFolderStore.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
 #include "core/store/UnreadableMetadata.h"
@@ -19,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -59,44 +61,6 @@ bool makePrivateFolder(const QString &path, PrivateFiles::Folder kind = PrivateF
     return false;
 }
 
-// The names the store's writer gives files: "metadata", items and preview
-// files of six letters and digits, each maybe sealed, and the temporary
-// files a write leaves when it is cut short.
-bool isStoreFileName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?$|^\.(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?\.[A-Za-z0-9]{6}$)"));
-    return pattern.match(name).hasMatch();
-}
-
-// Removes the store and nothing else: the root may be a folder the user
-// shares with other programs or keeps files in. Only the files the writer
-// makes go, then the set folders and the root if that left them empty.
-void removeStoreFiles(const QString &root, QStringList setFolders)
-{
-    // A set whose name nests its folder in another's goes first.
-    std::sort(
-        setFolders.begin(), setFolders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &folder : std::as_const(setFolders)) {
-        if (PrivateFiles::isLink(folder))
-            continue; // not ours, and never followed
-        QDir dir(folder);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isStoreFileName(name))
-                dir.remove(name);
-        }
-        if (QFileInfo::exists(folder) && !QDir().rmdir(folder))
-            qCInfo(lcStore) << "keeping" << folder << ": it holds files of others";
-    }
-    QDir dir(root);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.contains(QLatin1StringView("setsInfo")) && isStoreFileName(name))
-            dir.remove(name);
-    }
-    if (QFileInfo::exists(root) && !QDir().rmdir(root))
-        qCInfo(lcStore) << "keeping" << root << ": it holds files of others";
-}
-
 // The file a record names in \a folder: only the last component of the
 // recorded path counts, as records carry paths from whichever computer
 // wrote them.
@@ -106,12 +70,6 @@ std::optional<QString> fileInFolder(const QString &folder, const QString &record
     if (name.isEmpty() || name == QLatin1StringView(".") || name == QLatin1StringView(".."))
         return std::nullopt;
     return QDir(folder).filePath(name);
-}
-
-// Without a time-zone lookup: the writer thread asks too.
-std::optional<QDateTime> modificationTime(const QString &path)
-{
-    return StoreFiles::modificationTime(path);
 }
 
 // The copies a sync tool makes of a file both computers changed: Dropbox
@@ -212,7 +170,7 @@ struct ClipboardSetManager::FolderBases
     {
         QSet<QString> keys;
         QSet<QString> files;
-        std::optional<QDateTime> time; ///< of the metadata then
+        std::optional<FileStamp> stamp; ///< of the metadata then
     };
 
     std::optional<Base> get(const QString &folder)
@@ -224,7 +182,7 @@ struct ClipboardSetManager::FolderBases
     /// Records \a list as read from or written to \a folder. What was seen
     /// there once stays known: a record that left the list was deleted, and
     /// comes back from no other writer's older list.
-    void set(const QString &folder, const ClipboardList &list, std::optional<QDateTime> time)
+    void set(const QString &folder, const ClipboardList &list, std::optional<FileStamp> stamp)
     {
         const QSet<QString> keys = SetListMerge::keys(list);
         const QSet<QString> files = namedFiles(list);
@@ -232,7 +190,21 @@ struct ClipboardSetManager::FolderBases
         Base &base = bases[QDir::cleanPath(folder)];
         base.keys.unite(keys);
         base.files.unite(files);
-        base.time = std::move(time);
+        base.stamp = stamp;
+    }
+    /// A write of \a folder made its metadata \a stamp.
+    void setStamp(const QString &folder, std::optional<FileStamp> stamp)
+    {
+        QMutexLocker lock(&mutex);
+        bases[QDir::cleanPath(folder)].stamp = stamp;
+    }
+    /// The list in memory took in what a write wrote.
+    void add(const QString &folder, const QSet<QString> &keys, const QSet<QString> &files)
+    {
+        QMutexLocker lock(&mutex);
+        Base &base = bases[QDir::cleanPath(folder)];
+        base.keys.unite(keys);
+        base.files.unite(files);
     }
 
     QMutex mutex;
@@ -253,6 +225,8 @@ struct ClipboardSetManager::Private
     FolderBases bases;
     /// The names of the sets as last read or written.
     QSet<QString> setsBase;
+    /// The sets information file as last read or written.
+    std::optional<FileStamp> setsInfoStamp;
     SaveQueue saveQueue;
     QTimer saveSoon;
     QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
@@ -720,9 +694,11 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
     std::optional<QCborValue> root;
     if (QFileInfo::exists(m_setsInfoPath)) {
         m_files.setEncrypted(false);
+        d->setsInfoStamp = FileStamp::of(m_setsInfoPath);
         root = m_files.unarchive(m_setsInfoPath);
     } else if (QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix)) {
         m_files.setEncrypted(true);
+        d->setsInfoStamp = FileStamp::of(m_setsInfoPath + StoreFiles::EncryptedSuffix);
         root = m_files.unarchive(m_setsInfoPath);
         if (!root)
             return OpenResult::BadPassword;
@@ -774,10 +750,9 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         return OpenResult::SetsInfoCorrupt;
     const bool encrypted = QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix);
     m_files.setEncrypted(encrypted);
-    // Another date, earlier or later, is another writer's: a sync tool may
-    // keep the date a file had on the computer that wrote it.
-    const std::optional<QDateTime> setsInfoTime = modificationTime(suffixed(m_setsInfoPath, encrypted));
-    if (setsInfoTime && *setsInfoTime != m_files.lastReadTimeSetsInfo()) {
+    // Another version, whatever its date, is another writer's.
+    const std::optional<FileStamp> setsInfoStamp = FileStamp::of(suffixed(m_setsInfoPath, encrypted));
+    if (setsInfoStamp && setsInfoStamp != d->setsInfoStamp) {
         const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
         std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
         if (!info) {
@@ -797,6 +772,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         SetsInfo merged = SetListMerge::mergeSets(
             *m_setsInfo, *info, d->setsBase, setsChanged ? m_clipboardSetsCurrentName : QString());
         d->setsBase = SetListMerge::setNames(*info);
+        d->setsInfoStamp = setsInfoStamp;
         const bool keepWriting = setsChanged || merged.sets != info->sets;
         if (merged.current == m_clipboardSetsCurrentName) {
             // The same set stays current: its list is merged below, not read anew.
@@ -820,9 +796,10 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
     if (d->saveQueue.pendingJobs() > 0)
         return OpenResult::Opened;
     const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
-    const std::optional<QDateTime> metadataTime =
-        modificationTime(suffixed(folder + QLatin1Char('/') + kMetadata, encrypted));
-    if ((metadataTime && *metadataTime != m_files.lastReadTimeCurrentClipboards()) ||
+    const std::optional<FileStamp> metadataStamp =
+        FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, encrypted));
+    const std::optional<FolderBases::Base> base = d->bases.get(folder);
+    if ((metadataStamp && (!base || metadataStamp != base->stamp)) ||
         (m_sharedStore && !conflictCopies(folder, kMetadata, encrypted).isEmpty()))
         mergeCurrentListFromDisk();
     return OpenResult::Opened;
@@ -833,6 +810,7 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
     const QString folder = gCurrentClipboardSetPath();
     const QString metadata = suffixed(folder + QLatin1Char('/') + kMetadata, m_files.encrypted());
     const std::optional<FolderBases::Base> base = d->bases.get(folder);
+    const std::optional<FileStamp> stamp = FileStamp::of(metadata);
     const DiskList disk = readDiskList(m_files, folder);
     if (!disk.metadataRead) {
         // Damaged by the other writer: what we hold stays, and a copy of the
@@ -844,7 +822,7 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
     }
     qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; merging";
     SetListMerge::Result merged = SetListMerge::merge(m_clipboards, disk.records, base ? base->keys : QSet<QString>());
-    d->bases.set(folder, disk.records, modificationTime(metadata));
+    d->bases.set(folder, disk.records, stamp);
     const QSet<QString> onDisk = SetListMerge::keys(disk.records);
     m_clipboards = std::move(merged.list);
     d->onDisk.clear();
@@ -865,8 +843,9 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
 
 void ClipboardSetManager::writeSetsInfo()
 {
-    const std::optional<QDateTime> time = modificationTime(suffixed(m_setsInfoPath, m_files.encrypted()));
-    if (time && *time != m_files.lastReadTimeSetsInfo()) {
+    const FolderWriteLock lock(m_storeRoot);
+    const std::optional<FileStamp> stamp = FileStamp::of(suffixed(m_setsInfoPath, m_files.encrypted()));
+    if (stamp && stamp != d->setsInfoStamp) {
         // Another writer changed it since we read it: its changes stay.
         const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
         if (const std::optional<SetsInfo> disk = root ? SetsInfo::fromCbor(*root) : std::nullopt) {
@@ -879,8 +858,10 @@ void ClipboardSetManager::writeSetsInfo()
                 updateClipboardSets();
         }
     }
-    if (m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath))
+    if (m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath)) {
         d->setsBase = SetListMerge::setNames(*m_setsInfo);
+        d->setsInfoStamp = FileStamp::of(suffixed(m_setsInfoPath, m_files.encrypted()));
+    }
 }
 
 void ClipboardSetManager::saveCurrentClipboardSet()
@@ -926,7 +907,7 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
     FileClaims *claims = &d->claims;
     FolderBases *bases = &d->bases;
     d->saveQueue.enqueue([this, files, claims, bases, list = std::move(list), folder, snapshot,
-                             context = writeContext()]() mutable {
+                             context = writeContext(folder)]() mutable {
         WriteResult result = writeClipboardsToDirectory(*files, *claims, *bases, list, folder, snapshot, context);
         return SaveQueue::Completion([this, result = std::move(result), folder] { applyWriteResults(result, folder); });
     });
@@ -941,6 +922,7 @@ void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QSt
     // another folder is one whose list is gone.
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
+    d->bases.add(folder, result.writtenKeys, result.writtenFiles);
     if (folder == gCurrentClipboardSetPath() && (!result.dropped.isEmpty() || !result.adopted.isEmpty()))
         takeInMergedRecords(result);
     const QStringList &written = result.itemsWritten;
@@ -976,6 +958,16 @@ void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
     groupLockedClipboards();
     Q_EMIT clipboardListChanged();
     Q_EMIT gridUpdateRequested(false);
+}
+
+ClipboardSetManager::WriteContext ClipboardSetManager::writeContext(const QString &folder) const
+{
+    WriteContext context {m_sharedStore, m_clock.now(), std::nullopt, {}};
+    if (const std::optional<FolderBases::Base> base = d->bases.get(folder)) {
+        context.baseKeys = base->keys;
+        context.baseFiles = base->files;
+    }
+    return context;
 }
 
 void ClipboardSetManager::nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly)
@@ -1038,6 +1030,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
         return list;
     const QString metadata = folder + QLatin1Char('/') + kMetadata;
     const QString onDisk = suffixed(metadata, m_files.encrypted());
+    const std::optional<FileStamp> stamp = FileStamp::of(onDisk);
     const std::optional<QCborValue> root = m_files.unarchive(metadata);
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
@@ -1057,7 +1050,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
     }
     if (!whole)
         UnreadableMetadata::setAside(onDisk);
-    d->bases.set(folder, list, modificationTime(onDisk));
+    d->bases.set(folder, list, stamp);
     return list;
 }
 
@@ -1078,9 +1071,10 @@ void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &fo
         return;
     nameItemsFiles(list, folder, false);
     const WriteResult result = writeClipboardsToDirectory(
-        m_files, d->claims, d->bases, list, folder, d->claims.takeSnapshot(), writeContext());
+        m_files, d->claims, d->bases, list, folder, d->claims.takeSnapshot(), writeContext(folder));
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
+    d->bases.add(folder, result.writtenKeys, result.writtenFiles);
 }
 
 ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, FileClaims &claims,
@@ -1090,17 +1084,22 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
     if (!makePrivateFolder(folder))
         return result;
     // Another program may have written the folder since we last read it:
-    // the list written is ours merged with its, never ours alone.
-    const std::optional<FolderBases::Base> base = bases.get(folder);
-    QSet<QString> known = base ? base->files : QSet<QString>();
+    // the list written is ours merged with its, never ours alone, and no
+    // other program writes between the reading and the writing. In a shared
+    // store the list is merged every time, even with our own last write: a
+    // write that took in another's records may have run after this list
+    // was taken.
+    const FolderWriteLock lock(folder);
+    const std::optional<FolderBases::Base> current = bases.get(folder);
+    QSet<QString> known = context.baseFiles;
     QStringList conflicts;
-    if (base) {
+    if (context.baseKeys) {
         const QString metadataPath = suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted());
-        if (modificationTime(metadataPath) != base->time ||
+        if (context.shared || FileStamp::of(metadataPath) != (current ? current->stamp : std::nullopt) ||
             !conflictCopies(folder, kMetadata, files.encrypted()).isEmpty()) {
             DiskList disk = readDiskList(files, folder);
             if (disk.metadataRead) {
-                SetListMerge::Result merged = SetListMerge::merge(list, disk.records, base->keys);
+                SetListMerge::Result merged = SetListMerge::merge(list, disk.records, *context.baseKeys);
                 list = std::move(merged.list);
                 result.dropped = std::move(merged.dropped);
                 result.adopted = std::move(merged.adopted);
@@ -1160,7 +1159,9 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
         result.recordsWritten = std::move(recordsWritten);
         ClipboardList saved = list;
         saved.removeIf([](const ClipboardEntry &e) { return e.noSave(); });
-        bases.set(folder, saved, modificationTime(suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted())));
+        bases.setStamp(folder, FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted())));
+        result.writtenKeys = SetListMerge::keys(saved);
+        result.writtenFiles = namedFiles(saved);
         for (const QString &copy : std::as_const(conflicts))
             QDir(folder).remove(copy);
         // The records the reader could not take name their files only in the
@@ -1191,6 +1192,7 @@ void ClipboardSetManager::doSaveClipboardsOn()
     m_setsInfo = SetsInfo::fresh();
     m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
     d->setsBase = SetListMerge::setNames(*m_setsInfo);
+    d->setsInfoStamp = FileStamp::of(m_setsInfoPath);
     m_files.setCurrentClipboardSetPath(m_clipboardsFilePath);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
     writeClipboards(m_clipboards, m_clipboardsFilePath);
@@ -1245,7 +1247,7 @@ void ClipboardSetManager::doSaveClipboardsOff()
     for (const ClipboardSet &set : gClipboardSets())
         setFolders.append(filePathForClipboardSet(set.name));
     setFolders.removeDuplicates();
-    removeStoreFiles(m_storeRoot, setFolders);
+    SharedFolderStore::removeStore(m_storeRoot, setFolders);
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

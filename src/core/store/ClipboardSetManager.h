@@ -241,6 +241,9 @@ private:
         /// What merging with another program's list changed (SetListMerge).
         QSet<quint64> dropped;
         QList<QPair<quint64, ClipboardEntry>> adopted;
+        /// What the metadata written names: records (SetListMerge::key()) and files.
+        QSet<QString> writtenKeys;
+        QSet<QString> writtenFiles;
     };
     /// Per set folder, the list as this program last read or wrote it: the
     /// base against which another program's changes are told from ours.
@@ -249,6 +252,11 @@ private:
     {
         bool shared = false;
         QDateTime now;
+        /// What the list to write was derived from: the records and files
+        /// the main thread had seen in the folder when it took the list.
+        /// Nothing for a folder never read.
+        std::optional<QSet<QString>> baseKeys;
+        QSet<QString> baseFiles;
     };
     /// The set writer proper; runs on the writer thread or the main thread
     /// and touches nothing but \a list, the folder, the claims and the
@@ -261,7 +269,7 @@ private:
     /// Takes in the current set's list as another program left it on disk.
     void mergeCurrentListFromDisk();
     void takeInMergedRecords(const WriteResult &result);
-    [[nodiscard]] WriteContext writeContext() const { return {m_sharedStore, m_clock.now()}; }
+    [[nodiscard]] WriteContext writeContext(const QString &folder) const;
     void readSetsInfo();
     void applyWriteResults(const WriteResult &result, const QString &folder);
     /// The current list was just read from disk: all of it is there.

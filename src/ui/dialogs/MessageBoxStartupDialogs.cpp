@@ -1,5 +1,6 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,6 +57,24 @@ void MessageBoxStartupDialogs::askPassword(
         dialog->deleteLater();
         if (entered)
             entered(password);
+    });
+    dialog->open();
+}
+
+void MessageBoxStartupDialogs::chooseFolder(const QString &prompt, const QString &acceptTitle,
+    const QString &startFolder, std::function<void(std::optional<QString>)> chosen)
+{
+    auto *dialog = new QFileDialog(nullptr, prompt, startFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, acceptTitle);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        std::optional<QString> folder;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            folder = dialog->selectedFiles().constFirst();
+        dialog->deleteLater();
+        if (chosen)
+            chosen(folder);
     });
     dialog->open();
 }
