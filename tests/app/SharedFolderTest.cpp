@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "RunningProgramSeed.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
@@ -11,6 +12,7 @@
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeSystemLog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
 
@@ -34,9 +36,6 @@ namespace quillbox::test {
 namespace {
 
 namespace Keys = PreferenceKeys;
-
-constexpr int kSlashKeyCode = 44;
-constexpr quint32 kCommandHotKeyFlag = 256;
 
 /// Keeps the last question until the test answers it.
 class AnsweringDialogs final : public StartupDialogs
@@ -89,29 +88,20 @@ private:
 /// of its own, saving on and the main hotkey on Ctrl+/.
 struct Computer
 {
-    Computer()
+    /// \a seed adds to the preferences; \a startsRunning tells whether the
+    /// program is to run at once.
+    explicit Computer(const std::function<void(VXPrefs &)> &seed = {}, bool startsRunning = true)
     {
         VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(Keys::saveClipboards));
-        prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-        prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-        prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-        QCborArray shortcuts;
-        for (const quint64 mask : FunctionShortcuts::defaults().toStored())
-            shortcuts.append(static_cast<qint64>(mask));
-        prefs.setObject(shortcuts, QString(Keys::shortcuts));
+        seedRunningProgramPreferences(prefs);
+        if (seed)
+            seed(prefs);
         EXPECT_TRUE(prefs.synchronize());
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager store(home.paths(), files, values, log, storeClock);
-        store.doSaveClipboardsOn();
+        withNewStore(home.paths(), [](ClipboardSetManager &) {});
 
         delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
         delegate->applicationDidFinishLaunching();
-        EXPECT_TRUE(delegate->isRunning());
+        EXPECT_EQ(delegate->isRunning(), startsRunning);
     }
 
     void copy(const QString &text)
@@ -259,6 +249,34 @@ INSTANTIATE_TEST_SUITE_P(Table, SyncedFolderContentsTest,
             {QStringLiteral("Proceed with unencrypted clipboards"), QStringLiteral("Cancel")},
             QStringLiteral("When your clipboards are in your Dropbox")}),
     [](const ::testing::TestParamInfo<FolderCase> &param) { return std::string(param.param.name); });
+
+// A shared folder gone at start-up can be found again: the store there is
+// used; a folder without it is told, and the program quits.
+TEST(SharedFolderTest, AMissingSharedFolderCanBeLocatedAtStartUp)
+{
+    TemporaryHome cloud;
+    const QString moved = cloud.filePath(QStringLiteral("Moved"));
+    withNewStore(
+        cloud.paths(), [](ClipboardSetManager &) {}, moved + QStringLiteral("/Apps/Quillbox"));
+    const QString gone = cloud.filePath(QStringLiteral("Dropbox/Apps/Quillbox"));
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "found" : "not found");
+        Computer a([&](VXPrefs &prefs) { prefs.setObject(gone, QString(Keys::dropboxClipboards)); }, false);
+        EXPECT_FALSE(a.delegate->isRunning());
+        ASSERT_EQ(a.dialogs.shown.constLast().choices.value(2), QStringLiteral("Locate Dropbox Folder"));
+        a.dialogs.choose(2);
+        a.dialogs.chooseFolder(found ? moved : cloud.filePath(QStringLiteral("Elsewhere")));
+        if (found) {
+            ASSERT_TRUE(a.delegate->isRunning());
+            EXPECT_EQ(a.delegate->setManager().storeRoot(), moved + QStringLiteral("/Apps/Quillbox"));
+            EXPECT_EQ(a.pref(Keys::dropboxClipboards), moved + QStringLiteral("/Apps/Quillbox"));
+        } else {
+            EXPECT_FALSE(a.delegate->isRunning());
+            EXPECT_TRUE(a.dialogs.lastMessage().startsWith(QStringLiteral("Your clipboards can still not be found.")));
+            EXPECT_EQ(a.pref(Keys::dropboxClipboards), gone);
+        }
+    }
+}
 
 // Leaving with "Dropbox Clipboards" takes the shared clipboards home; with
 // "Original Clipboards" the local store is as it was. Either way the shared

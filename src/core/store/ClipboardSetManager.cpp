@@ -816,8 +816,9 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
         // Damaged by the other writer: what we hold stays, and a copy of the
         // file is kept for whatever it names.
         qCWarning(lcStore) << "metadata of set" << m_clipboardSetsCurrentName << "changed and cannot be read";
-        if (UnreadableMetadata::setAside(metadata))
-            m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+        UnreadableMetadata::setAside(metadata);
+        // Looked at once: the next write replaces it.
+        d->bases.setStamp(folder, stamp);
         return;
     }
     qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; merging";

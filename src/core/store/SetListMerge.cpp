@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -31,26 +31,34 @@ QSet<QString> SetListMerge::keys(const QList<ClipboardEntry> &list)
 
 namespace {
 
-// Inserts \a record into \a list after the record of \a list that precedes
-// it in \a order (the nearest one that \a list holds), else at the top.
-void insertInOrder(QList<ClipboardEntry> &list, const QList<ClipboardEntry> &order, qsizetype at,
-    const ClipboardEntry &record, quint64 *after = nullptr)
+QStringList keyList(const QList<ClipboardEntry> &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const ClipboardEntry &record : list)
+        out.append(SetListMerge::key(record));
+    return out;
+}
+
+// Inserts order[at] into \a list (whose keys are \a listKeys) after the
+// nearest record before it in \a order that the list holds, else at the top.
+// Answers the identity of that neighbour, 0 for the top.
+quint64 insertInOrder(QList<ClipboardEntry> &list, QStringList &listKeys, const QList<ClipboardEntry> &order,
+    const QStringList &orderKeys, qsizetype at)
 {
     qsizetype position = 0;
     quint64 neighbour = 0;
-    for (qsizetype i = at - 1; i >= 0 && neighbour == 0; --i) {
-        const QString wanted = SetListMerge::key(order.at(i));
-        for (qsizetype j = 0; j < list.size(); ++j) {
-            if (SetListMerge::key(list.at(j)) == wanted) {
-                position = j + 1;
-                neighbour = list.at(j).identity();
-                break;
-            }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const qsizetype found = listKeys.indexOf(orderKeys.at(i));
+        if (found >= 0) {
+            position = found + 1;
+            neighbour = list.at(found).identity();
+            break;
         }
     }
-    list.insert(position, record);
-    if (after)
-        *after = neighbour;
+    list.insert(position, order.at(at));
+    listKeys.insert(position, orderKeys.at(at));
+    return neighbour;
 }
 
 } // namespace
@@ -59,27 +67,28 @@ SetListMerge::Result SetListMerge::merge(
     const QList<ClipboardEntry> &mine, const QList<ClipboardEntry> &disk, const QSet<QString> &base)
 {
     Result result;
-    const QSet<QString> onDisk = keys(disk);
-    for (const ClipboardEntry &record : mine) {
-        const QString k = key(record);
-        if (onDisk.contains(k)) {
-            result.list.append(record);
-        } else if (base.contains(k)) {
+    const QStringList diskKeys = keyList(disk);
+    const QSet<QString> onDisk(diskKeys.cbegin(), diskKeys.cend());
+    const QStringList mineKeys = keyList(mine);
+    QStringList resultKeys;
+    for (qsizetype i = 0; i < mine.size(); ++i) {
+        const ClipboardEntry &record = mine.at(i);
+        const QString &k = mineKeys.at(i);
+        if (!onDisk.contains(k) && base.contains(k)) {
             result.dropped.insert(record.identity());
-        } else {
-            result.list.append(record);
-            // Never saved: in memory only by choice, not waiting for a write.
-            if (!record.noSave())
-                result.mineOnly = true;
-        }
-    }
-    const QSet<QString> mineKeys = keys(mine);
-    for (qsizetype i = 0; i < disk.size(); ++i) {
-        const QString k = key(disk.at(i));
-        if (mineKeys.contains(k) || base.contains(k))
             continue;
-        quint64 after = 0;
-        insertInOrder(result.list, disk, i, disk.at(i), &after);
+        }
+        result.list.append(record);
+        resultKeys.append(k);
+        // A record never saved is in memory only by choice, not waiting for a write.
+        if (!onDisk.contains(k) && !record.noSave())
+            result.mineOnly = true;
+    }
+    const QSet<QString> known(mineKeys.cbegin(), mineKeys.cend());
+    for (qsizetype i = 0; i < disk.size(); ++i) {
+        if (known.contains(diskKeys.at(i)) || base.contains(diskKeys.at(i)))
+            continue;
+        const quint64 after = insertInOrder(result.list, resultKeys, disk, diskKeys, i);
         result.adopted.append({after, disk.at(i)});
     }
     return result;
@@ -87,10 +96,11 @@ SetListMerge::Result SetListMerge::merge(
 
 void SetListMerge::unite(QList<ClipboardEntry> &list, const QList<ClipboardEntry> &copy)
 {
-    const QSet<QString> present = keys(list);
+    QStringList listKeys = keyList(list);
+    const QStringList copyKeys = keyList(copy);
     for (qsizetype i = 0; i < copy.size(); ++i) {
-        if (!present.contains(key(copy.at(i))))
-            insertInOrder(list, copy, i, copy.at(i));
+        if (!listKeys.contains(copyKeys.at(i)))
+            insertInOrder(list, listKeys, copy, copyKeys, i);
     }
 }
 
