@@ -85,9 +85,9 @@ QStringList conflictCopies(const QString &folder, const QString &name, bool encr
         if (candidate.endsWith(StoreFiles::EncryptedSuffix) != encrypted)
             continue;
         const QString marker = candidate.mid(name.size());
-        if (marker.startsWith(QLatin1StringView(" (")) && marker.contains(QLatin1StringView("conflicted copy")))
-            copies.append(candidate);
-        else if (marker.startsWith(QLatin1StringView(".sync-conflict-")))
+        const bool dropbox =
+            marker.startsWith(QLatin1StringView(" (")) && marker.contains(QLatin1StringView("conflicted copy"));
+        if (dropbox || marker.startsWith(QLatin1StringView(".sync-conflict-")))
             copies.append(candidate);
     }
     return copies;
