@@ -167,6 +167,26 @@ TEST_F(SharedFolderSyncTest, ADeletionOnOneComputerIsNotUndoneByTheOther)
     EXPECT_FALSE(QFileInfo::exists(QDir(mainFolder(b)).filePath(deletedItems)));
 }
 
+TEST_F(SharedFolderSyncTest, MergedListsKeepTheHistorySizeAndTheirLockedClipboards)
+{
+    for (StoreInstance *computer : {&a, &b})
+        computer->preferences.saveCount = 3;
+    a.capture(QStringLiteral("a1"));
+    a.capture(QStringLiteral("a2"));
+    a.manager->lockClipboard(a.manager->clipboards()[1]); // "a1"
+    a.saveNow();
+    b.capture(QStringLiteral("b1"));
+    b.capture(QStringLiteral("b2"));
+    b.saveNow();
+    tool.sync();
+    const QStringList merged = refreshedTexts(a);
+    EXPECT_EQ(merged.size(), 3);
+    EXPECT_TRUE(merged.contains(QStringLiteral("a1"))) << "a locked clipboard was trimmed";
+    a.saveNow();
+    tool.sync();
+    EXPECT_EQ(refreshedTexts(b), merged);
+}
+
 TEST_F(SharedFolderSyncTest, AFileNoListNamesGoesOnlyAfterTheGracePeriod)
 {
     a.clock.advanceTo(QDateTime::currentDateTimeUtc());

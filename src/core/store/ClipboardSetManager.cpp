@@ -832,7 +832,7 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
             d->onDisk.insert(record.identity());
     }
     // Ours that the disk lacks, and conflict copies to fold in, want a write.
-    if (merged.mineOnly || !disk.conflicts.isEmpty()) {
+    if (trimMergedList() || merged.mineOnly || !disk.conflicts.isEmpty()) {
         m_clipboardsChanged = true;
         scheduleSave();
     }
@@ -954,11 +954,31 @@ void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
         }
         m_clipboards.insert(at, record);
     }
+    if (trimMergedList()) {
+        m_clipboardsChanged = true;
+        scheduleSave();
+    }
     recomputeMatchTypes();
     recountLockedClipboards();
     groupLockedClipboards();
     Q_EMIT clipboardListChanged();
     Q_EMIT gridUpdateRequested(false);
+}
+
+bool ClipboardSetManager::trimMergedList()
+{
+    // Both sides kept the history size; together they may be over it. The
+    // oldest unlocked clipboards go, as captures would have trimmed them.
+    bool trimmed = false;
+    while (m_clipboards.size() > m_preferences.saveCount) {
+        const auto unlocked = std::find_if(
+            m_clipboards.crbegin(), m_clipboards.crend(), [](const ClipboardEntry &e) { return !e.isLocked(); });
+        if (unlocked == m_clipboards.crend())
+            break;
+        m_clipboards.erase(std::next(unlocked).base());
+        trimmed = true;
+    }
+    return trimmed;
 }
 
 ClipboardSetManager::WriteContext ClipboardSetManager::writeContext(const QString &folder) const

@@ -269,6 +269,9 @@ private:
     /// Takes in the current set's list as another program left it on disk.
     void mergeCurrentListFromDisk();
     void takeInMergedRecords(const WriteResult &result);
+    /// Brings a merged current list back to the history size; answers
+    /// whether anything went.
+    bool trimMergedList();
     [[nodiscard]] WriteContext writeContext(const QString &folder) const;
     void readSetsInfo();
     void applyWriteResults(const WriteResult &result, const QString &folder);
