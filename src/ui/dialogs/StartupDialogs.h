@@ -35,6 +35,11 @@ public:
     /// override the prompt is only shown, and counts as Cancel.
     virtual void chooseFolder(const QString &prompt, const QString &acceptTitle, const QString &startFolder,
         std::function<void(std::optional<QString>)> chosen);
+    /// False for a run without a user (scripts, tests of the running
+    /// program): start-up then opens no window that waits for one, and the
+    /// first-run and rebuilt-preferences messages stand in for the
+    /// preferences window.
+    [[nodiscard]] virtual bool attended() const { return true; }
 };
 
 } // namespace quillbox

@@ -129,6 +129,14 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// "Open Preferences" in the gear menu.
+    void preferencesRequested();
+    /// The gear menu's search entries: the search dialog, and the next set
+    /// holding the search field's text.
+    void searchDialogRequested();
+    void searchAgainRequested();
+    /// The sets menu's edit entry: open the sets editor.
+    void editSetsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -165,7 +173,14 @@ private:
     PasteboardsGrid *m_grid = nullptr;
     QWidget *m_titleBar = nullptr;
     /// Where the left button went down on the title bar, until it moves the panel.
-    std::optional<QPointF> m_titleBarPress;
+    /// A press on the title bar, which becomes a move once the pointer goes far enough.
+    struct TitleBarDrag
+    {
+        QPointF pressed;
+        QPoint windowAtPress;
+        bool moving = false;
+    };
+    std::optional<TitleBarDrag> m_titleBarDrag;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
     QComboBox *m_titleBarSetsPopup = nullptr;
