@@ -6,6 +6,8 @@
 #include "app/SearchController.h"
 #include "app/SetsEditorController.h"
 #include "app/SharedFolderController.h"
+#include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -28,6 +30,7 @@
 #include "core/store/SharedFolderStore.h"
 #include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -77,6 +80,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -353,6 +357,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstRunPrompt.clear();
     stopTimers();
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+    if (m_encryptionDialogs)
+        createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     const bool firstRun = !QFileInfo::exists(prefsPath);
@@ -403,14 +409,18 @@ void AppDelegate::displayPreferences()
         m_preferences = std::make_unique<PreferencesController>(
             *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
         connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
     }
     if (!m_preferences->isDisplayed()) {
         // The program stands still while the window is open: no poll, no
         // save timer, no hotkey, no tray icon; what ran is saved first.
         const bool wasRunning = isRunning();
         stopTimers();
-        if (m_hotKeyController)
+        if (m_hotKeyController) {
             m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
         if (m_gridController)
             m_gridController->window().hide();
         if (wasRunning)
@@ -435,6 +445,8 @@ bool AppDelegate::preferencesDisplayed() const
 
 void AppDelegate::preferencesClosed()
 {
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
     if (!m_firstRunPrompt.isEmpty()) {
         acceptFirstRun();
         return;
@@ -471,6 +483,7 @@ void AppDelegate::finishLaunching()
     m_finishedLaunching = true;
     if (!m_clipboardToImport.isEmpty())
         importClipboard(std::exchange(m_clipboardToImport, QString()));
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
 }
 
@@ -576,6 +589,10 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    // The store is changing form; the end of that opens it again.
+    if (m_encryption && m_encryption->isRunning())
+        return false;
+    m_sets->holdWrites(false);
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -610,6 +627,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        // A store killed while changing form is whole again before anything
+        // looks for it: between two renames its folder is briefly missing.
+        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
+                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
+                : dropboxFolder,
+            m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -671,6 +694,32 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createStoreEncryption()
+{
+    StoreEncryptionController::StoreAccess access {
+        [this] { return m_sets->storeRoot(); },
+        [this] {
+            m_runningBeforeEncryption = isRunning();
+            m_sets->saveCurrentClipboardSet();
+            m_sets->waitForSaves();
+            stopTimers();
+            if (m_hotKeyController)
+                m_hotKeyController->unregisterHotKeys();
+            if (m_gridController)
+                m_gridController->window().hide();
+            m_sets->holdWrites(true);
+        },
+        [this] {
+            // Stopped for another reason (a window that applies the
+            // preferences as it closes): that opens the store again.
+            if (m_runningBeforeEncryption)
+                initBasedOnPreferences();
+        },
+    };
+    m_encryption = std::make_unique<StoreEncryptionController>(
+        *m_crypt, m_platform.keychain, *m_encryptionDialogs, std::move(access));
 }
 
 void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
@@ -737,6 +786,7 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
@@ -775,6 +825,8 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     hooks.openPreferences = [this] { displayPreferences(); };
     hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
@@ -813,6 +865,11 @@ QString AppDelegate::gridHotKeyText() const
             return line.chopped(suffix.size());
     }
     return {};
+}
+
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
@@ -1020,8 +1077,16 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    if (m_encryption && m_encryption->isRunning()) {
+        // Whatever changed was saved before it started, and nothing may be
+        // written into a store between two forms.
+        m_encryption->waitForOperation();
+        qCInfo(lcApp) << "quitting without saving: the store has just changed form";
+        return;
+    }
     if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

@@ -27,15 +27,19 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
 class PasteEngine;
 class SharedFolderController;
 class PreferencesController;
 class SearchController;
 class SetsEditorController;
 class StartupDialogs;
+class StoreEncryptionController;
+class SupportController;
 class TrayController;
 class TransferController;
 class UrlFunctions;
@@ -118,6 +122,9 @@ public:
     /// What asks before all or all unlocked clipboards are deleted; without
     /// one, such deletions that the preferences want confirmed are declined.
     void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
+    /// What encrypting, decrypting and changing the password ask and show;
+    /// set before start-up, which then creates encryption().
+    void setEncryptionDialogs(EncryptionDialogs *dialogs) { m_encryptionDialogs = dialogs; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -149,6 +156,9 @@ public:
     [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
     /// The sets editor's wiring; exists with the grid's.
     [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
+    /// Encrypting, decrypting and changing the password of the store; exists
+    /// once launched when encryption dialogs were set.
+    [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -158,6 +168,15 @@ public:
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
@@ -166,8 +185,7 @@ Q_SIGNALS:
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one
@@ -211,6 +229,7 @@ private:
     /// on disk does not hold, to be put back once it is open.
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
+    void createStoreEncryption();
     void createTray();
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The application rules were edited: capture and pasting follow them now.
@@ -245,6 +264,11 @@ private:
     std::unique_ptr<TransferController> m_transferController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
     std::function<bool()> m_trayAvailable;
+    EncryptionDialogs *m_encryptionDialogs = nullptr;
+    /// Last: its thread uses the cipher and the store, so it goes first.
+    std::unique_ptr<StoreEncryptionController> m_encryption;
+    std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
@@ -259,6 +283,7 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    bool m_runningBeforeEncryption = false;
     /// The records of the set named that the store did not hold when it was
     /// to be opened again.
     QList<ClipboardEntry> m_clipboardsNotOnDisk;

@@ -51,6 +51,10 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
+        /// Opens the help book at the tray menu's page.
+        std::function<void()> showHelp;
+        /// Sends the debugging report.
+        std::function<void()> emailTheAuthor;
         /// Opens the preferences window.
         std::function<void()> openPreferences;
         /// Opens the sets editor.

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -11,19 +12,23 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
+#include "help/HelpViewerHandOver.h"
 #include "platform/KeyCodes.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/preferences/PreferencesWindow.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +54,15 @@ public:
         shown.append(title + QLatin1Char('\n') + message);
         accepted();
     }
+    void choose(const QString &title, const QString &message, const QStringList &choices,
+        std::function<void(int)> chosen) override
+    {
+        asked.append(title + QLatin1Char('\n') + message + QLatin1Char('\n') + choices.join(QLatin1Char('|')));
+        chosen(choice);
+    }
     QStringList shown;
+    QStringList asked;
+    int choice = -1; ///< what choose() answers
 };
 
 /// The program on the fake platform with widgets and a tray: an editor in
@@ -376,4 +389,66 @@ TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayThePreferences)
 
     delegate->quit();
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+}
+
+TEST_F(MenusTest, HelpInTheTrayAndTheGridsHelpButtonOpenTheViewerAtTheirPages)
+{
+    const auto anchorHandedOver = [this] {
+        return QSettings(HelpViewerHandOver::settingsFile(home.paths().configHome), QSettings::IniFormat)
+            .value(QString(HelpViewerHandOver::Anchor))
+            .toString();
+    };
+    ASSERT_TRUE(chooseInTray({TrayMenu::kHelp}));
+    ASSERT_EQ(fake.workspace.launchedApplications().size(), 1);
+    EXPECT_TRUE(fake.workspace.launchedApplications().last().endsWith(QStringLiteral("/quillbox-help")));
+    EXPECT_EQ(anchorHandedOver(), QStringLiteral("tray-menu"));
+
+    delegate->pasteEngine()->showClipboards();
+    ASSERT_TRUE(window().setStrip()->helpButton()->isVisible()) << "with one set too";
+    window().setStrip()->helpButton()->click();
+    EXPECT_EQ(fake.workspace.launchedApplications().size(), 2);
+    EXPECT_EQ(anchorHandedOver(), QStringLiteral("grid"));
+}
+
+TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
+{
+    // A clipboard capture leaves out, so the ignored-clipboards log has an entry.
+    PasteboardItem passing;
+    passing.setData(QString(PasteboardTypes::PlainText), QByteArrayLiteral("one-time code"));
+    passing.setData(QString(PasteboardTypes::Transient), QByteArrayLiteral("1"));
+    fake.pasteboards.general().simulateCopy({passing});
+    delegate->checkClipboard();
+    const QStringList before = texts();
+
+    dialogs.choice = 1; // "Web Mail"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Debugging Information\nThis function produces")));
+    EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("\nMail Program|Web Mail|Cancel")));
+    const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+    ASSERT_TRUE(items && items->size() == 1) << "exactly one item, the report";
+    const QString report = QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)));
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("--------------------------   Preferences   --------------------------")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\"saveClipboards\": true")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Ignore Clipboards Info (Most Recent First)")));
+    EXPECT_FALSE(report.contains(QStringLiteral("one-time code"))) << "no clipboard contents";
+    EXPECT_FALSE(report.contains(QStringLiteral("three"))) << "no clipboard contents";
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Debugging Information\nThe debugging information is on "
+                                                               "your clipboard.  Please paste it into an email to ")));
+    delegate->checkClipboard();
+    EXPECT_EQ(texts(), before) << "the report is not kept as a clipboard";
+
+    dialogs.choice = 0; // "Mail Program"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(fake.workspace.openedUrls().size(), 1);
+    const QUrl mail = fake.workspace.openedUrls().last();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), SupportController::supportAddress());
+
+    dialogs.choice = 2; // "Cancel"
+    const int shown = static_cast<int>(dialogs.shown.size());
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    EXPECT_EQ(fake.workspace.openedUrls().size(), 1);
+    EXPECT_EQ(dialogs.shown.size(), shown);
 }

@@ -347,7 +347,8 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
         m_setsInfo->current = name;
-        writeSetsInfo();
+        if (!m_writesHeld)
+            writeSetsInfo();
     }
     // The set is read from disk: a write of it still queued would be missed.
     waitForSaves();
@@ -1036,7 +1037,7 @@ void ClipboardSetManager::writeSetsInfo()
 void ClipboardSetManager::saveCurrentClipboardSet()
 {
     d->saveSoon.stop();
-    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable)
+    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable || m_writesHeld)
         return;
     // Sealed or opened by another writer since we read it: a write in the old
     // form would put plain files beside sealed ones (or the reverse) and take
@@ -1265,7 +1266,7 @@ void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &fol
 
 void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
 {
-    if (m_changedStoreUnreadable)
+    if (m_changedStoreUnreadable || m_writesHeld)
         return;
     nameItemsFiles(list, folder, false);
     const WriteResult result = writeClipboardsToDirectory(

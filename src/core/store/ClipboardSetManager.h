@@ -169,6 +169,9 @@ public:
     OpenResult checkForChangedSetsOrClipboards();
     /// The change check found the store unreadable; nothing is written.
     [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
+    /// While held (the store is being encrypted or decrypted), nothing is
+    /// written; what changed stays marked for the first save after.
+    void holdWrites(bool held) { m_writesHeld = held; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -329,6 +332,7 @@ private:
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
     bool m_sharedStore = false;
+    bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;
 };

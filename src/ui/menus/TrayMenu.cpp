@@ -13,6 +13,8 @@ const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
 const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
 const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
+const QString TrayMenu::kHelp = QStringLiteral("Quillbox Help");
+const QString TrayMenu::kEmailTheAuthor = QStringLiteral("Send Debugging Information\u2026");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
@@ -137,6 +139,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         sizes.append(entry);
     }
     entries.append(MenuEntry::submenu(kOptionsTitle, {deleteAfterPasting, MenuEntry::submenu(kMenuSizeTitle, sizes)}));
+    entries.append(MenuEntry::commandEntry(kHelp, kHelp));
+    entries.append(MenuEntry::commandEntry(kEmailTheAuthor, kEmailTheAuthor));
     entries.append(MenuEntry::commandEntry(kQuit, kQuit));
 
     if (c.saveClipboards && !c.currentSetName.isEmpty()) {
