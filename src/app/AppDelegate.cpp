@@ -42,6 +42,8 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -300,7 +302,11 @@ void AppDelegate::createSharedFolderController()
         keepStorePassword(password);
         return true;
     };
-    hooks.recordChange = [this] { initBasedOnPreferences(); };
+    // With the preferences window open, closing it applies the change.
+    hooks.recordChange = [this] {
+        if (!preferencesDisplayed())
+            initBasedOnPreferences();
+    };
     m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
         m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
 }
@@ -436,6 +442,8 @@ void AppDelegate::displayPreferences()
         }
     }
     m_preferences->display(m_firstRunPrompt);
+    if (m_preferences->window())
+        m_sharedFolder->addSwitchTo(m_preferences->window()->basicPane()->savingLayout());
 }
 
 bool AppDelegate::preferencesDisplayed() const

@@ -5,9 +5,11 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/SharedFolderStore.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/preferences/SharedFolderSwitch.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVBoxLayout>
 
 namespace quillbox {
 
@@ -39,6 +41,27 @@ bool SharedFolderController::sharedFolderOn() const
 bool SharedFolderController::canDeleteUnsynced() const
 {
     return !m_prefs.objectForKey(QString(Keys::dropboxClipboardsUnsynced)).toString().isEmpty();
+}
+
+void SharedFolderController::addSwitchTo(QVBoxLayout *layout)
+{
+    if (!m_switch && layout != nullptr) {
+        m_switch = new SharedFolderSwitch;
+        layout->addWidget(m_switch);
+        connectSwitch();
+    }
+    if (m_switch) {
+        m_switch->setOn(sharedFolderOn());
+        m_switch->setDeleteOffered(canDeleteUnsynced());
+    }
+}
+
+void SharedFolderController::connectSwitch()
+{
+    connect(m_switch, &SharedFolderSwitch::switched, this, &SharedFolderController::dropboxChanged);
+    connect(m_switch, &SharedFolderSwitch::deleteRequested, this, &SharedFolderController::dropboxDelete);
+    connect(this, &SharedFolderController::switchChanged, m_switch, &SharedFolderSwitch::setOn);
+    connect(this, &SharedFolderController::deleteOfferChanged, m_switch, &SharedFolderSwitch::setDeleteOffered);
 }
 
 void SharedFolderController::tell(const QString &title, const QString &text)

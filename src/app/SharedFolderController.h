@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ui/preferences/SharedFolderSwitch.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QVBoxLayout;
 
 namespace quillbox {
 
@@ -43,6 +48,11 @@ public:
     [[nodiscard]] bool sharedFolderOn() const;
     /// A shared store set aside can be deleted ("Delete Clipboards").
     [[nodiscard]] bool canDeleteUnsynced() const;
+    /// Puts the switch and its "Delete Clipboards" button into \a layout
+    /// (the preferences window's saving group) and keeps them in step; once
+    /// there, shows them as the preferences are now.
+    void addSwitchTo(QVBoxLayout *layout);
+    [[nodiscard]] SharedFolderSwitch *switchWidget() const { return m_switch; }
 
     /// The switch was turned: on moves the store into a shared folder, off
     /// moves it out. The switch shows sharedFolderOn() until one succeeds.
@@ -71,6 +81,7 @@ private:
     void tell(const QString &title, const QString &text);
     void ask(const QString &text, const QString &proceed, void (SharedFolderController::*action)());
     void useExisting(const QString &notice);
+    void connectSwitch();
 
     VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;
@@ -79,6 +90,7 @@ private:
     Hooks m_hooks;
     /// The shared root being worked on.
     QString m_dropboxClipboards;
+    QPointer<SharedFolderSwitch> m_switch;
 };
 
 } // namespace quillbox

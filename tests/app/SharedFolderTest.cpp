@@ -3,6 +3,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
 #include "app/SharedFolderController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -15,11 +16,16 @@
 #include "platform/fake/FakeSystemLog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesWindow.h"
+#include "ui/preferences/SharedFolderSwitch.h"
 
 #include <QCborArray>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +191,47 @@ TEST(SharedFolderTest, MovingInCopiesTheStoreIntoAppsAndUsesIt)
     EXPECT_EQ(
         QDir(a.synced() + QStringLiteral("/Apps")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList {QStringLiteral("Quillbox")});
+}
+
+// The switch sits in the preferences window's Basic tab: turning it on asks
+// for the folder and moves the store, which the program uses once the window
+// closes; the switch shows only what succeeded.
+TEST(SharedFolderTest, TheBasicTabSwitchMovesTheStoreWhenTheWindowCloses)
+{
+    Computer a;
+    ASSERT_TRUE(QDir().mkpath(a.synced()));
+    a.copy(QStringLiteral("kept"));
+    a.delegate->displayPreferences();
+    PreferencesWindow *window = a.delegate->preferencesController()->window();
+    ASSERT_NE(window, nullptr);
+    SharedFolderSwitch *toggle = window->basicPane()->findChild<SharedFolderSwitch *>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->checkBox()->isChecked());
+    EXPECT_TRUE(toggle->deleteButton()->isHidden());
+
+    // Cancelled in the folder chooser: the switch stays off.
+    toggle->checkBox()->click();
+    EXPECT_FALSE(toggle->checkBox()->isChecked());
+    a.dialogs.chooseFolder(QString());
+    EXPECT_FALSE(toggle->checkBox()->isChecked());
+
+    toggle->checkBox()->click();
+    a.dialogs.chooseFolder(a.synced());
+    a.dialogs.choose(0);
+    EXPECT_TRUE(toggle->checkBox()->isChecked());
+    EXPECT_EQ(a.delegate->setManager().storeRoot(), a.localRoot()); // until the window closes
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    ASSERT_TRUE(a.delegate->isRunning());
+    EXPECT_EQ(a.delegate->setManager().storeRoot(), a.synced() + QStringLiteral("/Apps/Quillbox"));
+    EXPECT_EQ(a.storeTexts(), QStringList {QStringLiteral("kept")});
+
+    a.delegate->displayPreferences();
+    toggle->checkBox()->click();
+    a.dialogs.choose(1); // "Original Clipboards"
+    EXPECT_FALSE(toggle->checkBox()->isChecked());
+    EXPECT_FALSE(toggle->deleteButton()->isHidden());
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    EXPECT_EQ(a.delegate->setManager().storeRoot(), a.localRoot());
 }
 
 struct FolderCase
