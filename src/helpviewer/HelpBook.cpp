@@ -121,8 +121,8 @@ QList<HelpBook::Hit> HelpBook::search(const QString &words) const
     for (const QString &name : pages()) {
         const Page &page = m_pages[name];
         const QString haystack = page.title + QLatin1Char(' ') + page.text;
-        const bool all = std::ranges::all_of(
-            wanted, [&haystack](const QString &word) { return haystack.contains(word, Qt::CaseInsensitive); });
+        const bool all = std::all_of(wanted.cbegin(), wanted.cend(),
+            [&haystack](const QString &word) { return haystack.contains(word, Qt::CaseInsensitive); });
         if (!all)
             continue;
         const qsizetype at = page.text.indexOf(wanted.first(), 0, Qt::CaseInsensitive);
@@ -130,7 +130,7 @@ QList<HelpBook::Hit> HelpBook::search(const QString &words) const
         QString excerpt = at < 0 ? page.text.left(80) : page.text.mid(from, 120);
         hits.append({name, page.title, excerpt.simplified()});
     }
-    std::ranges::stable_partition(hits, [](const Hit &hit) { return hit.page != ContentsPage; });
+    std::stable_partition(hits.begin(), hits.end(), [](const Hit &hit) { return hit.page != ContentsPage; });
     return hits;
 }
 
