@@ -36,11 +36,13 @@ HelpBook::HelpBook(const QString &folder)
         QStringLiteral("\\b(?:id|name)\\s*=\\s*\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
 
     QDirIterator it(m_folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    qint64 total = 0;
     while (it.hasNext() && m_pages.size() < MaxPages) {
         const QString path = it.next();
         const QFileInfo file = it.fileInfo();
-        if (file.isSymLink() || !contains(path) || file.size() > MaxPageSize)
+        if (file.isSymLink() || !contains(path) || file.size() > MaxPageSize || total + file.size() > MaxBookSize)
             continue;
+        total += file.size();
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             continue;
