@@ -4,6 +4,9 @@
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
+#include "app/TransferController.h"
+#include "app/SetsEditorController.h"
+#include "app/StoreEncryptionController.h"
 #include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -23,6 +26,7 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
+#include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
 #include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
@@ -111,6 +115,8 @@ AppDelegate::~AppDelegate()
     m_preferences.reset();
     m_searchController.reset();
     m_trayController.reset();
+    m_transferController.reset();
+    m_setsEditor.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -315,6 +321,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstRunPrompt.clear();
     stopTimers();
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+    if (m_encryptionDialogs)
+        createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     const bool firstRun = !QFileInfo::exists(prefsPath);
@@ -432,8 +440,38 @@ void AppDelegate::turnSaving(bool on)
 void AppDelegate::finishLaunching()
 {
     m_finishedLaunching = true;
+    if (!m_clipboardToImport.isEmpty())
+        importClipboard(std::exchange(m_clipboardToImport, QString()));
     m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
+}
+
+void AppDelegate::openFile(const QString &path)
+{
+    if (m_finishedLaunching)
+        importClipboard(path);
+    else
+        m_clipboardToImport = path;
+}
+
+bool AppDelegate::importClipboard(const QString &path)
+{
+    const auto cannotImport = [this, &path](const QString &problem) {
+        qCWarning(lcApp).noquote() << "cannot import" << path << ":" << problem;
+        m_dialogs.inform(QStringLiteral(" Cannot import clipboard"),
+            QStringLiteral("%1: %2.").arg(QFileInfo(path).fileName(), problem), [] {});
+        return false;
+    };
+    if (!isRunning() || !m_capture)
+        return cannotImport(QStringLiteral("Quillbox is not running"));
+    ClipboardImport::Read read = ClipboardImport::readFile(path, *m_capture);
+    if (!read.record)
+        return cannotImport(read.problem);
+    ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards);
+    qCInfo(lcApp) << "imported a clipboard into" << m_sets->clipboardSetsCurrentName();
+    if (m_gridController)
+        m_gridController->refreshIfShown();
+    return true;
 }
 
 void AppDelegate::acceptFirstRun()
@@ -509,6 +547,10 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    // The store is changing form; the end of that opens it again.
+    if (m_encryption && m_encryption->isRunning())
+        return false;
+    m_sets->holdWrites(false);
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -543,6 +585,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        // A store killed while changing form is whole again before anything
+        // looks for it: between two renames its folder is briefly missing.
+        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
+                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
+                : dropboxFolder,
+            m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -603,6 +651,32 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createStoreEncryption()
+{
+    StoreEncryptionController::StoreAccess access {
+        [this] { return m_sets->storeRoot(); },
+        [this] {
+            m_runningBeforeEncryption = isRunning();
+            m_sets->saveCurrentClipboardSet();
+            m_sets->waitForSaves();
+            stopTimers();
+            if (m_hotKeyController)
+                m_hotKeyController->unregisterHotKeys();
+            if (m_gridController)
+                m_gridController->window().hide();
+            m_sets->holdWrites(true);
+        },
+        [this] {
+            // Stopped for another reason (a window that applies the
+            // preferences as it closes): that opens the store again.
+            if (m_runningBeforeEncryption)
+                initBasedOnPreferences();
+        },
+    };
+    m_encryption = std::make_unique<StoreEncryptionController>(
+        *m_crypt, m_platform.keychain, *m_encryptionDialogs, std::move(access));
 }
 
 void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
@@ -671,6 +745,12 @@ void AppDelegate::createPasteEngine()
             &GridController::refreshIfShown);
         connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_transferController =
+            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+        m_setsEditor = std::make_unique<SetsEditorController>(
+            *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
+            &SetsEditorController::ClipboardSetsEdit);
         createTray();
     }
 }
@@ -688,9 +768,8 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Their windows are not built yet: no entry offers them.
-        context.unavailable = {
-            QString(FunctionNames::Edit), QString(FunctionNames::Print), QString(FunctionNames::Export)};
+        // Its window is not built yet: no entry offers it.
+        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -706,6 +785,7 @@ void AppDelegate::createTray()
     hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
     hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     hooks.openPreferences = [this] { displayPreferences(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
     createSearch(functionMenuContext);
@@ -724,6 +804,12 @@ void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &fun
     connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
+}
+
+void AppDelegate::applicationRulesChanged()
+{
+    PreferenceReader(*m_prefs).readApplicationRules(m_values);
+    save();
 }
 
 QString AppDelegate::gridHotKeyText() const
@@ -951,6 +1037,13 @@ void AppDelegate::applicationShouldTerminate()
     m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    if (m_encryption && m_encryption->isRunning()) {
+        // Whatever changed was saved before it started, and nothing may be
+        // written into a store between two forms.
+        m_encryption->waitForOperation();
+        qCInfo(lcApp) << "quitting without saving: the store has just changed form";
+        return;
+    }
     if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

@@ -27,6 +27,7 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
@@ -34,9 +35,12 @@ class LoginItem;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
+class SetsEditorController;
 class StartupDialogs;
+class StoreEncryptionController;
 class SupportController;
 class TrayController;
+class TransferController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -101,6 +105,14 @@ public:
     /// opens, or the grid where there is no tray icon.
     HandOver anotherStartHandedOver();
 
+    /// A file the user opened with Quillbox: imported at once once start-up
+    /// has finished, else kept until it has.
+    void openFile(const QString &path);
+    /// Reads an exported clipboard file (or a text, HTML, RTF or PNG file)
+    /// and puts the clipboard at the head of the current set. An unreadable
+    /// file is told to the user and changes nothing. True when imported.
+    bool importClipboard(const QString &path);
+
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
     void clipboardChosenAtIndex(int index, const QString &function);
@@ -109,6 +121,9 @@ public:
     /// What asks before all or all unlocked clipboards are deleted; without
     /// one, such deletions that the preferences want confirmed are declined.
     void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
+    /// What encrypting, decrypting and changing the password ask and show;
+    /// set before start-up, which then creates encryption().
+    void setEncryptionDialogs(EncryptionDialogs *dialogs) { m_encryptionDialogs = dialogs; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -136,6 +151,13 @@ public:
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
     /// The search dialog's wiring; exists with the grid's wiring.
     [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
+    /// Export and print; exists with the grid's wiring.
+    [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
+    /// Encrypting, decrypting and changing the password of the store; exists
+    /// once launched when encryption dialogs were set.
+    [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -199,8 +221,11 @@ private:
     /// on disk does not hold, to be put back once it is open.
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
+    void createStoreEncryption();
     void createTray();
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
+    /// The application rules were edited: capture and pasting follow them now.
+    void applicationRulesChanged();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -227,13 +252,20 @@ private:
     std::unique_ptr<TrayController> m_trayController;
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<SearchController> m_searchController;
+    std::unique_ptr<TransferController> m_transferController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
     std::function<bool()> m_trayAvailable;
+    EncryptionDialogs *m_encryptionDialogs = nullptr;
+    /// Last: its thread uses the cipher and the store, so it goes first.
+    std::unique_ptr<StoreEncryptionController> m_encryption;
     std::unique_ptr<SupportController> m_support;
     LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    /// A file opened before start-up finished, imported once it has.
+    QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;
@@ -242,6 +274,7 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    bool m_runningBeforeEncryption = false;
     /// The records of the set named that the store did not hold when it was
     /// to be opened again.
     QList<ClipboardEntry> m_clipboardsNotOnDisk;

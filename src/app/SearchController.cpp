@@ -173,6 +173,10 @@ QList<MenuEntry> SearchController::functionMenuEntries() const
     context.forGrid = true;
     context.forSearch = true;
     context.selectMode = false;
+    // Printing and exporting act on a clipboard of the current set; a found
+    // one gets them through "show in grid".
+    context.unavailable.insert(QString(FunctionNames::Print));
+    context.unavailable.insert(QString(FunctionNames::Export));
     return FunctionMenu::build(context);
 }
 

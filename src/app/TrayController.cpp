@@ -259,6 +259,9 @@ void TrayController::runCommand(const QString &command)
         m_sets.ClipboardsSetsMakeCurrent(name, false);
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
+    } else if (command == TrayMenu::kEditSets) {
+        if (m_hooks.editSets)
+            m_hooks.editSets();
     } else {
         qCInfo(lcApp) << "unknown tray command" << command;
     }

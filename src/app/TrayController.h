@@ -57,6 +57,8 @@ public:
         std::function<void()> emailTheAuthor;
         /// Opens the preferences window.
         std::function<void()> openPreferences;
+        /// Opens the sets editor.
+        std::function<void()> editSets;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

@@ -272,7 +272,7 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     for (QAction *action : menu->actions())
         titles.append(action->text());
     EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
-        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete");
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete|Print...|Export...");
 
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/records/ClipboardEntry.h"
+#include "core/store/EditedSet.h"
 #include "core/store/SetMenus.h"
+#include "core/store/SetsEditOutcome.h"
 #include "core/store/SetsInfo.h"
 #include "platform/Clock.h"
 
@@ -114,6 +116,13 @@ public:
     void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
     [[nodiscard]] const SetMenus &setMenus() const { return m_setMenus; }
     void updateClipboardSets();
+    /// Makes \a sets, in their order, the store's sets (see EditedSet and
+    /// SetsEditJournal): waits for the writer, moves, copies and removes set
+    /// folders, follows renames and deletions with the current set, the set
+    /// for new notes and the automatic-deletion timers, and arms timers for
+    /// every clipboard of a set whose automatic deletion was switched on.
+    /// "Main" is kept first whatever \a sets say.
+    SetsEditOutcome applyEditedSets(const QList<EditedSet> &sets);
 
     // --- Locking, grouping, trimming, deletion ------------------------------
     void lockClipboard(ClipboardEntry &record);
@@ -151,6 +160,9 @@ public:
     OpenResult checkForChangedSetsOrClipboards();
     /// The change check found the store unreadable; nothing is written.
     [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
+    /// While held (the store is being encrypted or decrypted), nothing is
+    /// written; what changed stays marked for the first save after.
+    void holdWrites(bool held) { m_writesHeld = held; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -245,6 +257,13 @@ private:
     /// The current list was just read from disk: all of it is there.
     void rememberListOnDisk();
     bool autoDeleteClipboard(const QString &setName, quint64 id);
+    /// Schedules the automatic deletion of the clipboard \a id of \a setName
+    /// after the time of \a option (1 to 6).
+    void armAutoDeleteTimer(const QString &setName, quint64 id, int option);
+    /// The timers of applyEditedSets(): renamed sets keep theirs, changed
+    /// options restart or stop them.
+    void retargetAutoDeleteTimers(const QList<EditedSet> &sets, const SetsEditOutcome &outcome);
+    void armAutoDeleteTimersForSet(const QString &setName);
     void setLockedCount(int count);
     /// Brings the match types of the current list up to date; a changed code
     /// marks the list for the next write.
@@ -274,6 +293,7 @@ private:
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
+    bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;
 };

@@ -25,16 +25,21 @@ const QDateTime &distantPast()
 // The sets information sits in the store's root, which the user may have
 // placed through a link; every other file is in a set folder, the program's
 // own, where a link is never followed.
+// The plan of an edit of the sets ("setsInfoEdit") sits beside it.
+bool isInStoreRoot(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name == QLatin1StringView("setsInfo") || name == QLatin1StringView("setsInfoEdit");
+}
+
 PrivateFiles::Folder folderKindOf(const QString &path)
 {
-    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? PrivateFiles::Folder::MayBeLink
-                                                                       : PrivateFiles::Folder::NoLink;
+    return isInStoreRoot(path) ? PrivateFiles::Folder::MayBeLink : PrivateFiles::Folder::NoLink;
 }
 
 qint64 sizeLimitOf(const QString &path)
 {
-    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? StoreFiles::kMaxSetsInfoSize
-                                                                       : StoreFiles::kMaxFileSize;
+    return isInStoreRoot(path) ? StoreFiles::kMaxSetsInfoSize : StoreFiles::kMaxFileSize;
 }
 
 bool isSameFolder(const QString &a, const QString &b)

@@ -961,6 +961,8 @@ void PasteboardGridWindow::updateSetChoosers()
             action->setCheckable(true);
             action->setChecked(name == current);
         }
+        menu->addSeparator();
+        menu->addAction(tr("Edit Clipboard Sets..."), this, &PasteboardGridWindow::editSetsRequested);
     }
     const bool stripWasVisible = m_setStrip->isVisibleTo(this);
     m_setStrip->setSets(names, current);

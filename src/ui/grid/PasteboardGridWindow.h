@@ -139,6 +139,8 @@ Q_SIGNALS:
     /// holding the search field's text.
     void searchDialogRequested();
     void searchAgainRequested();
+    /// The sets menu's edit entry: open the sets editor.
+    void editSetsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -19,6 +19,7 @@ const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
+const QString TrayMenu::kEditSets = QStringLiteral("editSets");
 const QString TrayMenu::kChooseClipboard = QStringLiteral("chooseClipboard");
 const QString TrayMenu::kUnknownClipboardType = QStringLiteral("<<Unknown Clipboard Type>>");
 
@@ -157,6 +158,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         lock.enabled = c.currentSetName != QLatin1String("Main");
         lock.checked = lock.enabled && c.currentSetLocked;
         sets.append(lock);
+        sets.append(MenuEntry::commandEntry(QStringLiteral("Edit Clipboard Sets..."), kEditSets));
         const QString shown = c.setNames.size() < 2 ? QStringLiteral("Clipboards") : c.currentSetName;
         entries.append(MenuEntry::submenu(currentSetTitle(shown), sets));
     }

@@ -33,6 +33,7 @@ public:
     /// Followed by the set's name.
     static const QString kSwitchSetPrefix;
     static const QString kToggleSetLock;
+    static const QString kEditSets; ///< opens the sets editor
     /// A clipboard entry: choosing it pastes with the function its modifiers choose.
     static const QString kChooseClipboard;
     static const QString kUnknownClipboardType; ///< "<<Unknown Clipboard Type>>"
