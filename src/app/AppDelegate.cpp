@@ -1,7 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/DialogPresenter.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
 #include "app/TransferController.h"
@@ -114,6 +117,9 @@ AppDelegate::~AppDelegate()
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
     m_searchController.reset();
+    m_editController.reset();
+    m_notesController.reset();
+    m_dialogPresenter.reset();
     m_trayController.reset();
     m_transferController.reset();
     m_setsEditor.reset();
@@ -380,8 +386,10 @@ void AppDelegate::displayPreferences()
         // save timer, no hotkey, no tray icon; what ran is saved first.
         const bool wasRunning = isRunning();
         stopTimers();
-        if (m_hotKeyController)
+        if (m_hotKeyController) {
             m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
         if (m_gridController)
             m_gridController->window().hide();
         if (wasRunning)
@@ -406,6 +414,8 @@ bool AppDelegate::preferencesDisplayed() const
 
 void AppDelegate::preferencesClosed()
 {
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
     if (!m_firstRunPrompt.isEmpty()) {
         acceptFirstRun();
         return;
@@ -577,6 +587,8 @@ bool AppDelegate::initBasedOnPreferences()
         // A tick's read is answered after the tick returned: the poll is
         // armed again from what the answer left.
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
+        // A note for another set, and a set just switched to, take the clipboard at once.
+        m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
         createPasteEngine();
     }
 
@@ -751,8 +763,24 @@ void AppDelegate::createPasteEngine()
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
+        createNotesAndEditing();
         createTray();
     }
+}
+
+void AppDelegate::createNotesAndEditing()
+{
+    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
+    m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
+    connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    m_editController = std::make_unique<EditController>(
+        *m_sets, m_files, *m_dispatcher, *m_recognizer, m_gridController.get(), *m_dialogPresenter);
+    connect(m_dispatcher.get(), &ClipboardDispatcher::editRequested, m_editController.get(),
+        &EditController::editClipboard);
 }
 
 void AppDelegate::createTray()
@@ -768,8 +796,6 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Its window is not built yet: no entry offers it.
-        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -786,6 +812,7 @@ void AppDelegate::createTray()
     hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     hooks.openPreferences = [this] { displayPreferences(); };
     hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
+    hooks.newNote = [this] { m_notesController->displayEnterNoteDialog(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
     createSearch(functionMenuContext);

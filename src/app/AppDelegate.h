@@ -27,11 +27,14 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class DialogPresenter;
+class EditController;
 class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class LoginItem;
+class NotesController;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
@@ -158,6 +161,9 @@ public:
     /// Encrypting, decrypting and changing the password of the store; exists
     /// once launched when encryption dialogs were set.
     [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
+    /// The note window and the clipboard editor; exist with the grid's wiring.
+    [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
+    [[nodiscard]] EditController *editController() const { return m_editController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -176,13 +182,12 @@ public:
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
-    /// (printing, export, editing).
+    /// (printing, export).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one
@@ -226,6 +231,7 @@ private:
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The application rules were edited: capture and pasting follow them now.
     void applicationRulesChanged();
+    void createNotesAndEditing();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -254,6 +260,9 @@ private:
     std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
+    std::unique_ptr<DialogPresenter> m_dialogPresenter;
+    std::unique_ptr<NotesController> m_notesController;
+    std::unique_ptr<EditController> m_editController;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.

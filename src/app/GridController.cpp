@@ -90,6 +90,7 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
     connect(window, &PasteboardGridWindow::gridClosed, this, &GridController::gridClosed);
     connect(window, &PasteboardGridWindow::saveRequested, this, &GridController::saveGrid);
     connect(window, &PasteboardGridWindow::preferencesRequested, this, &GridController::preferencesRequested);
+    connect(window, &PasteboardGridWindow::newNoteRequested, this, &GridController::newNoteRequested);
 
     connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
     connect(grid, &PasteboardsGrid::selectRequested, this,

@@ -230,6 +230,9 @@ void TrayController::runCommand(const QString &command)
         Q_EMIT searchDialogRequested();
     } else if (command == TrayMenu::kSearchAgain) {
         Q_EMIT searchAgainRequested();
+    } else if (command == TrayMenu::kNewNote) {
+        if (m_hooks.newNote)
+            m_hooks.newNote();
     } else if (command == TrayMenu::kQuit) {
         if (m_hooks.quit)
             m_hooks.quit();

@@ -59,6 +59,8 @@ public:
         std::function<void()> openPreferences;
         /// Opens the sets editor.
         std::function<void()> editSets;
+        /// Opens the note window.
+        std::function<void()> newNote;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

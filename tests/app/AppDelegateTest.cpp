@@ -180,7 +180,8 @@ protected:
 QStringList firstRunHotKeys()
 {
     return {QStringLiteral("Ctrl+/: show or hide the grid"),
-        QStringLiteral("Ctrl+': paste the current clipboard and move it to the end of the set")};
+        QStringLiteral("Ctrl+': paste the current clipboard and move it to the end of the set"),
+        QStringLiteral("Ctrl+;: open the note dialog")};
 }
 
 TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
@@ -213,8 +214,8 @@ TEST_F(AppDelegateTest, AHotKeyAnotherProgramHoldsIsNamedToTheUser)
     EXPECT_EQ(dialogs.shown.at(1).second,
         QStringLiteral("The key combination \"Ctrl+/\" can't be used because it's already used by another program, "
                        "so Quillbox cannot show or hide the grid with it."));
-    // The paste-in-turn hotkey; the note hotkey waits for its dialog.
-    EXPECT_EQ(fake.hotKeys.registrations().size(), 1);
+    // The paste-in-turn and note hotkeys.
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
 }
 
 TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)

@@ -1,7 +1,9 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SupportController.h"
 #include "app/TrayController.h"
@@ -22,8 +24,16 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/notes/EditClipboardWindow.h"
+#include "ui/notes/NoteWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -45,6 +55,7 @@ namespace Keys = PreferenceKeys;
 
 constexpr int kSlashKeyCode = 44;
 constexpr quint32 kCommandHotKeyFlag = 256;
+constexpr int kNKeyCode = 45;
 
 class RecordingDialogs final : public StartupDialogs
 {
@@ -79,6 +90,9 @@ public:
             prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
             prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
             prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::N)));
+            prefs.setInteger(kNKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::N)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::N)));
             ASSERT_TRUE(prefs.synchronize());
             StoreFiles files;
             PreferenceValues values;
@@ -272,7 +286,8 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     for (QAction *action : menu->actions())
         titles.append(action->text());
     EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
-        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete|Print...|Export...");
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A "
+        "Copy|Edit...|Lock|Delete|Print...|Export...");
 
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
@@ -451,4 +466,146 @@ TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
     ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
     EXPECT_EQ(fake.workspace.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.shown.size(), shown);
+}
+
+// --- Notes and editing ------------------------------------------------------------------------
+
+TEST_F(MenusTest, TheNoteHotKeyOpensTheNoteWindowAndSaveAndPastePastesTheNoteWhereTheFocusWas)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_EQ(note.focusWidget(), note.noteField());
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the hotkeys rest while the note is written";
+    EXPECT_FALSE(note.saveAndPasteButton()->isEnabled()) << "an empty note saves nothing";
+
+    note.noteField()->setPlainText(QStringLiteral("call Ann at 5"));
+    note.labelField()->setText(QStringLiteral("todo"));
+    fake.workspace.bringToFront(ourselves());
+    note.saveAndPasteButton()->click();
+    EXPECT_FALSE(note.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(pastedText(), QStringLiteral("call Ann at 5"));
+    delegate->checkClipboard();
+    // Notes start locked, and locked clipboards are grouped at the end.
+    EXPECT_EQ(texts(),
+        (QStringList {
+            QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("call Ann at 5")}))
+        << "the note is saved once, and its paste is not saved again";
+    EXPECT_EQ(delegate->setManager().clipboards().at(3).label(), QStringLiteral("todo"));
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    EXPECT_TRUE(note.noteField()->toPlainText().isEmpty()) << "the window keeps nothing of the note";
+}
+
+TEST_F(MenusTest, NewNoteInTheTrayOpensTheNoteWindowAndEscapeSavesNothingAndGivesTheFocusBack)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("New Note...")}));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_FALSE(note.setChooserShown()) << "one set: nothing to choose";
+    note.noteField()->setPlainText(QStringLiteral("never mind"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(&note, Qt::Key_Escape);
+
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts().size(), 3);
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+
+    // The grid's gear menu opens it too, and the grid stays up behind it.
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    QAction *newNote = nullptr;
+    for (QAction *action : window().gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("New Note..."))
+            newNote = action;
+    }
+    ASSERT_NE(newNote, nullptr);
+    newNote->trigger();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_TRUE(window().isVisible());
+    note.reject();
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.lockedSwitch()->setChecked(false);
+    const int sixteen = note.passwordChooser()->findData(116);
+    ASSERT_GT(sixteen, 0);
+    Q_EMIT note.passwordChooser()->activated(sixteen);
+    EXPECT_EQ(note.noteField()->toPlainText().size(), 16);
+    EXPECT_TRUE(note.isLocked());
+    EXPECT_EQ(note.passwordChooser()->currentIndex(), 0);
+
+    const QString password = note.noteField()->toPlainText();
+    note.saveButton()->click();
+    ASSERT_EQ(texts().value(3), password);
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+}
+
+TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
+    EditClipboardWindow &edit = delegate->editController()->window();
+    ASSERT_TRUE(edit.isVisible());
+    EXPECT_EQ(edit.textField()->toPlainText(), QStringLiteral("two"));
+    EXPECT_FALSE(edit.setChooserShown());
+    EXPECT_EQ(edit.focusWidget(), edit.textField());
+
+    edit.textField()->setPlainText(QStringLiteral("2"));
+    edit.labelField()->setText(QStringLiteral("number"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(edit.labelField(), Qt::Key_Return);
+
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("2"), QStringLiteral("one")}));
+    const ClipboardEntry &edited = delegate->setManager().clipboards().at(1);
+    EXPECT_EQ(edited.label(), QStringLiteral("number"));
+    EXPECT_EQ(edited.matchType(), 1);
+
+    // It pastes as edited.
+    delegate->clipboardChosenAtIndex(1, QStringLiteral("Paste"));
+    EXPECT_EQ(pastedText(), QStringLiteral("2"));
+    EXPECT_TRUE(pastedWithCtrlV());
+}
+
+TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(note.isVisible());
+    ASSERT_TRUE(edit.isVisible());
+
+    note.reject();
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the editor is still open";
+    EXPECT_FALSE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag) && note.isVisible());
+    edit.reject();
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    EXPECT_TRUE(note.isVisible());
+}
+
+TEST_F(MenusTest, SaveAndPasteOverTheGridPastesWhereTheFocusWasAndTheGridComesBack)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.noteField()->setPlainText(QStringLiteral("over the grid"));
+    note.saveAndPasteButton()->click();
+    EXPECT_TRUE(window().isVisible()) << "the grid stays up while the note is pasted";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+    EXPECT_EQ(pastedText(), QStringLiteral("over the grid"));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(delegate->pasteEngine()->gridDisplayed());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }

@@ -128,6 +128,14 @@ ClipboardList QuillboxUnderTest::saved(Items items) const
     });
 }
 
+QStringList QuillboxUnderTest::savedTexts() const
+{
+    QStringList out;
+    for (const ClipboardEntry &entry : saved())
+        out.append(entry.displayText());
+    return out;
+}
+
 std::optional<ClipboardEntry> QuillboxUnderTest::newest() const
 {
     const ClipboardList list = saved();

@@ -73,6 +73,8 @@ public:
     /// The "Main" set as it is on disk now, newest first; empty when the
     /// store does not open.
     [[nodiscard]] ClipboardList saved(Items items = Items::Skipped) const;
+    /// What the clipboards of "Main" on disk show, newest first.
+    [[nodiscard]] QStringList savedTexts() const;
     /// The newest clipboard of "Main" on disk.
     [[nodiscard]] std::optional<ClipboardEntry> newest() const;
     /// Another application copies \a data as \a target; answers the program's

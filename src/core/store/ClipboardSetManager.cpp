@@ -317,7 +317,8 @@ void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
     updateClipboardSets();
 }
 
-void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label)
+bool ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+    const std::function<bool(const ClipboardEntry &)> &isInjected)
 {
     const QString previous = m_clipboardSetsCurrentName;
     saveCurrentClipboardSet();
@@ -327,21 +328,23 @@ void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool
     m_currentClipboardSetIsLocked = false;
     if (m_captureHook)
         m_captureHook();
-    // Both act on whatever sits at the insertion point, as the capture may
-    // have skipped the pasteboard (a duplicate).
+    // The capture may have declined the pasteboard, or kept it as the
+    // duplicate already there: the caller tells its record from another.
     const int at = m_currentClipboardIndex;
-    if (!label.isEmpty() && at >= 0 && at < m_clipboards.size()) {
+    const bool injected = at >= 0 && at < m_clipboards.size() && (!isInjected || isInjected(m_clipboards.at(at)));
+    if (injected && !label.isEmpty()) {
         Q_EMIT gridUpdateRequested(false);
         m_clipboards[at].setLabel(label);
         markClipboardsChanged();
     }
-    if (locked && at >= 0 && at < m_clipboards.size()) {
+    if (injected && locked) {
         lockClipboard(m_clipboards[at]);
         groupLockedClipboards();
     }
     m_currentClipboardSetIsLocked = wasLocked;
     saveCurrentClipboardSet();
     ClipboardsSetsMakeCurrent(previous, true);
+    return injected;
 }
 
 void ClipboardSetManager::moveClipboard(

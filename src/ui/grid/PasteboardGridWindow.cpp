@@ -294,6 +294,9 @@ void PasteboardGridWindow::buildMenus()
                     m_preferences.groupLockedEnd = false;
                 if (on && member == &PreferenceValues::groupLockedEnd)
                     m_preferences.groupLockedStart = false;
+                // The set follows the new grouping at once.
+                if (member == &PreferenceValues::groupLockedStart || member == &PreferenceValues::groupLockedEnd)
+                    m_sets.groupLockedClipboards();
                 setGridMenuItemsState();
                 Q_EMIT saveRequested();
                 updateGrid(true);
@@ -301,6 +304,7 @@ void PasteboardGridWindow::buildMenus()
             m.defaultsItems[which].append(action);
         }
         menu->addSeparator();
+        menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);

@@ -141,6 +141,8 @@ Q_SIGNALS:
     void searchAgainRequested();
     /// The sets menu's edit entry: open the sets editor.
     void editSetsRequested();
+    /// "New Note..." of the gear menu: the note window opens.
+    void newNoteRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -12,6 +12,7 @@ const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
 const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
 const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
 const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
+const QString TrayMenu::kNewNote = QStringLiteral("New Note...");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
 const QString TrayMenu::kHelp = QStringLiteral("Quillbox Help");
 const QString TrayMenu::kEmailTheAuthor = QStringLiteral("Send Debugging Information\u2026");
@@ -113,6 +114,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
     MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
     searchAgain.enabled = c.searchText && c.setNames.size() >= 2;
     entries.append(searchAgain);
+    entries.append(MenuEntry::commandEntry(kNewNote, kNewNote));
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);

@@ -24,6 +24,7 @@ public:
     static const QString kSearch; ///< "Search Clipboards..."
     /// "Search Again In Another Set", with the grid search field's text.
     static const QString kSearchAgain;
+    static const QString kNewNote; ///< "New Note...", the note window
     static const QString kQuit;
     static const QString kHelp; ///< opens the help book at the tray menu's page
     static const QString kEmailTheAuthor; ///< the debugging report
