@@ -2,7 +2,6 @@
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -72,13 +71,7 @@ protected:
         const QString answerPath = quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
         if (!quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
             return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return pointAnswer(answerPath);
     }
     /// Waits until the icon or the entry at \a path is on screen.
     std::optional<QPoint> waitForOnScreen(const QStringList &path = {})
