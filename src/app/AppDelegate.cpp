@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
 #include "app/SetsEditorController.h"
 #include "app/TrayController.h"
@@ -106,6 +107,7 @@ AppDelegate::~AppDelegate()
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_trayController.reset();
     m_setsEditor.reset();
+    m_applicationRules.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -573,6 +575,8 @@ void AppDelegate::createPasteEngine()
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
+        m_applicationRules = std::make_unique<ApplicationRulesController>(
+            *m_sets, *m_prefs, m_platform.workspace, [this] { applicationRulesChanged(); });
         createTray();
     }
 }
@@ -606,6 +610,7 @@ void AppDelegate::createTray()
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
     hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
+    hooks.applicationRules = [this] { m_applicationRules->showApplicationRules(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
 }

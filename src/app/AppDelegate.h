@@ -19,6 +19,7 @@
 
 namespace quillbox {
 
+class ApplicationRulesController;
 class ClipboardCapture;
 class ClipboardDispatcher;
 class ClipboardSetManager;
@@ -125,6 +126,8 @@ public:
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
     /// The sets editor's wiring; exists with the grid's.
     [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
+    /// The application rules' wiring; exists with the grid's.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -202,6 +205,7 @@ private:
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;

@@ -247,6 +247,9 @@ void TrayController::runCommand(const QString &command)
     } else if (command == TrayMenu::kEditSets) {
         if (m_hooks.editSets)
             m_hooks.editSets();
+    } else if (command == TrayMenu::kApplicationRules) {
+        if (m_hooks.applicationRules)
+            m_hooks.applicationRules();
     } else {
         qCInfo(lcApp) << "unknown tray command" << command;
     }

@@ -53,6 +53,8 @@ public:
         std::function<void()> save;
         /// Opens the sets editor.
         std::function<void()> editSets;
+        /// Opens the application rules.
+        std::function<void()> applicationRules;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

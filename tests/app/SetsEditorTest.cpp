@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
 #include "app/SetsEditorController.h"
 #include "app/TrayController.h"
@@ -16,6 +17,7 @@
 #include "ui/lists/ListTable.h"
 #include "ui/lists/ListTableModel.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/rules/ApplicationRulesTable.h"
 #include "ui/sets/SetsEditorWindow.h"
 
 #include <QCborArray>
@@ -139,6 +141,19 @@ public:
         return delegate->setsEditor()->window() && editor().isVisible();
     }
 
+    bool chooseInTray(const QString &title)
+    {
+        TrayController &tray = *delegate->trayController();
+        tray.menuWillOpen();
+        QAction *action = tray.menu()->actionForPath({title});
+        if (!action)
+            return false;
+        action->trigger();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
+    const ApplicationInfo editorApp {QStringLiteral("Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("Browser"), QStringLiteral("Browser"), {}, 9};
     const ApplicationInfo terminal {QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, 11};
     TemporaryHome home;
@@ -218,6 +233,44 @@ TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
     EXPECT_EQ(setNames(), QStringList({QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Old")}));
     EXPECT_EQ(textsOf(QStringLiteral("Work")), QStringList {QStringLiteral("from the browser")});
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SetsEditorTest, ApplicationRulesFromTheTrayTakeEffectAtOnce)
+{
+    ApplicationRulesController &rules = *delegate->applicationRules();
+    rules.setChooser([] {
+        return QStringList {ApplicationBundle::windowClassPath(QStringLiteral("Editor")),
+            ApplicationBundle::windowClassPath(QStringLiteral("Browser"))};
+    });
+    ASSERT_TRUE(chooseInTray(QStringLiteral("Application Rules...")));
+    ASSERT_NE(rules.window(), nullptr);
+    ASSERT_TRUE(rules.window()->isVisible());
+    ListTableModel &table = *rules.window()->rules()->table()->model();
+
+    // The browser is listed already: the editor is added, and the message names the browser.
+    EXPECT_EQ(table.addEntryToTable(), -1);
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.errorText(), QStringLiteral("Error: \"Browser\" is already in the application list."));
+
+    constexpr int kIgnoreColumn = 2;
+    constexpr int kSetColumn = 4;
+    EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 2));
+    copyIn(editorApp, QStringLiteral("not to be kept"));
+    EXPECT_FALSE(textsOf(delegate->setManager().clipboardSetsCurrentName()).contains(QStringLiteral("not to be kept")));
+
+    // Its own set: "Old" stands third in the set pop-up, after "Not Specified".
+    EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 0));
+    EXPECT_TRUE(table.setCellValue(2, kSetColumn, 3));
+    EXPECT_EQ(table.entries().at(2).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Old"));
+    copyIn(editorApp, QStringLiteral("for the old set"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
+    EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
+
+    // "Not Specified" takes the set away again; the file holds what the table shows.
+    EXPECT_TRUE(table.setCellValue(2, kSetColumn, 0));
+    EXPECT_FALSE(table.entries().at(2).toMap().contains(QStringLiteral("setName")));
+    VXPrefs reread(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_EQ(reread.objectForKey(QString(Keys::exclusionApplicationArray)).toArray().size(), 3);
 }
 
 } // namespace

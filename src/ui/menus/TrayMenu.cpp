@@ -15,6 +15,7 @@ const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
 const QString TrayMenu::kEditSets = QStringLiteral("editSets");
+const QString TrayMenu::kApplicationRules = QStringLiteral("Application Rules...");
 const QString TrayMenu::kChooseClipboard = QStringLiteral("chooseClipboard");
 const QString TrayMenu::kUnknownClipboardType = QStringLiteral("<<Unknown Clipboard Type>>");
 
@@ -129,6 +130,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         sizes.append(entry);
     }
     entries.append(MenuEntry::submenu(kOptionsTitle, {deleteAfterPasting, MenuEntry::submenu(kMenuSizeTitle, sizes)}));
+    entries.append(MenuEntry::commandEntry(kApplicationRules, kApplicationRules));
     entries.append(MenuEntry::commandEntry(kQuit, kQuit));
 
     if (c.saveClipboards && !c.currentSetName.isEmpty()) {

@@ -28,6 +28,7 @@ public:
     static const QString kSwitchSetPrefix;
     static const QString kToggleSetLock;
     static const QString kEditSets; ///< opens the sets editor
+    static const QString kApplicationRules; ///< "Application Rules..."
     /// A clipboard entry: choosing it pastes with the function its modifiers choose.
     static const QString kChooseClipboard;
     static const QString kUnknownClipboardType; ///< "<<Unknown Clipboard Type>>"
