@@ -6,6 +6,7 @@
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
+#include "ui/menus/FunctionMenu.h"
 
 #include <QList>
 #include <QObject>
@@ -32,8 +33,11 @@ class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
 class SetsEditorController;
+class PreferencesController;
+class SearchController;
 class StartupDialogs;
 class TrayController;
+class TransferController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -81,15 +85,32 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
+    /// preferences window; closing it starts everything again from the store.
+    void displayPreferences();
+    /// The preferences window's rules tab, on the rules as they are stored.
+    void showApplicationRules();
+    [[nodiscard]] bool preferencesDisplayed() const;
+    /// The preferences window's wiring; exists once it was first opened.
+    [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
+
     /// What a second start of the program brought to the screen.
     enum class HandOver {
         TrayMenu,
-        Grid, ///< no tray icon is shown
+        Preferences, ///< no tray icon is shown
         NotRunning, ///< still starting (a start-up message is open) or stopped
     };
     /// Another start of the program handed over to this one: the tray menu
     /// opens, or the grid where there is no tray icon.
     HandOver anotherStartHandedOver();
+
+    /// A file the user opened with Quillbox: imported at once once start-up
+    /// has finished, else kept until it has.
+    void openFile(const QString &path);
+    /// Reads an exported clipboard file (or a text, HTML, RTF or PNG file)
+    /// and puts the clipboard at the head of the current set. An unreadable
+    /// file is told to the user and changes nothing. True when imported.
+    bool importClipboard(const QString &path);
 
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
@@ -126,8 +147,12 @@ public:
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
     /// The sets editor's wiring; exists with the grid's.
     [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
-    /// The application rules' wiring; exists with the grid's.
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
     [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
+    /// The search dialog's wiring; exists with the grid's wiring.
+    [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
+    /// Export and print; exists with the grid's wiring.
+    [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -163,6 +188,11 @@ private:
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
     void finishLaunching();
+    void preferencesClosed();
+    /// The store's side of the saving switch of the preferences window.
+    void turnSaving(bool on);
+    /// Whether start-up opens the preferences for the modifier keys held.
+    [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
     void takeOverLegacyProduct();
@@ -180,6 +210,7 @@ private:
     void createTray();
     /// The application rules were edited: capture and pasting follow them now.
     void applicationRulesChanged();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -206,11 +237,16 @@ private:
     std::unique_ptr<TrayController> m_trayController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
     std::unique_ptr<ApplicationRulesController> m_applicationRules;
+    std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<SearchController> m_searchController;
+    std::unique_ptr<TransferController> m_transferController;
     std::function<bool()> m_trayAvailable;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    /// A file opened before start-up finished, imported once it has.
+    QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;

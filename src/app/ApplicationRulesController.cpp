@@ -6,12 +6,15 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "platform/Workspace.h"
+#include "ui/preferences/PreferencesWindow.h"
 #include "ui/rules/ApplicationChooserDialog.h"
 #include "ui/rules/ApplicationRulesTable.h"
 
 #include <QCborArray>
 
 namespace quillbox {
+
+const QString ApplicationRulesController::kTabTitle = QStringLiteral("Applications");
 
 ApplicationRulesController::ApplicationRulesController(ClipboardSetManager &sets, VXPrefs &prefs, Workspace &workspace,
     std::function<void()> rulesChanged, QObject *parent)
@@ -24,38 +27,37 @@ ApplicationRulesController::ApplicationRulesController(ClipboardSetManager &sets
 
 ApplicationRulesController::~ApplicationRulesController() = default;
 
-void ApplicationRulesController::showApplicationRules()
+void ApplicationRulesController::attachTo(PreferencesWindow &window)
 {
-    if (!m_window)
-        m_window = std::make_unique<ApplicationRulesWindow>();
-    ApplicationRulesWindow &window = *m_window;
-    if (!window.isVisible())
-        startTable(*window.rules());
-    window.show();
-    window.raise();
-    window.activateWindow();
+    if (m_table)
+        return;
+    // The window owns the tab from here on.
+    m_table = new ApplicationRulesTable;
+    window.addPane(m_table, kTabTitle);
+    ApplicationRulesDelegate &delegate = m_table->delegate();
+    delegate.chooseApplications = [this] { return chooseApplications(); };
+    delegate.store = [this](const QList<QCborValue> &rules) { store(rules); };
 }
 
-void ApplicationRulesController::startTable(ApplicationRulesTable &table)
+void ApplicationRulesController::refresh()
 {
+    if (!m_table)
+        return;
     QStringList setTitles;
     for (const SetMenuEntry &entry : m_sets.setMenus().gApplicationSpecificPreferencesSetMenu)
         setTitles.append(entry.title);
-    ApplicationRulesDelegate &delegate = table.delegate();
-    delegate.chooseApplications = [this] { return chooseApplications(); };
-    delegate.store = [this](const QList<QCborValue> &rules) { store(rules); };
     QList<QCborValue> rules;
     for (const QCborValue &rule : m_prefs.objectForKey(QString(PreferenceKeys::exclusionApplicationArray)).toArray())
         rules.append(rule);
-    table.edit(rules, setTitles);
+    m_table->edit(rules, setTitles);
 }
 
 QStringList ApplicationRulesController::chooseApplications()
 {
     if (m_chooser)
         return m_chooser();
-    ApplicationChooserDialog chooser(
-        m_workspace.openApplications(), InstalledApplications::list(InstalledApplications::folders()), m_window.get());
+    ApplicationChooserDialog chooser(m_workspace.openApplications(),
+        InstalledApplications::list(InstalledApplications::folders()), m_table ? m_table->window() : nullptr);
     return chooser.exec() == QDialog::Accepted ? chooser.chosenPaths() : QStringList();
 }
 

@@ -1,38 +1,39 @@
 #pragma once
 
-#include "ui/rules/ApplicationRulesWindow.h"
-
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace quillbox {
 
 class ApplicationRulesTable;
 class ClipboardSetManager;
+class PreferencesWindow;
 class VXPrefs;
 class Workspace;
 
-/// Shows the application rules from the tray and keeps every change: the
-/// rules are written to the preferences file at once and capture and pasting
-/// follow them from then on.
+/// The application rules as a tab of the preferences window. Every change
+/// is written to the preferences file at once; capture and pasting follow
+/// the rules when the window closes and the preferences are read again.
 ///
 /// Needs a QApplication. Everything referenced outlives the controller.
 class ApplicationRulesController final : public QObject
 {
     Q_OBJECT
 public:
+    static const QString kTabTitle; ///< "Applications"
+
     ApplicationRulesController(ClipboardSetManager &sets, VXPrefs &prefs, Workspace &workspace,
         std::function<void()> rulesChanged, QObject *parent = nullptr);
     ~ApplicationRulesController() override;
 
-    /// Opens the rules window on the stored rules.
-    void showApplicationRules();
-    /// Starts \a table on the stored rules with this controller's chooser and storing.
-    void startTable(ApplicationRulesTable &table);
-    [[nodiscard]] ApplicationRulesWindow *window() const { return m_window.get(); }
+    /// Adds the rules tab to \a window, once.
+    void attachTo(PreferencesWindow &window);
+    /// Shows the stored rules, with the sets as they are now.
+    void refresh();
+    /// The tab, once attached.
+    [[nodiscard]] ApplicationRulesTable *table() const { return m_table; }
     /// What the add button asks; by default the chooser of open and installed applications.
     void setChooser(std::function<QStringList()> chooser) { m_chooser = std::move(chooser); }
 
@@ -45,7 +46,7 @@ private:
     Workspace &m_workspace;
     std::function<void()> m_rulesChanged;
     std::function<QStringList()> m_chooser;
-    std::unique_ptr<ApplicationRulesWindow> m_window;
+    ApplicationRulesTable *m_table = nullptr;
 };
 
 } // namespace quillbox

@@ -39,10 +39,13 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-/// Keeps each message until the test answers it.
+/// Keeps each message until the test answers it. Unattended by default, as
+/// a scripted run: the messages stand in for the preferences window.
 class FakeStartupDialogs final : public StartupDialogs
 {
 public:
+    [[nodiscard]] bool attended() const override { return attendedRun; }
+    bool attendedRun = false;
     void inform(const QString &title, const QString &message, std::function<void()> accepted) override
     {
         shown.append({title, message});

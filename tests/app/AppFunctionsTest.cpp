@@ -30,6 +30,8 @@ public:
         if (accepted)
             accepted();
     }
+    // Nobody is there to close a preferences window.
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 /// Answers the delete confirmation as the test says and keeps what it was asked.

@@ -2,6 +2,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -18,6 +19,7 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -25,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -255,7 +259,7 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     for (QAction *action : menu->actions())
         titles.append(action->text());
     EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
-        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete");
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete|Print...|Export...");
 
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
@@ -264,28 +268,40 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     EXPECT_TRUE(unbuilt.isEmpty());
 }
 
-TEST_F(MenusTest, AClickWithTheMenuModifiersOpensThatCellsMenu)
+TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
 {
     auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
     values.gShortcuts.clear();
     for (const quint64 mask : FunctionShortcuts::defaults().toStored())
         values.gShortcuts.append(static_cast<qint64>(mask));
     delegate->gridController()->applyPreferences();
-    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
-    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
-    // "Menu" is Super in the default table.
-    QTest::mouseClick(window().grid()->cellAt(2), Qt::LeftButton, Qt::MetaModifier, QPoint(20, 20));
-    EntryMenu *menu = delegate->gridController()->cellMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "the click opened the menu and pasted nothing";
-    QAction *paste = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
-    ASSERT_NE(paste, nullptr);
-    fake.workspace.bringToFront(ourselves());
-    paste->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(pastedText(), QStringLiteral("one"), 2000);
-    EXPECT_TRUE(pastedWithCtrlV());
-    EXPECT_TRUE(unbuilt.isEmpty());
+    // "Menu" is Super in the default table; both open the third cell's menu.
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"click",
+            [this] {
+                QTest::mouseClick(window().grid()->cellAt(2), Qt::LeftButton, Qt::MetaModifier, QPoint(20, 20));
+            }},
+        {"digit 3", [this] { QTest::keyClick(&window(), Qt::Key_3, Qt::MetaModifier); }},
+    };
+    for (const auto &[how, open] : ways) {
+        ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag)) << how;
+        const QString third = texts().at(2);
+        QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
+        fake.keyEvents.clearEvents();
+        open();
+        EntryMenu *menu = delegate->gridController()->cellMenu();
+        ASSERT_NE(menu, nullptr) << how;
+        EXPECT_TRUE(menu->isVisible()) << how;
+        EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << how << ": the menu opened and nothing was pasted";
+        QAction *paste = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
+        ASSERT_NE(paste, nullptr) << how;
+        fake.workspace.bringToFront(ourselves());
+        paste->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+        EXPECT_EQ(pastedText(), third) << how;
+        EXPECT_TRUE(unbuilt.isEmpty()) << how;
+        menu->hide();
+    }
 }
 
 TEST_F(MenusTest, InSelectModeTheCellMenuOnlySaysThatFunctionsActOnTheSelection)
@@ -339,7 +355,7 @@ TEST_F(MenusTest, SeveralLinesShowAsSeveralLinesAndALockedClipboardWithAPadlock)
 
 // --- A second start handing over ----------------------------------------------------------------
 
-TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
+TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayThePreferences)
 {
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::TrayMenu);
     ASSERT_TRUE(QTest::qWaitFor([this] { return tray().menu()->isVisible(); }));
@@ -349,8 +365,14 @@ TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
 
     trayAvailable = false;
     ASSERT_TRUE(delegate->initBasedOnPreferences());
-    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Grid);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window().isVisible(); }));
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_NE(delegate->preferencesController(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->preferencesController()->window()->isVisible(); }));
+    EXPECT_FALSE(delegate->isRunning()) << "the program runs on while its preferences are open";
+    // A start while the window is open brings it forward again.
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    EXPECT_TRUE(delegate->isRunning());
 
     delegate->quit();
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
 #include "app/SetsEditorController.h"
 #include "app/TrayController.h"
 #include "core/preferences/ApplicationBundle.h"
@@ -141,18 +142,6 @@ public:
         return delegate->setsEditor()->window() && editor().isVisible();
     }
 
-    bool chooseInTray(const QString &title)
-    {
-        TrayController &tray = *delegate->trayController();
-        tray.menuWillOpen();
-        QAction *action = tray.menu()->actionForPath({title});
-        if (!action)
-            return false;
-        action->trigger();
-        QCoreApplication::processEvents();
-        return true;
-    }
-
     const ApplicationInfo editorApp {QStringLiteral("Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("Browser"), QStringLiteral("Browser"), {}, 9};
     const ApplicationInfo terminal {QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, 11};
@@ -235,42 +224,43 @@ TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(SetsEditorTest, ApplicationRulesFromTheTrayTakeEffectAtOnce)
+TEST_F(SetsEditorTest, ApplicationRulesInThePreferencesWindowTakeEffectWhenItCloses)
 {
-    ApplicationRulesController &rules = *delegate->applicationRules();
-    rules.setChooser([] {
+    delegate->displayPreferences();
+    ApplicationRulesController *rules = delegate->applicationRules();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->table(), nullptr);
+    rules->setChooser([] {
         return QStringList {ApplicationBundle::windowClassPath(QStringLiteral("Editor")),
             ApplicationBundle::windowClassPath(QStringLiteral("Browser"))};
     });
-    ASSERT_TRUE(chooseInTray(QStringLiteral("Application Rules...")));
-    ASSERT_NE(rules.window(), nullptr);
-    ASSERT_TRUE(rules.window()->isVisible());
-    ListTableModel &table = *rules.window()->rules()->table()->model();
+    ListTableModel &table = *rules->table()->table()->model();
+    ASSERT_EQ(table.rowCount(), 2);
 
     // The browser is listed already: the editor is added, and the message names the browser.
     EXPECT_EQ(table.addEntryToTable(), -1);
     EXPECT_EQ(table.rowCount(), 3);
     EXPECT_EQ(table.errorText(), QStringLiteral("Error: \"Browser\" is already in the application list."));
-
     constexpr int kIgnoreColumn = 2;
     constexpr int kSetColumn = 4;
     EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 2));
-    copyIn(editorApp, QStringLiteral("not to be kept"));
-    EXPECT_FALSE(textsOf(delegate->setManager().clipboardSetsCurrentName()).contains(QStringLiteral("not to be kept")));
-
-    // Its own set: "Old" stands third in the set pop-up, after "Not Specified".
-    EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 0));
-    EXPECT_TRUE(table.setCellValue(2, kSetColumn, 3));
-    EXPECT_EQ(table.entries().at(2).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Old"));
-    copyIn(editorApp, QStringLiteral("for the old set"));
-    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
-    EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
-
-    // "Not Specified" takes the set away again; the file holds what the table shows.
-    EXPECT_TRUE(table.setCellValue(2, kSetColumn, 0));
-    EXPECT_FALSE(table.entries().at(2).toMap().contains(QStringLiteral("setName")));
+    // "Not Specified" takes the set away: the terminal's copies stay where they are.
+    EXPECT_TRUE(table.setCellValue(1, kSetColumn, 0));
+    EXPECT_FALSE(table.entries().at(1).toMap().contains(QStringLiteral("setName")));
+    // Its own set for the browser: "Old" stands third in the set pop-up, after "Not Specified".
+    EXPECT_TRUE(table.setCellValue(0, kSetColumn, 3));
+    EXPECT_EQ(table.entries().at(0).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Old"));
+    // Each change is in the file at once.
     VXPrefs reread(home.paths(), {}, QString(AppDelegate::applicationId));
     EXPECT_EQ(reread.objectForKey(QString(Keys::exclusionApplicationArray)).toArray().size(), 3);
+
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    ASSERT_TRUE(delegate->isRunning());
+    copyIn(editorApp, QStringLiteral("not to be kept"));
+    EXPECT_FALSE(textsOf(delegate->setManager().clipboardSetsCurrentName()).contains(QStringLiteral("not to be kept")));
+    copyIn(browser, QStringLiteral("for the old set"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
+    EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
 }
 
 } // namespace

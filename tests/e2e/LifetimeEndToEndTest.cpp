@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPoint>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,44 @@ TEST_F(LifetimeEndToEnd, AStartOnAnotherDisplayOnTheSameStoreSaysSoAndLeavesTheS
     ASSERT_TRUE(quillbox.isRunning());
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// A program that stopped at that message still owns its display: later
+// starts and commands there hear why, and `quit` takes the message away.
+TEST_F(LifetimeEndToEnd, AStartHeldAtTheStoreMessageAnswersLaterStartsAndQuits)
+{
+    ASSERT_TRUE(quillbox.start());
+    XvfbSession otherDisplay;
+    ASSERT_TRUE(otherDisplay.isRunning()) << qPrintable(otherDisplay.error());
+    const QByteArray testDisplay = qgetenv("DISPLAY");
+    otherDisplay.exportDisplay();
+    // Shows its message until someone answers it.
+    const std::unique_ptr<QProcess> started = QuillboxUnderTest::startAnother({});
+    QProcess &held = *started;
+    ASSERT_TRUE(held.waitForStarted());
+    QByteArray heldSaid;
+    EXPECT_TRUE(waitFor([&] {
+        heldSaid += held.readAllStandardError();
+        return heldSaid.contains("already running for this clipboard store");
+    }));
+
+    const auto another = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
+    const auto shown = quillbox.runAnother({QStringLiteral("show")});
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    const bool heldEnded = held.waitForFinished(15000);
+    if (!heldEnded)
+        held.kill();
+    qputenv("DISPLAY", testDisplay);
+    for (const auto &ended : {another, shown}) {
+        ASSERT_TRUE(ended) << "a start or a command did not end";
+        EXPECT_EQ(ended->exitCode, 1);
+        EXPECT_TRUE(ended->standardError.contains(QStringLiteral("already running for this clipboard store")))
+            << qPrintable(ended->standardError);
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << qPrintable(quit->standardError);
+    EXPECT_TRUE(heldEnded) << "quit left the message up";
+    EXPECT_TRUE(quillbox.isRunning()) << "the first program was stopped";
 }
 
 // `quillbox show` and `quillbox quit`, for scripts and key bindings: they

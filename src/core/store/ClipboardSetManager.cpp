@@ -971,14 +971,19 @@ ClipboardList ClipboardSetManager::clipboardsNotOnDisk()
 
 ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
 {
+    return savedClipboardsInFolder(m_files, filePathForClipboardSet(name), name, m_preferences.saveCount);
+}
+
+ClipboardList ClipboardSetManager::savedClipboardsInFolder(
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected)
+{
     ClipboardList list;
-    list.reserve(m_preferences.saveCount);
-    const QString folder = filePathForClipboardSet(name);
+    list.reserve(expected);
     if (!QFileInfo::exists(folder))
         return list;
     const QString metadata = folder + QLatin1Char('/') + kMetadata;
-    const QString onDisk = suffixed(metadata, m_files.encrypted());
-    const std::optional<QCborValue> root = m_files.unarchive(metadata);
+    const QString onDisk = suffixed(metadata, files.encrypted());
+    const std::optional<QCborValue> root = files.unarchive(metadata);
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";

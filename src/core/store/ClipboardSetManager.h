@@ -175,6 +175,11 @@ public:
     /// so they outlive a store opened again with another cipher.
     [[nodiscard]] ClipboardList clipboardsNotOnDisk();
     [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
+    /// The records saved in the set folder \a folder (of the set \a name, for
+    /// the log), as savedClipboardsForName() reads them. Touches nothing but
+    /// \a files and that folder, so it may run on any thread.
+    [[nodiscard]] static ClipboardList savedClipboardsInFolder(
+        StoreFiles &files, const QString &folder, const QString &name, qsizetype expected = 0);
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);

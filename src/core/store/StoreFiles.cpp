@@ -231,21 +231,31 @@ std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)
 
 std::optional<QString> StoreFiles::fileInCurrentSet(const QString &recordedPath) const
 {
+    return fileInFolder(gCurrentClipboardSetPath(), recordedPath);
+}
+
+std::optional<QString> StoreFiles::fileInFolder(const QString &folder, const QString &recordedPath)
+{
     // Records carry full paths from whichever computer wrote them; only the
     // name is meaningful here.
     const QString name = QFileInfo(recordedPath).fileName();
     if (name.isEmpty() || name == QLatin1StringView(".") || name == QLatin1StringView(".."))
         return std::nullopt;
-    return QDir(gCurrentClipboardSetPath()).filePath(name);
+    return QDir(folder).filePath(name);
 }
 
 bool StoreFiles::getItemsFromPathIfNeeded(ClipboardEntry &entry)
+{
+    return getItemsFromPathIfNeeded(entry, gCurrentClipboardSetPath());
+}
+
+bool StoreFiles::getItemsFromPathIfNeeded(ClipboardEntry &entry, const QString &folder)
 {
     if (entry.items())
         return true;
     if (!entry.itemsPath())
         return false;
-    const std::optional<QString> path = fileInCurrentSet(*entry.itemsPath());
+    const std::optional<QString> path = fileInFolder(folder, *entry.itemsPath());
     if (!path)
         return false;
     const std::optional<QCborValue> value = unarchive(*path);

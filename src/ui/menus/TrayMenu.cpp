@@ -9,13 +9,16 @@ namespace quillbox {
 namespace Names = FunctionNames;
 
 const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
+const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
+const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
+const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
 const QString TrayMenu::kEditSets = QStringLiteral("editSets");
-const QString TrayMenu::kApplicationRules = QStringLiteral("Application Rules...");
+
 const QString TrayMenu::kChooseClipboard = QStringLiteral("chooseClipboard");
 const QString TrayMenu::kUnknownClipboardType = QStringLiteral("<<Unknown Clipboard Type>>");
 
@@ -104,6 +107,11 @@ TrayMenu::Model TrayMenu::build(const Context &c)
 
     QList<MenuEntry> &entries = model.entries;
     entries.append(MenuEntry::commandEntry(kShowGrid, kShowGrid));
+    entries.append(MenuEntry::commandEntry(kOpenPreferences, kOpenPreferences));
+    entries.append(MenuEntry::commandEntry(kSearch, kSearch));
+    MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
+    searchAgain.enabled = c.searchText && c.setNames.size() >= 2;
+    entries.append(searchAgain);
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);
@@ -130,7 +138,6 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         sizes.append(entry);
     }
     entries.append(MenuEntry::submenu(kOptionsTitle, {deleteAfterPasting, MenuEntry::submenu(kMenuSizeTitle, sizes)}));
-    entries.append(MenuEntry::commandEntry(kApplicationRules, kApplicationRules));
     entries.append(MenuEntry::commandEntry(kQuit, kQuit));
 
     if (c.saveClipboards && !c.currentSetName.isEmpty()) {

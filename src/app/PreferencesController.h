@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace quillbox {
+
+class HotKeys;
+class KeyEvents;
+class PreferencesModel;
+class PreferencesWindow;
+class VXPrefs;
+
+/// Opens and closes the preferences window for the application controller.
+/// The window exists only when the program runs with widgets; without them
+/// (the core tests) the model stands in for it and close() closes it.
+///
+/// Closing checks the values: while one is wrong the window stays open with
+/// the error alert; otherwise what changed is stored, the file written, and
+/// closed() tells the application to read everything again.
+class PreferencesController final : public QObject
+{
+    Q_OBJECT
+public:
+    /// Everything referenced outlives the controller. \a turnSaving runs the
+    /// store's side of the saving switch.
+    PreferencesController(VXPrefs &prefs, const KeyEvents &keyEvents, HotKeys &hotKeys,
+        std::function<void(bool on)> turnSaving, QObject *parent = nullptr);
+    ~PreferencesController() override;
+
+    /// Fills the window from the store and shows it, with \a firstRunMessage
+    /// on it when one is given, or the notice of a rebuilt preferences file.
+    void display(const QString &firstRunMessage = {});
+    [[nodiscard]] bool isDisplayed() const { return m_displayed; }
+    /// The window asks to close: false, with the error alert, while a value
+    /// is wrong; else stores, writes, closes and emits closed().
+    bool close();
+    /// The errors that kept the window open at the last close; empty when it closed.
+    [[nodiscard]] const QString &closeErrors() const { return m_closeErrors; }
+
+    [[nodiscard]] PreferencesModel &model() const { return *m_model; }
+    /// Exists when the program runs with widgets.
+    [[nodiscard]] PreferencesWindow *window() const { return m_window.get(); }
+
+    [[nodiscard]] static QString corruptPreferencesMessage();
+
+Q_SIGNALS:
+    /// The window closed with its values stored.
+    void closed();
+
+private:
+    VXPrefs &m_prefs;
+    std::unique_ptr<PreferencesModel> m_model;
+    std::unique_ptr<PreferencesWindow> m_window;
+    const KeyEvents &m_keyEvents;
+    QString m_closeErrors;
+    bool m_displayed = false;
+};
+
+} // namespace quillbox
