@@ -6,6 +6,7 @@
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
 #include "app/SetsEditorController.h"
+#include "app/StoreEncryptionController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -113,9 +114,9 @@ AppDelegate::~AppDelegate()
     m_preferences.reset();
     m_searchController.reset();
     m_trayController.reset();
+    m_transferController.reset();
     m_setsEditor.reset();
     m_applicationRules.reset();
-    m_transferController.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -320,6 +321,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstRunPrompt.clear();
     stopTimers();
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+    if (m_encryptionDialogs)
+        createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     const bool firstRun = !QFileInfo::exists(prefsPath);
@@ -556,6 +559,10 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    // The store is changing form; the end of that opens it again.
+    if (m_encryption && m_encryption->isRunning())
+        return false;
+    m_sets->holdWrites(false);
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -590,6 +597,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        // A store killed while changing form is whole again before anything
+        // looks for it: between two renames its folder is briefly missing.
+        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
+                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
+                : dropboxFolder,
+            m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -650,6 +663,32 @@ bool AppDelegate::initBasedOnPreferences()
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;
+}
+
+void AppDelegate::createStoreEncryption()
+{
+    StoreEncryptionController::StoreAccess access {
+        [this] { return m_sets->storeRoot(); },
+        [this] {
+            m_runningBeforeEncryption = isRunning();
+            m_sets->saveCurrentClipboardSet();
+            m_sets->waitForSaves();
+            stopTimers();
+            if (m_hotKeyController)
+                m_hotKeyController->unregisterHotKeys();
+            if (m_gridController)
+                m_gridController->window().hide();
+            m_sets->holdWrites(true);
+        },
+        [this] {
+            // Stopped for another reason (a window that applies the
+            // preferences as it closes): that opens the store again.
+            if (m_runningBeforeEncryption)
+                initBasedOnPreferences();
+        },
+    };
+    m_encryption = std::make_unique<StoreEncryptionController>(
+        *m_crypt, m_platform.keychain, *m_encryptionDialogs, std::move(access));
 }
 
 void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
@@ -716,13 +755,13 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_transferController =
+            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
         m_setsEditor = std::make_unique<SetsEditorController>(
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
-        connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
-        m_transferController =
-            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
         createTray();
     }
 }
@@ -754,8 +793,8 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
-    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     hooks.openPreferences = [this] { displayPreferences(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
     createSearch(functionMenuContext);
@@ -1001,6 +1040,13 @@ void AppDelegate::applicationShouldTerminate()
     stopTimers();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    if (m_encryption && m_encryption->isRunning()) {
+        // Whatever changed was saved before it started, and nothing may be
+        // written into a store between two forms.
+        m_encryption->waitForOperation();
+        qCInfo(lcApp) << "quitting without saving: the store has just changed form";
+        return;
+    }
     if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

@@ -28,14 +28,16 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
 class PasteEngine;
-class SetsEditorController;
 class PreferencesController;
 class SearchController;
+class SetsEditorController;
 class StartupDialogs;
+class StoreEncryptionController;
 class TrayController;
 class TransferController;
 class UrlFunctions;
@@ -120,6 +122,9 @@ public:
     /// What asks before all or all unlocked clipboards are deleted; without
     /// one, such deletions that the preferences want confirmed are declined.
     void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
+    /// What encrypting, decrypting and changing the password ask and show;
+    /// set before start-up, which then creates encryption().
+    void setEncryptionDialogs(EncryptionDialogs *dialogs) { m_encryptionDialogs = dialogs; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -145,14 +150,17 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
-    /// The sets editor's wiring; exists with the grid's.
-    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
-    /// The application rules' tab; exists once the preferences window was shown with widgets.
-    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// The search dialog's wiring; exists with the grid's wiring.
     [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
     /// Export and print; exists with the grid's wiring.
     [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
+    /// Encrypting, decrypting and changing the password of the store; exists
+    /// once launched when encryption dialogs were set.
+    [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -207,10 +215,11 @@ private:
     /// on disk does not hold, to be put back once it is open.
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
+    void createStoreEncryption();
     void createTray();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The application rules were edited: capture and pasting follow them now.
     void applicationRulesChanged();
-    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -235,12 +244,15 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
-    std::unique_ptr<SetsEditorController> m_setsEditor;
-    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
+    EncryptionDialogs *m_encryptionDialogs = nullptr;
+    /// Last: its thread uses the cipher and the store, so it goes first.
+    std::unique_ptr<StoreEncryptionController> m_encryption;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
@@ -255,6 +267,7 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    bool m_runningBeforeEncryption = false;
     /// The records of the set named that the store did not hold when it was
     /// to be opened again.
     QList<ClipboardEntry> m_clipboardsNotOnDisk;

@@ -89,6 +89,10 @@ void DebugControl::handleLine(const QString &line)
             return;
         }
     }
+    if (command == u"encryption" && m_encryption) {
+        m_encryption(line.section(QLatin1Char(' '), 1, 1));
+        return;
+    }
     if (command == u"locate" && numeric && !function.isEmpty()) {
         locate(index, function);
         return;

@@ -22,7 +22,9 @@ namespace quillbox {
 /// cell <cell> as "x y", or "none", to <file>, so a test can click it with a
 /// real pointer. "menu <file> [<title>[><title>...]]" does the same for the
 /// tray: the icon's centre without titles, else the centre of the entry at
-/// that path of the open tray menu and its open submenus. Other lines are
+/// that path of the open tray menu and its open submenus. "encryption on",
+/// "encryption off" and "encryption password" work the encryption switch and
+/// the password change, as the preferences window does. Other lines are
 /// logged and dropped.
 class DebugControl final : public QObject
 {
@@ -35,6 +37,8 @@ public:
     DebugControl(Chooser chooser, QObject *parent = nullptr);
     void setCellLocator(CellLocator locator) { m_locator = std::move(locator); }
     void setMenuLocator(MenuLocator locator) { m_menuLocator = std::move(locator); }
+    /// Gets "on", "off" or "password" from an "encryption" line.
+    void setEncryptionControl(std::function<void(const QString &)> control) { m_encryption = std::move(control); }
     ~DebugControl() override;
 
     /// Creates the pipe at \a path when it does not exist (mode 0600) and
@@ -51,6 +55,7 @@ private:
     Chooser m_chooser;
     CellLocator m_locator;
     MenuLocator m_menuLocator;
+    std::function<void(const QString &)> m_encryption;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;

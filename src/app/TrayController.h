@@ -51,10 +51,10 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
-        /// Opens the sets editor.
-        std::function<void()> editSets;
         /// Opens the preferences window.
         std::function<void()> openPreferences;
+        /// Opens the sets editor.
+        std::function<void()> editSets;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

@@ -3,6 +3,7 @@
 #include "app/DebugControl.h"
 #include "app/GridController.h"
 #include "app/InstanceCommands.h"
+#include "app/StoreEncryptionController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/instance/CommandLine.h"
@@ -21,6 +22,7 @@
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
+#include "ui/encryption/WidgetEncryptionDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
@@ -301,8 +303,10 @@ int main(int argc, char **argv)
     }
 
     MessageBoxDeleteConfirmationDialog deleteConfirmation;
+    WidgetEncryptionDialogs encryptionDialogs;
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
+    delegate.setEncryptionDialogs(&encryptionDialogs);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
@@ -324,6 +328,15 @@ int main(int argc, char **argv)
     control.setMenuLocator([&delegate](const QStringList &path) -> std::optional<QPoint> {
         const TrayController *tray = delegate.trayController();
         return tray ? tray->locate(path) : std::nullopt;
+    });
+    control.setEncryptionControl([&delegate](const QString &what) {
+        StoreEncryptionController *encryption = delegate.encryption();
+        if (encryption == nullptr || !delegate.isRunning())
+            return;
+        if (what == u"password")
+            encryption->changePassword();
+        else if (what == u"on" || what == u"off")
+            encryption->encryptChanged(what == u"on");
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;

@@ -85,6 +85,8 @@ public:
 
     [[nodiscard]] bool hasEncryptKey() const;
     [[nodiscard]] bool hasDecryptKey() const;
+    /// The derivation cost this instance seals with.
+    [[nodiscard]] quint32 iterations() const { return m_iterations; }
     /// How many derived keys both keys hold, for tests: bounded however many
     /// salts the files opened name.
     [[nodiscard]] std::size_t cachedKeyCount() const;

@@ -245,7 +245,8 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
         m_setsInfo->current = name;
-        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+        if (!m_writesHeld)
+            m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
     }
     // The set is read from disk: a write of it still queued would be missed.
     waitForSaves();
@@ -855,7 +856,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
 void ClipboardSetManager::saveCurrentClipboardSet()
 {
     d->saveSoon.stop();
-    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable)
+    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable || m_writesHeld)
         return;
     // Sealed or opened by another writer since we read it: a write in the old
     // form would put plain files beside sealed ones (or the reverse) and take
@@ -1018,7 +1019,7 @@ void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &fol
 
 void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
 {
-    if (m_changedStoreUnreadable)
+    if (m_changedStoreUnreadable || m_writesHeld)
         return;
     nameItemsFiles(list, folder, false);
     const WriteResult result = writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());

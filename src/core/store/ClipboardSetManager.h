@@ -160,6 +160,9 @@ public:
     OpenResult checkForChangedSetsOrClipboards();
     /// The change check found the store unreadable; nothing is written.
     [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
+    /// While held (the store is being encrypted or decrypted), nothing is
+    /// written; what changed stays marked for the first save after.
+    void holdWrites(bool held) { m_writesHeld = held; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -290,6 +293,7 @@ private:
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
+    bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
-#include <QInputDialog>
-#include <QLineEdit>
+#include "ui/encryption/PasswordPanel.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,21 +43,12 @@ void MessageBoxStartupDialogs::choose(
 void MessageBoxStartupDialogs::askPassword(
     const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered)
 {
-    auto *dialog = new QInputDialog;
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(message);
-    dialog->setTextEchoMode(QLineEdit::Password);
-    QObject::connect(dialog, &QInputDialog::finished, dialog, [dialog, entered = std::move(entered)](int result) {
-        std::optional<QString> password;
-        if (result == QDialog::Accepted)
-            password = dialog->textValue();
-        // The typed text goes with the dialog.
-        dialog->setTextValue(QString());
-        dialog->deleteLater();
+    PasswordPanel *panel = PasswordPanel::getPasswordPanel(message);
+    panel->setWindowTitle(title);
+    panel->ask([entered = std::move(entered)](const PasswordPanel *accepted) {
         if (entered)
-            entered(password);
+            entered(accepted ? std::optional(accepted->text(0)) : std::nullopt);
     });
-    dialog->open();
 }
 
 } // namespace quillbox

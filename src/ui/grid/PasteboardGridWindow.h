@@ -129,14 +129,14 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
-    /// The sets menu's edit entry: open the sets editor.
-    void editSetsRequested();
     /// "Open Preferences" in the gear menu.
     void preferencesRequested();
     /// The gear menu's search entries: the search dialog, and the next set
     /// holding the search field's text.
     void searchDialogRequested();
     void searchAgainRequested();
+    /// The sets menu's edit entry: open the sets editor.
+    void editSetsRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
