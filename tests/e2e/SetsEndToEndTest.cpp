@@ -1,5 +1,6 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
+#include "TrayMenuPointer.h"
 #include "TrayPanel.h"
 #include "XclipOwner.h"
 #include "core/preferences/ApplicationBundle.h"
@@ -125,36 +126,9 @@ protected:
         return all;
     }
 
-    std::optional<QPoint> locate(const QStringList &path = {})
-    {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
-            return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists() && answer.size() > 0; }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
-    }
-    std::optional<QPoint> waitForOnScreen(const QStringList &path = {})
-    {
-        std::optional<QPoint> point;
-        waitFor([&] { return (point = locate(path)).has_value(); });
-        return point;
-    }
-    static bool moveTo(QPoint at, bool click)
-    {
-        QStringList arguments {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
-        if (click)
-            arguments << QStringLiteral("click") << QStringLiteral("1");
-        return xdotool(arguments);
-    }
-
     TrayPanel tray;
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
+    TrayMenuPointer pointer {quillbox};
 };
 
 TEST_F(SetsEndToEnd, RulesIgnoreAndRouteCopiesAndARenamedSetKeepsThem)
@@ -179,16 +153,16 @@ TEST_F(SetsEndToEnd, RulesIgnoreAndRouteCopiesAndARenamedSetKeepsThem)
     EXPECT_FALSE(texts(quillbox.savedIn(QStringLiteral("Main"))).contains(QStringLiteral("for the owned set")));
 
     // The sets editor from the tray: the second set is renamed with the keyboard and confirmed.
-    const std::optional<QPoint> icon = waitForOnScreen();
+    const std::optional<QPoint> icon = pointer.waitForOnScreen();
     ASSERT_TRUE(icon) << "the tray icon never showed";
-    ASSERT_TRUE(moveTo(*icon, true));
+    ASSERT_TRUE(TrayMenuPointer::click(*icon));
     const QString setEntry = TrayMenu::currentSetTitle(QStringLiteral("Owned"));
-    const std::optional<QPoint> sets = waitForOnScreen({setEntry});
+    const std::optional<QPoint> sets = pointer.waitForOnScreen({setEntry});
     ASSERT_TRUE(sets) << "the menu never showed the current set's entry";
-    ASSERT_TRUE(moveTo(*sets, false));
-    const std::optional<QPoint> edit = waitForOnScreen({setEntry, QStringLiteral("Edit Clipboard Sets...")});
+    ASSERT_TRUE(TrayMenuPointer::hover(*sets));
+    const std::optional<QPoint> edit = pointer.waitForOnScreen({setEntry, QStringLiteral("Edit Clipboard Sets...")});
     ASSERT_TRUE(edit) << "the set's submenu has no edit entry";
-    ASSERT_TRUE(moveTo(*edit, true));
+    ASSERT_TRUE(TrayMenuPointer::click(*edit));
     ASSERT_TRUE(waitFor([] {
         return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             QStringLiteral("^Clipboard Sets$"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
