@@ -47,7 +47,7 @@ void ApplicationRulesController::refresh()
     for (const SetMenuEntry &entry : m_sets.setMenus().gApplicationSpecificPreferencesSetMenu)
         setTitles.append(entry.title);
     QList<QCborValue> rules;
-    for (const QCborValue &rule : m_prefs.objectForKey(QString(PreferenceKeys::exclusionApplicationArray)).toArray())
+    for (const QCborValue rule : m_prefs.objectForKey(QString(PreferenceKeys::exclusionApplicationArray)).toArray())
         rules.append(rule);
     m_table->edit(rules, setTitles);
 }

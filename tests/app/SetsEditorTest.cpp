@@ -173,12 +173,13 @@ TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)
     EXPECT_FALSE(rules.at(1).toMap().contains(QStringLiteral("setName")));
     EXPECT_EQ(rules.at(1).toMap().value(QStringLiteral("set")).toInteger(), 0);
 
-    // The renamed set still receives the browser's copies; the terminal's stay where they are.
+    // The renamed set still receives the browser's copies.
     copyIn(browser, QStringLiteral("again from the browser"));
     EXPECT_EQ(textsOf(QStringLiteral("Projects")).value(0), QStringLiteral("again from the browser"));
-    const QString before = delegate->setManager().clipboardSetsCurrentName();
+    // The terminal's rule lost its set: its copy goes back to the set the user was in.
     copyIn(terminal, QStringLiteral("from the terminal"));
-    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), before);
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(textsOf(QStringLiteral("Main")).value(0), QStringLiteral("from the terminal"));
 }
 
 TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)

@@ -16,7 +16,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 QIcon iconOf(const ApplicationBundle &bundle)
 {
-    const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     if (bundle.iconName.isEmpty() || bundle.iconName.contains(QLatin1Char('/')))
         return fallback;
     return QIcon::fromTheme(bundle.iconName, fallback);

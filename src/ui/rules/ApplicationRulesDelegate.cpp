@@ -115,7 +115,7 @@ QIcon ApplicationRulesDelegate::icon(const ListTableModel &table, int column, in
     Q_UNUSED(column)
     const std::optional<ApplicationBundle> &bundle = bundleFor(appPathAt(table, row));
     const QString name = bundle ? bundle->iconName : QString();
-    const QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     if (name.isEmpty())
         return fallback;
     if (!name.contains(QLatin1Char('/')))
