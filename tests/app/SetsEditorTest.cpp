@@ -25,6 +25,7 @@
 #include <QCborMap>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -214,10 +215,24 @@ TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
     EXPECT_EQ(table().errorText(), SetsEditorDelegate::kMainDeleted);
     EXPECT_EQ(table().rowCount(), 2);
 
-    table().setSelectedRows({1});
+    // Dragging: "Main" neither moves nor lets a set above it, a drop onto a row is refused.
+    EXPECT_EQ(table().mimeData({table().index(0, 0)}), nullptr);
+    std::unique_ptr<QMimeData> dragged(table().mimeData({table().index(1, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, table().index(1, 0)));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Work")), 1); // dropped onto its own place
+    table().addEntryToTable();
+    table().setCellValue(2, 0, QStringLiteral("Later"));
+    dragged.reset(table().mimeData({table().index(2, 0)}));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 1, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Later")), 1);
+
+    table().setSelectedRows({2});
     EXPECT_TRUE(editor().duplicateButton()->isEnabled());
     editor().duplicateButton()->click();
-    EXPECT_EQ(rowOf(QStringLiteral("Work copy")), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("Work copy")), 3);
     editor().reject();
 
     EXPECT_EQ(setNames(), QStringList({QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Old")}));
