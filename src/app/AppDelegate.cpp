@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/DialogPresenter.h"
 #include "app/EditController.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
@@ -106,6 +107,7 @@ AppDelegate::~AppDelegate()
     m_trayController.reset();
     m_transferController.reset();
     m_setsEditor.reset();
+    m_applicationRules.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -450,6 +452,21 @@ void AppDelegate::displayPreferences()
     m_preferences->display(m_firstRunPrompt);
     if (m_preferences->window())
         m_sharedFolder->addSwitchTo(m_preferences->window()->basicPane()->savingLayout());
+    showApplicationRules();
+}
+
+void AppDelegate::showApplicationRules()
+{
+    PreferencesWindow *window = m_preferences->window();
+    if (!window)
+        return;
+    if (!m_applicationRules) {
+        // Capture and pasting follow the rules once the window closes and everything is read again.
+        m_applicationRules = std::make_unique<ApplicationRulesController>(*m_sets, *m_prefs, m_platform.workspace,
+            [this] { PreferenceReader(*m_prefs).readApplicationRules(m_values); });
+        m_applicationRules->attachTo(*window);
+    }
+    m_applicationRules->refresh();
 }
 
 bool AppDelegate::preferencesDisplayed() const

@@ -20,6 +20,7 @@
 
 namespace quillbox {
 
+class ApplicationRulesController;
 class ClipboardCapture;
 class ClipboardDispatcher;
 class ClipboardSetManager;
@@ -95,6 +96,8 @@ public:
     /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
     /// preferences window; closing it starts everything again from the store.
     void displayPreferences();
+    /// The preferences window's rules tab, on the rules as they are stored.
+    void showApplicationRules();
     [[nodiscard]] bool preferencesDisplayed() const;
     /// The preferences window's wiring; exists once it was first opened.
     [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
@@ -165,6 +168,8 @@ public:
     /// The note window and the clipboard editor; exist with the grid's wiring.
     [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
     [[nodiscard]] EditController *editController() const { return m_editController.get(); }
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -273,6 +278,7 @@ private:
     std::unique_ptr<DialogPresenter> m_dialogPresenter;
     std::unique_ptr<NotesController> m_notesController;
     std::unique_ptr<EditController> m_editController;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.

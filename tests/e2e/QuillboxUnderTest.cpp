@@ -136,6 +136,40 @@ QStringList QuillboxUnderTest::savedTexts() const
     return out;
 }
 
+ClipboardList QuillboxUnderTest::savedIn(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return ClipboardList();
+        return manager.savedClipboardsForName(set);
+    });
+}
+
+QStringList QuillboxUnderTest::setNames() const
+{
+    return withStore(m_home.paths(), [](ClipboardSetManager &manager, StoreFiles &) {
+        QStringList names;
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return names;
+        for (const ClipboardSet &set : manager.gClipboardSets())
+            names.append(set.name);
+        return names;
+    });
+}
+
+bool QuillboxUnderTest::addSet(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return false;
+        QList<EditedSet> sets;
+        for (const ClipboardSet &existing : manager.gClipboardSets())
+            sets.append(EditedSet {existing, existing.name});
+        sets.append(EditedSet {ClipboardSet::named(set)});
+        return manager.applyEditedSets(sets).written;
+    });
+}
+
 std::optional<ClipboardEntry> QuillboxUnderTest::newest() const
 {
     const ClipboardList list = saved();

@@ -560,10 +560,13 @@ SetsEditOutcome ClipboardSetManager::applyEditedSets(const QList<EditedSet> &edi
     info.sets.clear();
     for (const EditedSet &e : std::as_const(sets))
         info.sets.append(e.set);
-    const auto follow = [&](const QString &name, const QString &otherwise) {
+    QSet<QString> names;
+    for (const EditedSet &e : std::as_const(sets))
+        names.insert(e.set.name);
+    const auto follow = [&outcome, names](const QString &name, const QString &otherwise) {
         if (outcome.renamed.contains(name))
             return outcome.renamed.value(name);
-        return info.find(name) && !outcome.deleted.contains(name) ? name : otherwise;
+        return names.contains(name) && !outcome.deleted.contains(name) ? name : otherwise;
     };
     info.current = follow(m_clipboardSetsCurrentName, SetsInfo::kMainSetName);
     info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QStringLiteral("CURRENT"));
