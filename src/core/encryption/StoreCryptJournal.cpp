@@ -143,18 +143,31 @@ bool StoreCryptJournal::removeFolder(const QString &folder, bool wipe)
         return QFile::remove(folder);
     }
     if (wipe) {
+        // Every file zeroed, then one flush of the file system for all of
+        // them: the zeros reach the disk before the files are unlinked.
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!it.fileInfo().isSymLink() && it.fileInfo().size() > 0)
-                VXCrypt::secureDelete(path);
+                VXCrypt::overwrite(path);
         }
+        syncFileSystem(folder);
     }
     // Qt removes links inside as links, never their targets.
     if (QDir(folder).removeRecursively())
         return true;
     qCWarning(lcEncryption) << "cannot remove" << folder;
     return false;
+}
+
+bool StoreCryptJournal::syncFileSystem(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool StoreCryptJournal::syncFolder(const QString &folder)

@@ -61,6 +61,9 @@ public:
     static bool removeFolder(const QString &folder, bool wipe = false);
     /// Flushes a folder's entries (renames, new files) to the disk.
     static bool syncFolder(const QString &folder);
+    /// Flushes everything written to the file system holding \a path: far
+    /// cheaper than a flush per file when thousands were written.
+    static bool syncFileSystem(const QString &path);
 
 private:
     QString m_folder;
