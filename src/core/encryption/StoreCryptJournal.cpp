@@ -143,15 +143,15 @@ bool StoreCryptJournal::removeFolder(const QString &folder, bool wipe)
         return QFile::remove(folder);
     }
     if (wipe) {
-        // Every file zeroed, then one flush of the file system for all of
-        // them: the zeros reach the disk before the files are unlinked.
+        // Every file zeroed, then flushed: the zeros reach the disk before
+        // the files are unlinked.
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!it.fileInfo().isSymLink() && it.fileInfo().size() > 0)
                 VXCrypt::overwrite(path);
         }
-        syncFileSystem(folder);
+        syncTree(folder);
     }
     // Qt removes links inside as links, never their targets.
     if (QDir(folder).removeRecursively())
@@ -160,14 +160,21 @@ bool StoreCryptJournal::removeFolder(const QString &folder, bool wipe)
     return false;
 }
 
-bool StoreCryptJournal::syncFileSystem(const QString &path)
+bool StoreCryptJournal::syncTree(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::syncfs(fd) == 0;
-    ::close(fd);
-    return synced;
+    bool synced = true;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink())
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        synced = fd >= 0 && ::fsync(fd) == 0 && synced;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return syncFolder(folder) && synced;
 }
 
 bool StoreCryptJournal::syncFolder(const QString &folder)

@@ -267,7 +267,7 @@ bool StoreCrypter::encryptDecryptTempFolder(const QString &source, const QString
         }
         report(m_progress.setValue, ++done);
     }
-    ok = ok && StoreCryptJournal::syncFileSystem(target);
+    ok = ok && StoreCryptJournal::syncTree(target);
     if (m_progress.setLabel)
         m_progress.setLabel(QString());
     return ok;
