@@ -2,7 +2,12 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
+#include "app/SearchController.h"
+#include "app/TransferController.h"
+#include "app/SetsEditorController.h"
 #include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -21,7 +26,9 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
+#include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -92,6 +99,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -104,7 +112,11 @@ AppDelegate::~AppDelegate()
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
+    m_preferences.reset();
+    m_searchController.reset();
     m_trayController.reset();
+    m_transferController.reset();
+    m_setsEditor.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -115,9 +127,9 @@ AppDelegate::~AppDelegate()
 QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKeys)
 {
     QString message = QStringLiteral(
-        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, Quillbox has stored its "
-        "default preferences.\n\nQuillbox allows saved clipboards to be accessed using a grid display brought "
-        "forward by a hotkey.");
+        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, the Preferences have been "
+        "displayed to allow you to configure them.\n\nQuillbox allows saved clipboards to be accessed using a grid "
+        "display brought forward by a hotkey, and optionally by a menu in the tray.");
     if (hotKeys.isEmpty()) {
         message += QStringLiteral("  No hotkey is on.");
     } else {
@@ -126,9 +138,11 @@ QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKey
             message += QStringLiteral("\n    ") + line;
     }
     message += QStringLiteral(
-        "\n\nThere are menus in the grid itself that allow you to change some of the preferences (for "
-        "convenience), but also allow you to make configuration choices specific to the grid (such as grid "
-        "size).\n\nOnce you close this message Quillbox will start running.");
+        "\n\nThe preferences below apply to both of these methods.  There are menus in the grid itself and in the "
+        "tray that allow you to change some of these preferences (for convenience), but also allow you to make "
+        "configuration choices specific to the grid or tray (such as grid size).\n\nOnce you close the "
+        "Preferences window Quillbox will start running.\n\nThe bottom left of the Preferences Basic tab tells you "
+        "how to bring the Preferences back again (based on your current Preference selections).");
     if (legacyFound) {
         message += QStringLiteral(
             "\n\nPreferences for the legacy application Ravelin were found, so they have been copied over into the "
@@ -295,8 +309,7 @@ void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int k
 
 QString AppDelegate::corruptPreferencesMessage()
 {
-    return QStringLiteral("Quillbox's internal file that saves your preferences has become corrupted, and was "
-                          "reconstructed.  Make sure the Preferences show what you desire.");
+    return PreferencesController::corruptPreferencesMessage();
 }
 
 // --- Start-up --------------------------------------------------------------------
@@ -327,21 +340,142 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     if (!m_firstRunPrompt.isEmpty()) {
-        // Nothing runs until the user has seen the message; its OK stands
-        // for closing the preferences window.
+        // Nothing runs until the preferences window closes (preferencesClosed).
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return;
+        }
         m_dialogs.inform(QStringLiteral("Quillbox First Run"), m_firstRunPrompt, [this] { acceptFirstRun(); });
         return;
     }
-    // Holding Super or Alt here opens the preferences window, which this
-    // program does not have yet: the start is an ordinary one.
-    initBasedOnPreferences();
+    const bool keysHeld = preferencesKeysHeld();
+    const bool started = initBasedOnPreferences();
     finishLaunching();
+    if (keysHeld && started)
+        displayPreferences();
+}
+
+bool AppDelegate::preferencesKeysHeld() const
+{
+    const quint64 held = m_platform.keyEvents.currentModifierFlags();
+    const bool keysHeld = (held & (ModifierFlags::Command | ModifierFlags::Option)) != 0;
+    if (keysHeld)
+        qCInfo(lcApp) << "Ctrl or Alt held at start: showing the preferences";
+    return keysHeld;
+}
+
+void AppDelegate::displayPreferences()
+{
+    if (!m_prefs)
+        return;
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesController>(
+            *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
+        connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
+    }
+    if (!m_preferences->isDisplayed()) {
+        // The program stands still while the window is open: no poll, no
+        // save timer, no hotkey, no tray icon; what ran is saved first.
+        const bool wasRunning = isRunning();
+        stopTimers();
+        if (m_hotKeyController) {
+            m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
+        if (m_gridController)
+            m_gridController->window().hide();
+        if (wasRunning)
+            save();
+        if (m_trayController)
+            m_trayController->removeIcon();
+        // A rebuilt file lost the saving switch: a store on disk turns it on again.
+        if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+            const bool localStore =
+                QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
+                m_prefs->setBool(true, QString(Keys::saveClipboards));
+        }
+    }
+    m_preferences->display(m_firstRunPrompt);
+}
+
+bool AppDelegate::preferencesDisplayed() const
+{
+    return m_preferences && m_preferences->isDisplayed();
+}
+
+void AppDelegate::preferencesClosed()
+{
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
+    if (!m_firstRunPrompt.isEmpty()) {
+        acceptFirstRun();
+        return;
+    }
+    initBasedOnPreferences();
+    if (!m_finishedLaunching)
+        finishLaunching();
+}
+
+void AppDelegate::turnSaving(bool on)
+{
+    if (!on) {
+        m_values.saveClipboards = false;
+        // Only a store that was opened has sets to delete (not on a first run).
+        if (m_sets->setsInfo() != nullptr) {
+            qCInfo(lcApp) << "saving turned off: the sets of" << m_sets->storeRoot() << "are deleted";
+            m_sets->doSaveClipboardsOff();
+        }
+        return;
+    }
+    // An existing store is opened as it is when the window closes; only a
+    // missing one is started, so turning saving on never overwrites one.
+    if (!m_prefs->contains(QString(Keys::dropboxClipboards)))
+        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+    if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
+        !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+        qCInfo(lcApp) << "saving turned on: a new store in" << m_sets->storeRoot();
+        m_sets->doSaveClipboardsOn();
+    }
 }
 
 void AppDelegate::finishLaunching()
 {
     m_finishedLaunching = true;
+    if (!m_clipboardToImport.isEmpty())
+        importClipboard(std::exchange(m_clipboardToImport, QString()));
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
+}
+
+void AppDelegate::openFile(const QString &path)
+{
+    if (m_finishedLaunching)
+        importClipboard(path);
+    else
+        m_clipboardToImport = path;
+}
+
+bool AppDelegate::importClipboard(const QString &path)
+{
+    const auto cannotImport = [this, &path](const QString &problem) {
+        qCWarning(lcApp).noquote() << "cannot import" << path << ":" << problem;
+        m_dialogs.inform(QStringLiteral(" Cannot import clipboard"),
+            QStringLiteral("%1: %2.").arg(QFileInfo(path).fileName(), problem), [] {});
+        return false;
+    };
+    if (!isRunning() || !m_capture)
+        return cannotImport(QStringLiteral("Quillbox is not running"));
+    ClipboardImport::Read read = ClipboardImport::readFile(path, *m_capture);
+    if (!read.record)
+        return cannotImport(read.problem);
+    ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards);
+    qCInfo(lcApp) << "imported a clipboard into" << m_sets->clipboardSetsCurrentName();
+    if (m_gridController)
+        m_gridController->refreshIfShown();
+    return true;
 }
 
 void AppDelegate::acceptFirstRun()
@@ -431,6 +565,11 @@ bool AppDelegate::initBasedOnPreferences()
     if (wasRunning && m_sets->changedStoreUnreadable())
         return false;
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+        // The preferences window tells the user, and its close starts everything.
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return false;
+        }
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
         return false;
@@ -575,6 +714,8 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(m_urlFunctions);
     m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
@@ -606,6 +747,14 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
+        connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_transferController =
+            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+        m_setsEditor = std::make_unique<SetsEditorController>(
+            *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
+            &SetsEditorController::ClipboardSetsEdit);
         createTray();
     }
 }
@@ -623,9 +772,8 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Their windows are not built yet: no entry offers them.
-        context.unavailable = {
-            QString(FunctionNames::Edit), QString(FunctionNames::Print), QString(FunctionNames::Export)};
+        // Its window is not built yet: no entry offers it.
+        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -638,8 +786,34 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
+    hooks.openPreferences = [this] { displayPreferences(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+    createSearch(functionMenuContext);
+}
+
+void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext)
+{
+    m_searchController = std::make_unique<SearchController>(
+        *m_sets, m_files, *m_pasteEngine, *m_gridController, *m_prefs, functionMenuContext);
+    m_searchController->setUrlFunctions(m_urlFunctions);
+    SearchController *search = m_searchController.get();
+    const auto open = &SearchController::displayHotkeySearchDialog;
+    const auto again = &SearchController::searchNextClipboardSet;
+    connect(m_hotKeyController.get(), &HotKeyController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
+}
+
+void AppDelegate::applicationRulesChanged()
+{
+    PreferenceReader(*m_prefs).readApplicationRules(m_values);
+    save();
 }
 
 QString AppDelegate::gridHotKeyText() const
@@ -654,25 +828,35 @@ QString AppDelegate::gridHotKeyText() const
     return {};
 }
 
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
+}
+
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
 {
     m_urlFunctions = urls;
     if (m_dispatcher)
         m_dispatcher->setUrlFunctions(urls);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(urls);
 }
 
 AppDelegate::HandOver AppDelegate::anotherStartHandedOver()
 {
+    if (preferencesDisplayed()) {
+        displayPreferences();
+        return HandOver::Preferences;
+    }
     if (!isRunning() || !m_pasteEngine) {
         qCInfo(lcApp) << "another start handed over while this one is not running";
         return HandOver::NotRunning;
     }
     if (m_trayController && m_trayController->openMenu())
         return HandOver::TrayMenu;
-    // The preferences window would be the place; until it exists the grid
-    // is what the user can reach without a tray.
-    m_pasteEngine->showClipboards();
-    return HandOver::Grid;
+    // Without a tray the window of the settings is what a start opens.
+    displayPreferences();
+    return HandOver::Preferences;
 }
 
 void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
@@ -854,6 +1038,7 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
     if (m_encryption && m_encryption->isRunning()) {

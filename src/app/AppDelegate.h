@@ -6,6 +6,7 @@
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
+#include "ui/menus/FunctionMenu.h"
 
 #include <QList>
 #include <QObject>
@@ -30,10 +31,16 @@ class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
 class PasteEngine;
+class PreferencesController;
+class SearchController;
+class SetsEditorController;
 class StartupDialogs;
 class StoreEncryptionController;
+class SupportController;
 class TrayController;
+class TransferController;
 class UrlFunctions;
 class VXCrypt;
 class VXPrefs;
@@ -81,15 +88,30 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
+    /// preferences window; closing it starts everything again from the store.
+    void displayPreferences();
+    [[nodiscard]] bool preferencesDisplayed() const;
+    /// The preferences window's wiring; exists once it was first opened.
+    [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
+
     /// What a second start of the program brought to the screen.
     enum class HandOver {
         TrayMenu,
-        Grid, ///< no tray icon is shown
+        Preferences, ///< no tray icon is shown
         NotRunning, ///< still starting (a start-up message is open) or stopped
     };
     /// Another start of the program handed over to this one: the tray menu
     /// opens, or the grid where there is no tray icon.
     HandOver anotherStartHandedOver();
+
+    /// A file the user opened with Quillbox: imported at once once start-up
+    /// has finished, else kept until it has.
+    void openFile(const QString &path);
+    /// Reads an exported clipboard file (or a text, HTML, RTF or PNG file)
+    /// and puts the clipboard at the head of the current set. An unreadable
+    /// file is told to the user and changes nothing. True when imported.
+    bool importClipboard(const QString &path);
 
     /// Carries out \a function on the clipboard at \a index of the current
     /// set (-1: none); see ClipboardDispatcher. Ignored until the program runs.
@@ -127,6 +149,12 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The search dialog's wiring; exists with the grid's wiring.
+    [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
+    /// Export and print; exists with the grid's wiring.
+    [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
     /// Encrypting, decrypting and changing the password of the store; exists
     /// once launched when encryption dialogs were set.
     [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
@@ -136,6 +164,15 @@ public:
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
@@ -144,8 +181,7 @@ Q_SIGNALS:
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one
@@ -165,6 +201,11 @@ private:
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
     void finishLaunching();
+    void preferencesClosed();
+    /// The store's side of the saving switch of the preferences window.
+    void turnSaving(bool on);
+    /// Whether start-up opens the preferences for the modifier keys held.
+    [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
     void takeOverLegacyProduct();
@@ -181,6 +222,9 @@ private:
     void createPasteEngine();
     void createStoreEncryption();
     void createTray();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
+    /// The application rules were edited: capture and pasting follow them now.
+    void applicationRulesChanged();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -205,14 +249,22 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<SearchController> m_searchController;
+    std::unique_ptr<TransferController> m_transferController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.
     std::unique_ptr<StoreEncryptionController> m_encryption;
+    std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    /// A file opened before start-up finished, imported once it has.
+    QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;
     bool m_finishedLaunching = false;
     bool m_badPassword = false;

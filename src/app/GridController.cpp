@@ -89,6 +89,7 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
         [this] { m_dispatcher.clipboardChosenAtIndex(-1, QString(FunctionNames::Dismiss)); });
     connect(window, &PasteboardGridWindow::gridClosed, this, &GridController::gridClosed);
     connect(window, &PasteboardGridWindow::saveRequested, this, &GridController::saveGrid);
+    connect(window, &PasteboardGridWindow::preferencesRequested, this, &GridController::preferencesRequested);
 
     connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
     connect(grid, &PasteboardsGrid::selectRequested, this,

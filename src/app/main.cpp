@@ -2,9 +2,12 @@
 #include "app/AppLog.h"
 #include "app/DebugControl.h"
 #include "app/GridController.h"
+#include "app/InstanceCommands.h"
 #include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
+#include "app/instance/CommandLine.h"
 #include "app/instance/InstanceAddress.h"
 #include "app/instance/InstanceClient.h"
 #include "app/instance/InstanceProtocol.h"
@@ -14,8 +17,11 @@
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
+#include "core/transfer/ExportFormat.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
+#include "platform/x11/AutostartLoginItem.h"
+#include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
@@ -29,6 +35,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,6 +68,7 @@ public:
         qCInfo(lcApp) << "accepting the start-up message" << title;
         QTimer::singleShot(0, std::move(accepted));
     }
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 // The hotkeys that are on, for --help: those of the preferences file, or
@@ -139,71 +147,18 @@ int handOver(const InstanceAddress &address, qint64 holder)
     const QString answer = QString::fromUtf8(result.answer);
     if (answer == QStringLiteral("ok tray")) {
         std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
-    } else if (answer == QStringLiteral("ok grid")) {
-        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok preferences")) {
+        std::printf("%s: its preferences are open.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else if (answer.startsWith(QStringLiteral("error "))) {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(answer.mid(6).trimmed().left(500)));
+        return 1;
     } else {
         std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
         return 1;
     }
     return 0;
-}
-
-// What a command line's command came to: plain text (an error on standard
-// error), or with --json one JSON object on standard output. Answers the
-// exit status.
-int reportCommand(const QString &command, bool json, bool ok, const QString &text, int failure = 1)
-{
-    if (json) {
-        QJsonObject object {{QStringLiteral("command"), command}, {QStringLiteral("ok"), ok}};
-        object.insert(ok ? QStringLiteral("message") : QStringLiteral("error"), text);
-        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
-    } else if (ok) {
-        std::printf("%s\n", qUtf8Printable(text));
-    } else {
-        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(text));
-    }
-    return ok ? 0 : failure;
-}
-
-// `quillbox show`, `quillbox quit`: a request to the program running on
-// this display. Starts nothing.
-int runCommand(const std::optional<InstanceAddress> &address, const QString &command, bool json)
-{
-    using namespace std::chrono_literals;
-    if (!address)
-        return reportCommand(
-            command, json, false, QStringLiteral("there is no private folder for the instance socket"));
-    const InstanceClient::Result result = InstanceClient::ask(address->socketPath, command.toUtf8(), 10s);
-    switch (result.status) {
-    case InstanceClient::Status::NobodyListens:
-        return reportCommand(command, json, false, QStringLiteral("Quillbox is not running on this display."));
-    case InstanceClient::Status::OtherUser:
-        return reportCommand(
-            command, json, false, QStringLiteral("the instance socket belongs to another user; not talking to it."));
-    case InstanceClient::Status::Failed:
-        return reportCommand(command, json, false, QStringLiteral("Quillbox is running but does not answer."));
-    case InstanceClient::Status::Answered:
-        break;
-    }
-    const QString answer = QString::fromUtf8(result.answer);
-    if (answer.startsWith(QStringLiteral("error ")))
-        return reportCommand(command, json, false, answer.mid(6));
-    if (!answer.startsWith(QStringLiteral("ok ")))
-        return reportCommand(
-            command, json, false, QStringLiteral("Quillbox gave an answer this program does not know."));
-    if (command == InstanceProtocol::quit) {
-        // Done once the program has saved and ended, which frees its lock.
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (ProcessLock(address->lockPath).acquire() == ProcessLock::Result::HeldByAnother) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return reportCommand(
-                    command, json, false, QStringLiteral("Quillbox was asked to quit but is still running."));
-            std::this_thread::sleep_for(50ms);
-        }
-    }
-    return reportCommand(command, json, true, answer.mid(3));
 }
 
 } // namespace
@@ -213,7 +168,22 @@ int main(int argc, char **argv)
     // Answer --help and --version before touching the display, so they work
     // on a console without X.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillbox, a clipboard-history manager."));
+    parser.setApplicationDescription(
+        QStringLiteral("Quillbox, a clipboard-history manager.\n\n"
+                       "Commands for the Quillbox running on this display (clipboards are numbered from 1, as list "
+                       "shows them):\n"
+                       "  show               show the clipboard grid\n"
+                       "  list [--set NAME]  the clipboards of the current set, or of the set NAME\n"
+                       "  read N [--type T]  clipboard N's text, or its data of the type T\n"
+                       "  add TEXT           a new clipboard of TEXT in the current set\n"
+                       "  add -              a new clipboard of the text on standard input\n"
+                       "  paste N            paste clipboard N into the window in front\n"
+                       "  sets               the clipboard sets, the current one marked *\n"
+                       "  select-set NAME    make NAME the current set\n"
+                       "  quit               quit Quillbox\n"
+                       "  FILE               import a clipboard file (.qbe, .txt, .html, .rtf or .png)\n"
+                       "With --json a command answers with one JSON object. Exit status: 0 done, 1 Quillbox is not "
+                       "running or could not do it, 2 wrong words."));
     const auto helpOption = parser.addHelpOption();
     const auto versionOption = parser.addVersionOption();
     const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
@@ -227,10 +197,18 @@ int main(int argc, char **argv)
     const QCommandLineOption jsonOption(
         QStringLiteral("json"), QStringLiteral("Answer a command with one line of JSON on standard output."));
     parser.addOption(jsonOption);
+    const QCommandLineOption setOption(
+        QStringLiteral("set"), QStringLiteral("With list: the clipboards of the set <name>."), QStringLiteral("name"));
+    parser.addOption(setOption);
+    const QCommandLineOption typeOption(QStringLiteral("type"),
+        QStringLiteral("With read: the clipboard's data in the type <type> (as list --json and read's errors name "
+                       "them, e.g. public.html, public.png)."),
+        QStringLiteral("type"));
+    parser.addOption(typeOption);
     parser.addPositionalArgument(QStringLiteral("command"),
-        QStringLiteral("What the Quillbox running on this display does: \"show\" shows its clipboards, \"quit\" "
-                       "quits it. Without a command Quillbox starts, or opens the running one's tray menu."),
-        QStringLiteral("[show|quit]"));
+        QStringLiteral("A command for the Quillbox running on this display (see above). Without one, Quillbox starts, "
+                       "or opens the running one's tray menu."),
+        QStringLiteral("[command [arguments]]"));
     if (!parser.parse(argumentsOf(argc, argv))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(parser.errorText()));
         return 2;
@@ -253,16 +231,23 @@ int main(int argc, char **argv)
     const std::optional<InstanceAddress> instanceAddress =
         InstanceAddress::forDisplay(Paths::fromEnvironment(), qEnvironmentVariable("DISPLAY"));
     const QStringList commands = parser.positionalArguments();
-    const bool json = parser.isSet(jsonOption);
-    if (commands.size() > 1 || (commands.size() == 1 && !InstanceProtocol::isUserCommand(commands.first())))
-        return reportCommand(commands.join(QLatin1Char(' ')), json, false,
-            QStringLiteral("unknown command \"%1\"; the commands are show and quit.")
-                .arg(commands.join(QLatin1Char(' ')).left(200)),
-            2);
-    if (commands.size() == 1)
-        return runCommand(instanceAddress, commands.first(), json);
-    if (json)
-        return reportCommand(QString(), json, false, QStringLiteral("--json goes with a command (show or quit)."), 2);
+    CommandLine::Options options;
+    options.json = parser.isSet(jsonOption);
+    if (parser.isSet(setOption))
+        options.set = parser.value(setOption);
+    if (parser.isSet(typeOption))
+        options.type = parser.value(typeOption);
+    CommandLine commandLine(instanceAddress, options);
+    // A file named alone is opened, as a file manager opens it with us.
+    QString fileToOpen;
+    if (commands.size() == 1 && !InstanceProtocol::isUserCommand(commands.first()) &&
+        ExportFormats::forFileName(commands.first()))
+        fileToOpen = QFileInfo(commands.first()).absoluteFilePath();
+    else if (!commands.isEmpty())
+        return commandLine.run(commands);
+    if (options.json || options.set || options.type)
+        return commandLine.report(
+            QString(), false, QStringLiteral("--json, --set and --type go with a command; see quillbox --help."), 2);
     ProcessLock instanceLock(instanceAddress ? instanceAddress->lockPath : QString());
     bool instanceLockHeld = false;
     switch (instanceLock.acquire()) {
@@ -273,9 +258,15 @@ int main(int argc, char **argv)
         qCWarning(lcApp) << "running without the instance lock: a second start will not hand over to this one";
         break;
     case ProcessLock::Result::HeldByAnother:
+        if (!fileToOpen.isEmpty())
+            return commandLine.importFile(fileToOpen);
         return handOver(*instanceAddress, instanceLock.holder());
     }
 
+    // In a Wayland session with XWayland, Qt would pick Wayland, where none
+    // of the X11 backend works: the program is an X11 client there.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
@@ -283,7 +274,18 @@ int main(int argc, char **argv)
 
     X11Platform x11;
     if (!x11.isConnected()) {
-        std::fprintf(stderr, "quillbox: cannot reach the X server; Quillbox needs an X11 session\n");
+        // Said plainly where the user looks: a Wayland session without X11
+        // has no terminal to read a line on stderr in.
+        const bool waylandOnly =
+            qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        const QString message = waylandOnly
+            ? QStringLiteral("Quillbox needs an X11 session.  This Wayland session offers no X11 display "
+                             "(XWayland), and Wayland is not supported yet: log in to an X11 (Xorg) session to use "
+                             "Quillbox.")
+            : QStringLiteral("Quillbox cannot reach the X server; it needs an X11 session.");
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        if (waylandOnly)
+            QMessageBox::critical(nullptr, QStringLiteral("Quillbox cannot start"), message);
         return 1;
     }
     SystemClock clock;
@@ -304,6 +306,16 @@ int main(int argc, char **argv)
     case StoreLock::Result::HeldByAnother: {
         const QString message = alreadyRunningMessage(storeLock.holder());
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        // Later starts and commands on this display hear why nothing runs
+        // here, and `quillbox quit` takes the message away.
+        InstanceServer refusing([message](const InstanceProtocol::Request &request) {
+            if (request.command != InstanceProtocol::quit)
+                return InstanceProtocol::error(message);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        });
+        if (instanceLockHeld)
+            refusing.listen(instanceAddress->socketPath);
         dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
         return QApplication::exec();
     }
@@ -314,6 +326,12 @@ int main(int argc, char **argv)
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
     delegate.setEncryptionDialogs(&encryptionDialogs);
+    JournalDiagnosticLogs diagnosticLogs(
+        QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    delegate.support().setDiagnosticLogs(&diagnosticLogs);
+    AutostartLoginItem loginItem(x11.platform().paths.configHome + QStringLiteral("/autostart"),
+        QString(AppDelegate::applicationId) + QStringLiteral(".desktop"), QCoreApplication::applicationFilePath());
+    delegate.setLoginItem(&loginItem);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
@@ -345,10 +363,28 @@ int main(int argc, char **argv)
         else if (what == u"on" || what == u"off")
             encryption->encryptChanged(what == u"on");
     });
+    control.setWidgetLocator([&delegate](const QString &name) -> std::optional<QPoint> {
+        const GridController *grid = delegate.gridController();
+        const QWidget *widget = grid ? grid->window().findChild<QWidget *>(name) : nullptr;
+        if (widget == nullptr || !widget->isVisible())
+            return std::nullopt;
+        return widget->mapToGlobal(widget->rect().center());
+    });
+    control.setReportSender([&delegate](const QString &delivery) {
+        if (delivery == u"web" || delivery == u"mail")
+            delegate.support().deliverReport(
+                delivery == u"web" ? SupportController::Delivery::WebMail : SupportController::Delivery::MailProgram);
+    });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
-    InstanceServer instanceServer([&delegate](const QString &command) {
+    InstanceCommands instanceCommands(delegate, x11.platform().workspace);
+    InstanceServer instanceServer([&delegate, &instanceCommands](const InstanceProtocol::Request &request) {
+        const QString &command = request.command;
+        if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile)
+            return instanceCommands.answer(request);
         if (command == InstanceProtocol::show) {
+            if (delegate.preferencesDisplayed())
+                return InstanceProtocol::error(QStringLiteral("The preferences window is open."));
             if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
                 return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
             delegate.pasteEngine()->showClipboards();
@@ -362,8 +398,8 @@ int main(int argc, char **argv)
         switch (delegate.anotherStartHandedOver()) {
         case AppDelegate::HandOver::TrayMenu:
             return InstanceProtocol::ok(QStringLiteral("tray"));
-        case AppDelegate::HandOver::Grid:
-            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::Preferences:
+            return InstanceProtocol::ok(QStringLiteral("preferences"));
         case AppDelegate::HandOver::NotRunning:
             break;
         }
@@ -372,6 +408,8 @@ int main(int argc, char **argv)
     if (instanceLockHeld)
         instanceServer.listen(instanceAddress->socketPath);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    if (!fileToOpen.isEmpty())
+        delegate.openFile(fileToOpen);
 
     g_runningDelegate = &delegate;
     std::atexit(quitAtExit);

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/PreferencesController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -35,6 +36,10 @@ namespace Keys = PreferenceKeys;
 class AnsweringDialogs final : public StartupDialogs
 {
 public:
+    /// Unattended by default, as a scripted run: the messages stand in for
+    /// the preferences window.
+    [[nodiscard]] bool attended() const override { return attendedRun; }
+    bool attendedRun = false;
     struct Shown
     {
         QString title;
@@ -384,7 +389,7 @@ TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
 // Ctrl, Alt or Super held at start-up would open the preferences window, which
 // this program does not have yet: the start is an ordinary one, never a
 // process that waits for a window that does not come.
-TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
+TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpOpensThePreferences)
 {
     seedPreferences();
     seedHistory();
@@ -392,7 +397,15 @@ TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
         SCOPED_TRACE(held);
         fake.keyEvents.holdModifiers(held);
         launch();
-        EXPECT_TRUE(delegate->isRunning());
+        const bool opens = held != ModifierFlags::Control;
+        EXPECT_EQ(delegate->preferencesDisplayed(), opens);
+        EXPECT_EQ(delegate->isRunning(), !opens) << "the program runs while its preferences are open";
+        EXPECT_TRUE(fake.hotKeys.registrations().isEmpty() || !opens);
+        if (opens) {
+            ASSERT_TRUE(delegate->preferencesController()->close());
+            EXPECT_TRUE(delegate->isRunning());
+            EXPECT_FALSE(fake.hotKeys.registrations().isEmpty());
+        }
         EXPECT_TRUE(dialogs.shown.isEmpty());
         delegate->quit();
         delegate.reset();

@@ -89,7 +89,8 @@ std::vector<DispatchCase> cases()
             }},
         {Names::Print, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) {
-                EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Print...@0")});
+                EXPECT_EQ(f.transfers, QStringList {QStringLiteral("print@0")});
+                EXPECT_TRUE(f.unbuilt.isEmpty());
                 EXPECT_EQ(f.gridClosed, 0);
             }},
         {Names::Edit, withRecord(richRecord(plain)), {}, std::nullopt,
@@ -98,7 +99,8 @@ std::vector<DispatchCase> cases()
             [](PasteFixture &f) { EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Menu@0")}); }},
         {Names::Export, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) {
-                EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Export...@0")});
+                EXPECT_EQ(f.transfers, QStringList {QStringLiteral("export@0")});
+                EXPECT_TRUE(f.unbuilt.isEmpty());
                 EXPECT_EQ(f.gridClosed, 1);
             }},
         {Names::MakeACopy, withRecord(typedRecord(plain, 3)), {}, std::nullopt,

@@ -179,6 +179,10 @@ public:
             [this](const QString &function, int index) {
                 unbuilt.append(QStringLiteral("%1@%2").arg(function).arg(index));
             });
+        QObject::connect(dispatcher.get(), &ClipboardDispatcher::printRequested,
+            [this](int index) { transfers.append(QStringLiteral("print@%1").arg(index)); });
+        QObject::connect(dispatcher.get(), &ClipboardDispatcher::exportRequested,
+            [this](int index) { transfers.append(QStringLiteral("export@%1").arg(index)); });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::alertRequested,
             [this](const QString &title, const QString &) { alerts.append(title); });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::closeGridRequested, [this] { ++gridClosed; });
@@ -229,6 +233,8 @@ public:
     std::unique_ptr<ClipboardDispatcher> dispatcher;
     QList<std::chrono::microseconds> sleeps;
     QStringList unbuilt;
+    /// Print and export requests, as "print@<index>" and "export@<index>".
+    QStringList transfers;
     QStringList alerts;
     int gridClosed = 0;
 };

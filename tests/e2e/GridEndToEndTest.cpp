@@ -186,6 +186,34 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_EQ(entry.accept(), fresh);
 }
 
+// Our own notice holds the keyboard when the hotkey is pressed: the
+// hotkey still reaches the program rather than the notice.
+TEST(GridFocusEndToEnd, TheHotKeyWorksWhileANoticeOfOursHasTheKeyboard)
+{
+    QuillboxUnderTest quillbox;
+    ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
+        QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
+    }));
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("noticed")));
+    const auto windowNamed = [](const QString &name) {
+        return output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+            .value_or(QString())
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    // This display has no tray, so the program says so in a notice of its own.
+    QString notice;
+    ASSERT_TRUE(waitFor([&] {
+        notice = windowNamed(QStringLiteral("^No tray on this desktop$"));
+        return !notice.isEmpty() && activeWindow() == notice;
+    })) << "the notice never had the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+slash")}));
+    EXPECT_TRUE(waitFor([&] { return !windowNamed(QStringLiteral("^Clipboards$")).isEmpty(); }))
+        << "the hotkey went to the notice";
+    ASSERT_TRUE(quillbox.quit());
+}
+
 // The user placed the grid and quit; the next start shows it there again, and
 // quitting without moving it keeps that frame.
 TEST(GridFrameEndToEnd, TheGridComesUpWhereTheUserLeftIt)

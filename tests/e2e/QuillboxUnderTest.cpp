@@ -99,6 +99,13 @@ std::optional<QuillboxUnderTest::Ended> QuillboxUnderTest::runAnother(const QStr
         QString::fromUtf8(other.readAllStandardError()), QString::fromUtf8(other.readAllStandardOutput())};
 }
 
+std::unique_ptr<QProcess> QuillboxUnderTest::startAnother(const QStringList &arguments)
+{
+    auto other = std::make_unique<QProcess>();
+    other->start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    return other;
+}
+
 bool QuillboxUnderTest::command(const QString &line) const
 {
     QFile control(m_controlPath);

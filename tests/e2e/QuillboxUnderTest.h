@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillbox {
@@ -62,6 +63,8 @@ public:
     /// starting it twice would, and waits for its end; std::nullopt when it
     /// was still running at the deadline (it is then stopped).
     [[nodiscard]] std::optional<Ended> runAnother(const QStringList &arguments) const;
+    /// Starts another program with \a arguments and leaves it running.
+    [[nodiscard]] static std::unique_ptr<QProcess> startAnother(const QStringList &arguments);
     [[nodiscard]] const QProcess &process() const { return m_program; }
 
     /// Writes \a line to the test command pipe; false when it could not.

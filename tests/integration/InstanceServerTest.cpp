@@ -87,8 +87,8 @@ protected:
     std::unique_ptr<InstanceServer> serve(uid_t allowedUser = ::getuid())
     {
         auto server = std::make_unique<InstanceServer>(
-            [this](const QString &command) {
-                heard.append(command);
+            [this](const InstanceProtocol::Request &request) {
+                heard.append(request.command);
                 return InstanceProtocol::ok(QStringLiteral("tray"));
             },
             allowedUser);

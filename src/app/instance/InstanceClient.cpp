@@ -71,8 +71,9 @@ InstanceClient::Result InstanceClient::ask(
     }
 
     QByteArray answer;
-    char buffer[4096];
-    while (!answer.contains('\n') && answer.size() <= InstanceProtocol::maxAnswerBytes) {
+    char buffer[64 * 1024];
+    bool complete = false;
+    while (!complete && answer.size() <= InstanceProtocol::maxAnswerBytes) {
         pollfd readable = {socket.get(), POLLIN, 0};
         const int ready = ::poll(&readable, 1, remainingMs(deadline));
         if (ready < 0 && errno == EINTR)
@@ -84,6 +85,8 @@ InstanceClient::Result InstanceClient::ask(
             continue;
         if (got <= 0)
             break;
+        // Only the new bytes are looked at: an answer can be megabytes long.
+        complete = std::memchr(buffer, '\n', static_cast<size_t>(got)) != nullptr;
         answer.append(buffer, got);
     }
     const qsizetype newline = answer.indexOf('\n');

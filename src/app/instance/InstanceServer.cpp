@@ -103,17 +103,22 @@ void InstanceServer::accept()
         const auto readRequest = [this, socket, pending, answered] {
             if (*answered)
                 return;
-            // Never more than one byte past the limit is kept.
-            const QByteArray data = socket->read(InstanceProtocol::maxRequestBytes + 1 - pending->size());
+            // Never more than one byte past the limit is kept; the limit
+            // depends on the kind of request, which its first byte tells.
+            const qsizetype seen = pending->size();
+            const QByteArray data = socket->read(InstanceProtocol::maxRequestBytes + 1 - seen);
             pending->append(data);
-            const qsizetype newline = pending->indexOf('\n');
-            if (newline < 0 && pending->size() <= InstanceProtocol::maxRequestBytes)
+            const qsizetype limit = InstanceProtocol::maxBytesFor(*pending);
+            // Only the new bytes are looked at: a request can be megabytes long.
+            qsizetype newline = pending->indexOf('\n', seen);
+            if (newline > limit)
+                newline = -1;
+            if (newline < 0 && pending->size() <= limit)
                 return;
             *answered = true;
             QByteArray answer;
             if (newline < 0) {
-                qCWarning(lcInstance, "a request longer than %lld bytes: refused",
-                    static_cast<long long>(InstanceProtocol::maxRequestBytes));
+                qCWarning(lcInstance, "a request longer than %lld bytes: refused", static_cast<long long>(limit));
                 answer = InstanceProtocol::error(QStringLiteral("the request is too long"));
             } else {
                 const InstanceProtocol::Request request = InstanceProtocol::parse(pending->left(newline));
@@ -122,8 +127,7 @@ void InstanceServer::accept()
                     answer = InstanceProtocol::error(request.error);
                 } else {
                     qCInfo(lcInstance).noquote() << "request:" << request.command;
-                    answer =
-                        m_handler ? m_handler(request.command) : InstanceProtocol::error(QStringLiteral("not ready"));
+                    answer = m_handler ? m_handler(request) : InstanceProtocol::error(QStringLiteral("not ready"));
                 }
             }
             socket->write(answer);

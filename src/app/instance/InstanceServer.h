@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/instance/InstanceProtocol.h"
+
 #include <QByteArray>
 #include <QLocalServer>
 #include <QObject>
@@ -27,7 +29,7 @@ class InstanceServer final : public QObject
 public:
     /// Answers a request that InstanceProtocol accepted, with the whole
     /// answer line (InstanceProtocol::ok or error).
-    using Handler = std::function<QByteArray(const QString &command)>;
+    using Handler = std::function<QByteArray(const InstanceProtocol::Request &request)>;
 
     static constexpr std::chrono::milliseconds requestDeadline {5000};
     static constexpr int maxConnections = 8;

@@ -368,9 +368,12 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
     }
     switchSetsFor(bundleIdentifier);
 
-    std::optional<Shown> shown = whatToShow(items, bundleIdentifier);
-    if (!shown)
+    QString skipReason;
+    std::optional<Shown> shown = whatToShow(items, skipReason);
+    if (!shown) {
+        endTickWithSkip(skipReason, bundleIdentifier);
         return;
+    }
 
     std::optional<QByteArray> preview;
     if (const auto *data = std::get_if<QByteArray>(&shown->display)) {
@@ -453,7 +456,7 @@ void ClipboardCapture::switchSetsFor(const QString &bundleIdentifier)
 }
 
 std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
-    const QList<PasteboardItem> &items, const QString &bundleIdentifier)
+    const QList<PasteboardItem> &items, QString &skipReason) const
 {
     const QStringList types = typesOf(items);
     const auto has = [&types](QLatin1StringView type) { return types.contains(QString(type)); };
@@ -522,7 +525,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         const QByteArray plain = has(Types::PlainText) ? data(Types::PlainText) : QByteArray();
         const QString string = has(Types::PlainText) ? QString::fromUtf8(plain) : htmlText();
         if (string.isEmpty() && !has(Types::Rtf) && !has(Types::Rtfd)) {
-            endTickWithSkip(QStringLiteral("zero length "), bundleIdentifier);
+            skipReason = QStringLiteral("zero length ");
             return std::nullopt;
         }
         shown.code = toInt(m_recognizer.matchTypeForCapturedString(string, items.size(), plain));
@@ -540,7 +543,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         } else if (has(Types::Rtfd) && string.isEmpty()) {
             // Flat RTFD cannot be read here; with no plain string there is
             // nothing to show.
-            endTickWithSkip(QStringLiteral("bad "), bundleIdentifier);
+            skipReason = QStringLiteral("bad ");
             return std::nullopt;
         } else {
             shown.display = string;
@@ -561,6 +564,26 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
     shown.display = placeholder;
     shown.text = placeholder;
     return shown;
+}
+
+std::optional<ClipboardEntry> ClipboardCapture::recordOfItems(
+    const QList<PasteboardItem> &items, std::optional<QByteArray> &preview) const
+{
+    QString skipReason;
+    std::optional<Shown> shown = whatToShow(items, skipReason);
+    if (!shown)
+        return std::nullopt;
+    preview.reset();
+    if (const auto *data = std::get_if<QByteArray>(&shown->display)) {
+        preview = previewOf(*data);
+        shown->display = ClipboardImages::reduceImageSize(*preview, 80, 160);
+    }
+    ClipboardEntry record(shown->display);
+    record.setItems(ClipboardItems(items));
+    record.setMatchType(shown->code);
+    if (shown->text)
+        record.setTextRepresentation(*shown->text);
+    return record;
 }
 
 void ClipboardCapture::restoreClipboards(const QString &setName, const QList<ClipboardEntry> &records)

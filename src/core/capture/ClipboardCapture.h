@@ -104,6 +104,13 @@ public:
     /// Save" record is still never written. The caller saves.
     void restoreClipboards(const QString &setName, const QList<ClipboardEntry> &records);
 
+    /// A record of \a items as a capture makes one (what it shows, its match
+    /// type, the text behind a picture), and in \a preview the preview picture
+    /// of an image clipboard. Reads no pasteboard, changes no set and logs
+    /// nothing; std::nullopt when the items show nothing.
+    [[nodiscard]] std::optional<ClipboardEntry> recordOfItems(
+        const QList<PasteboardItem> &items, std::optional<QByteArray> &preview) const;
+
     /// A description of the last clipboard examined, for the debugging report.
     [[nodiscard]] const QString &clipboardInfo() const { return m_clipboardInfo; }
     /// Notes about insertion points that lay beyond the list.
@@ -130,7 +137,8 @@ private:
     void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded);
     void abandonRead();
     void ignoring(const QString &reason, const QString &bundleIdentifier);
-    [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, const QString &bundleIdentifier);
+    /// std::nullopt, with the ignored-clipboards log's reason, when \a items show nothing.
+    [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, QString &skipReason) const;
     void switchSetsFor(const QString &bundleIdentifier);
     void makeCurrent(const QString &name, bool updateGrid);
     /// Applies the duplicate rules; false when the new clipboard is to be skipped.

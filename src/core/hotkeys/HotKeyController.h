@@ -27,8 +27,8 @@ struct PreferenceValues;
 /// a modal function runs; otherwise the grid is refreshed and the pasteboard
 /// captured at once, so whatever was copied last is already a saved
 /// clipboard, and then the hotkey's action runs. The grid is asked for
-/// through the grid signals. The hotkeys of the note and search dialogs are
-/// not registered while those dialogs do not exist (HotKeySummary::isBuilt).
+/// through the grid signals. The note hotkey is not registered while its
+/// dialog does not exist (HotKeySummary::isBuilt).
 ///
 /// Main thread only; the paste hotkeys block it for their pauses.
 class HotKeyController final : public QObject
@@ -80,6 +80,8 @@ Q_SIGNALS:
     void closeGridRequested();
     /// The grid takes the size step \a size (not stored).
     void gridSizeChanged(int size);
+    /// The search hotkey: the search dialog opens.
+    void searchDialogRequested();
 
 private:
     void toggleGrid();

@@ -37,7 +37,7 @@ QString action(PreferenceKeys::HotKey hotKey)
 
 bool isBuilt(PreferenceKeys::HotKey hotKey)
 {
-    return hotKey != PreferenceKeys::HotKey::N && hotKey != PreferenceKeys::HotKey::S;
+    return hotKey != PreferenceKeys::HotKey::N;
 }
 
 QStringList lines(const PreferenceValues &values, const LayoutKeyName &layoutName)

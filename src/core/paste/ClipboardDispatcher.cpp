@@ -83,7 +83,12 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         fn = QString(Names::Delete);
     }
 
-    if (fn == Names::Print || fn == Names::Edit || fn == Names::Menu) {
+    if (fn == Names::Print) {
+        if (chosen)
+            Q_EMIT printRequested(index);
+        return;
+    }
+    if (fn == Names::Edit || fn == Names::Menu) {
         Q_EMIT unbuiltFunctionRequested(fn, index);
         return;
     }
@@ -325,7 +330,8 @@ void ClipboardDispatcher::paste(int index, const QString &function)
         return;
     }
     if (function == Names::Export) {
-        Q_EMIT unbuiltFunctionRequested(function, index);
+        if (index != -1)
+            Q_EMIT exportRequested(index);
         return;
     }
 

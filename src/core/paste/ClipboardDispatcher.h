@@ -22,10 +22,10 @@ struct PreferenceValues;
 /// functions, transfers to other sets, locking, deletion, selection, and
 /// making one clipboard per line or field.
 ///
-/// Functions of windows that are not part of the core (printing, export,
-/// editing, the function menu) are handed on through
-/// unbuiltFunctionRequested(); grid and menu reactions through the other
-/// signals. Main thread only; pastes block it for their pauses.
+/// Functions of windows that are not part of the core are handed on:
+/// printing and export through printRequested() and exportRequested(),
+/// editing and the function menu through unbuiltFunctionRequested(); grid
+/// and menu reactions through the other signals. Main thread only; pastes block it for their pauses.
 class ClipboardDispatcher final : public QObject
 {
     Q_OBJECT
@@ -60,9 +60,13 @@ public:
     void recountSelection();
 
 Q_SIGNALS:
-    /// A function that opens a window the core does not have ("Print...",
-    /// "Export...", "Edit...", "Menu").
+    /// A function that opens a window the core does not have ("Edit...", "Menu").
     void unbuiltFunctionRequested(const QString &function, int index);
+    /// "Print...": the clipboard at \a index is printed; the grid stays as it is.
+    void printRequested(int index);
+    /// "Export...": the clipboard at \a index is written to a file the user
+    /// chooses; the grid has closed.
+    void exportRequested(int index);
     void gridUpdateRequested(bool fullRebuild);
     /// The grid closes so the previous application is active again.
     void closeGridRequested();

@@ -7,6 +7,7 @@
 #include "core/store/FileClaims.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetFolderName.h"
+#include "core/store/SetsEditJournal.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
 #include "core/store/UnreadableMetadata.h"
@@ -383,6 +384,167 @@ void ClipboardSetManager::updateClipboardSets()
     Q_EMIT setMenusChanged();
 }
 
+SetsEditOutcome ClipboardSetManager::applyEditedSets(const QList<EditedSet> &edited)
+{
+    SetsEditOutcome outcome;
+    if (!m_setsInfo)
+        return outcome;
+    // The folders are about to change hands: nothing may be half-written in them.
+    saveCurrentClipboardSet();
+    waitForSaves();
+
+    QList<EditedSet> sets = edited;
+    const auto main = std::find_if(sets.begin(), sets.end(),
+        [](const EditedSet &e) { return e.source == SetsInfo::kMainSetName && !e.duplicate; });
+    if (main == sets.end()) {
+        EditedSet kept;
+        kept.set = *m_setsInfo->find(SetsInfo::kMainSetName);
+        kept.source = SetsInfo::kMainSetName;
+        sets.prepend(kept);
+    } else {
+        main->set.name = SetsInfo::kMainSetName;
+        main->set.setLocked = false;
+        sets.move(std::distance(sets.begin(), main), 0);
+    }
+
+    // Which former sets live on in place, under another name, or not at all.
+    QSet<QString> keptInPlace;
+    QSet<QString> carriedOn;
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (!e.source || e.duplicate)
+            continue;
+        carriedOn.insert(*e.source);
+        if (*e.source == e.set.name)
+            keptInPlace.insert(e.set.name);
+        else
+            outcome.renamed.insert(*e.source, e.set.name);
+    }
+    for (const ClipboardSet &former : std::as_const(m_setsInfo->sets)) {
+        if (!carriedOn.contains(former.name))
+            outcome.deleted.append(former.name);
+    }
+
+    SetsEditJournal::Plan plan;
+    bool staged = true;
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (!e.source || (*e.source == e.set.name && !e.duplicate))
+            continue;
+        const std::optional<QString> staging = SetsEditJournal::stage(m_storeRoot, filePathForClipboardSet(*e.source));
+        if (!staging) {
+            staged = false;
+            break;
+        }
+        if (!staging->isEmpty())
+            plan.moves.append({*staging, SetFolderName::forSet(e.set.name)});
+    }
+    for (const ClipboardSet &former : std::as_const(m_setsInfo->sets)) {
+        if (!keptInPlace.contains(former.name))
+            plan.remove.append(SetFolderName::forSet(former.name));
+    }
+    // A folder that is to hold a set no edit copied into (a new set, or a
+    // renamed set never written) must not hold a former set's clipboards.
+    for (const EditedSet &e : std::as_const(sets)) {
+        const QString folder = SetFolderName::forSet(e.set.name);
+        if (keptInPlace.contains(e.set.name) || plan.remove.contains(folder))
+            continue;
+        if (std::none_of(plan.moves.cbegin(), plan.moves.cend(), [&](const auto &m) { return m.second == folder; }))
+            plan.remove.append(folder);
+    }
+
+    SetsInfo info = *m_setsInfo;
+    info.sets.clear();
+    for (const EditedSet &e : std::as_const(sets))
+        info.sets.append(e.set);
+    const auto follow = [&](const QString &name, const QString &otherwise) {
+        if (outcome.renamed.contains(name))
+            return outcome.renamed.value(name);
+        return info.find(name) && !outcome.deleted.contains(name) ? name : otherwise;
+    };
+    info.current = follow(m_clipboardSetsCurrentName, SetsInfo::kMainSetName);
+    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QStringLiteral("CURRENT"));
+    plan.setsInfo = info.toCbor();
+
+    if (!staged) {
+        qCWarning(lcStore) << "cannot copy a set's folder; the sets stay as they were";
+        SetsEditJournal::recover(m_files, m_storeRoot);
+        outcome = {};
+        outcome.written = false;
+        return outcome;
+    }
+    outcome.written = SetsEditJournal::commit(m_files, m_storeRoot, plan);
+
+    const QString formerCurrent = m_clipboardSetsCurrentName;
+    const bool currentDeleted = outcome.deleted.contains(formerCurrent);
+    m_setsInfo = std::move(info);
+    m_files.updateLastReadTime(m_setsInfoPath);
+    m_noteClipboardSetsCurrentName = m_setsInfo->noteCurrent;
+    for (QString *name : {&m_defaultClipboardSetName, &m_saveClipboardSetName}) {
+        if (!name->isEmpty())
+            *name = follow(*name, QString());
+    }
+    retargetAutoDeleteTimers(sets, outcome);
+    if (currentDeleted) {
+        ClipboardsSetsMakeCurrent(SetsInfo::kMainSetName, true);
+    } else {
+        m_clipboardSetsCurrentName = m_setsInfo->current;
+        const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
+        m_files.setCurrentClipboardSetPath(folder);
+        m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+        setCurrentClipboardSetLockedStatus();
+    }
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (e.originalAutoDeleteOption.value_or(0) == 0 && e.originalAutoDeleteOption && e.set.autoDeleteOption > 0)
+            armAutoDeleteTimersForSet(e.set.name);
+    }
+    updateClipboardSets();
+    markClipboardSetsChanged();
+    saveCurrentClipboardSet();
+    Q_EMIT gridUpdateRequested(true);
+    return outcome;
+}
+
+void ClipboardSetManager::retargetAutoDeleteTimers(const QList<EditedSet> &sets, const SetsEditOutcome &outcome)
+{
+    QList<Private::AutoDeleteTimer> &timers = d->autoDeleteClipboardTimersArray;
+    for (qsizetype i = timers.size() - 1; i >= 0; --i) {
+        Private::AutoDeleteTimer &timer = timers[i];
+        if (outcome.deleted.contains(timer.set)) {
+            m_clock.cancel(timer.timer);
+            timers.removeAt(i);
+            continue;
+        }
+        const QString name = outcome.renamed.value(timer.set, timer.set);
+        const auto set = std::find_if(
+            sets.cbegin(), sets.cend(), [&](const EditedSet &e) { return !e.duplicate && e.set.name == name; });
+        if (set == sets.cend())
+            continue;
+        if (!set->originalAutoDeleteOption || set->originalAutoDeleteOption == set->set.autoDeleteOption) {
+            // A rename keeps the time left.
+            timer.set = name;
+            continue;
+        }
+        const quint64 id = timer.id;
+        m_clock.cancel(timer.timer);
+        timers.removeAt(i);
+        // Switched on from none is armed for every clipboard by the caller.
+        if (set->set.autoDeleteOption > 0 && set->originalAutoDeleteOption.value_or(0) > 0)
+            armAutoDeleteTimer(name, id, set->set.autoDeleteOption);
+    }
+}
+
+void ClipboardSetManager::armAutoDeleteTimersForSet(const QString &setName)
+{
+    const bool isCurrent = setName == m_clipboardSetsCurrentName;
+    ClipboardList other = isCurrent ? ClipboardList() : savedClipboardsForName(setName);
+    ClipboardList &list = isCurrent ? m_clipboards : other;
+    for (ClipboardEntry &record : list)
+        addAutoDeleteTimerIfSpecifiedforClipboard(record, setName);
+    if (isCurrent)
+        markClipboardsChanged();
+    else if (!list.isEmpty())
+        writeClipboards(list, filePathForClipboardSet(setName));
+}
+
 // --- Locking, grouping, trimming, deletion --------------------------------------
 
 void ClipboardSetManager::lockClipboard(ClipboardEntry &record)
@@ -513,7 +675,12 @@ void ClipboardSetManager::addAutoDeleteTimerIfSpecifiedforClipboard(ClipboardEnt
     set->lastID = id;
     record.setID(id);
     markClipboardSetsChanged();
-    const auto seconds = kAutoDeleteSeconds.at(static_cast<size_t>(m_autoDeleteOption - 1));
+    armAutoDeleteTimer(setName, id, m_autoDeleteOption);
+}
+
+void ClipboardSetManager::armAutoDeleteTimer(const QString &setName, quint64 id, int option)
+{
+    const auto seconds = kAutoDeleteSeconds.at(static_cast<size_t>(std::clamp(option, 1, 6) - 1));
     Private::AutoDeleteTimer timer {0, setName, id};
     const auto key = std::make_shared<Clock::TimerId>(0);
     timer.timer = m_clock.scheduleAfter(std::chrono::seconds(seconds), [this, key] {
@@ -590,6 +757,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
     }
     m_changedStoreUnreadable = false;
     m_files.resetLastReadTimes();
+    SetsEditJournal::recover(m_files, m_storeRoot);
     std::optional<QCborValue> root;
     if (QFileInfo::exists(m_setsInfoPath)) {
         m_files.setEncrypted(false);
@@ -804,14 +972,19 @@ ClipboardList ClipboardSetManager::clipboardsNotOnDisk()
 
 ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
 {
+    return savedClipboardsInFolder(m_files, filePathForClipboardSet(name), name, m_preferences.saveCount);
+}
+
+ClipboardList ClipboardSetManager::savedClipboardsInFolder(
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected)
+{
     ClipboardList list;
-    list.reserve(m_preferences.saveCount);
-    const QString folder = filePathForClipboardSet(name);
+    list.reserve(expected);
     if (!QFileInfo::exists(folder))
         return list;
     const QString metadata = folder + QLatin1Char('/') + kMetadata;
-    const QString onDisk = suffixed(metadata, m_files.encrypted());
-    const std::optional<QCborValue> root = m_files.unarchive(metadata);
+    const QString onDisk = suffixed(metadata, files.encrypted());
+    const std::optional<QCborValue> root = files.unarchive(metadata);
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";

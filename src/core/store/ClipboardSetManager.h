@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/records/ClipboardEntry.h"
+#include "core/store/EditedSet.h"
 #include "core/store/SetMenus.h"
+#include "core/store/SetsEditOutcome.h"
 #include "core/store/SetsInfo.h"
 #include "platform/Clock.h"
 
@@ -114,6 +116,13 @@ public:
     void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
     [[nodiscard]] const SetMenus &setMenus() const { return m_setMenus; }
     void updateClipboardSets();
+    /// Makes \a sets, in their order, the store's sets (see EditedSet and
+    /// SetsEditJournal): waits for the writer, moves, copies and removes set
+    /// folders, follows renames and deletions with the current set, the set
+    /// for new notes and the automatic-deletion timers, and arms timers for
+    /// every clipboard of a set whose automatic deletion was switched on.
+    /// "Main" is kept first whatever \a sets say.
+    SetsEditOutcome applyEditedSets(const QList<EditedSet> &sets);
 
     // --- Locking, grouping, trimming, deletion ------------------------------
     void lockClipboard(ClipboardEntry &record);
@@ -169,6 +178,11 @@ public:
     /// so they outlive a store opened again with another cipher.
     [[nodiscard]] ClipboardList clipboardsNotOnDisk();
     [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
+    /// The records saved in the set folder \a folder (of the set \a name, for
+    /// the log), as savedClipboardsForName() reads them. Touches nothing but
+    /// \a files and that folder, so it may run on any thread.
+    [[nodiscard]] static ClipboardList savedClipboardsInFolder(
+        StoreFiles &files, const QString &folder, const QString &name, qsizetype expected = 0);
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);
@@ -243,6 +257,13 @@ private:
     /// The current list was just read from disk: all of it is there.
     void rememberListOnDisk();
     bool autoDeleteClipboard(const QString &setName, quint64 id);
+    /// Schedules the automatic deletion of the clipboard \a id of \a setName
+    /// after the time of \a option (1 to 6).
+    void armAutoDeleteTimer(const QString &setName, quint64 id, int option);
+    /// The timers of applyEditedSets(): renamed sets keep theirs, changed
+    /// options restart or stop them.
+    void retargetAutoDeleteTimers(const QList<EditedSet> &sets, const SetsEditOutcome &outcome);
+    void armAutoDeleteTimersForSet(const QString &setName);
     void setLockedCount(int count);
     /// Brings the match types of the current list up to date; a changed code
     /// marks the list for the next write.

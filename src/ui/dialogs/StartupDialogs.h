@@ -29,6 +29,11 @@ public:
     /// an override the message is only shown, and counts as Cancel.
     virtual void askPassword(
         const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered);
+    /// False for a run without a user (scripts, tests of the running
+    /// program): start-up then opens no window that waits for one, and the
+    /// first-run and rebuilt-preferences messages stand in for the
+    /// preferences window.
+    [[nodiscard]] virtual bool attended() const { return true; }
 };
 
 } // namespace quillbox

@@ -1,0 +1,96 @@
+#include "app/TransferController.h"
+
+#include "app/AppLog.h"
+#include "core/paste/ClipboardDispatcher.h"
+#include "core/paste/PasteEngine.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "core/transfer/ClipboardExport.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/transfer/ClipboardPrinter.h"
+
+#include <QRegularExpression>
+
+namespace quillbox {
+
+namespace {
+
+constexpr int kSuggestedNameLength = 40;
+
+} // namespace
+
+TransferController::TransferController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
+    ClipboardDispatcher &dispatcher, StartupDialogs &dialogs, QObject *parent)
+    : QObject(parent)
+    , m_sets(sets)
+    , m_files(files)
+    , m_engine(engine)
+    , m_dialogs(dialogs)
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    m_hooks.chooseExportFile = [](const QList<ExportFormat> &formats, const QString &name) {
+        return ExportFileDialog::choose(formats, name);
+    };
+    m_hooks.print = [](QPrinter &printer, const PrintContent &content) {
+        return ClipboardPrinter::printWithDialog(printer, content, nullptr);
+    };
+    connect(&dispatcher, &ClipboardDispatcher::exportRequested, this, &TransferController::exportClipboard);
+    connect(&dispatcher, &ClipboardDispatcher::printRequested, this, &TransferController::printClipboard);
+}
+
+TransferController::~TransferController() = default;
+
+QString TransferController::suggestedFileName(const ClipboardEntry &record)
+{
+    QString name = record.hasLabel() ? record.label() : record.displayText();
+    // Only letters, digits and a few harmless marks: a name from a clipboard
+    // never becomes a path or a hidden file.
+    static const QRegularExpression unwanted(QStringLiteral("[^\\w .,()-]+"));
+    name = name.left(kSuggestedNameLength * 4).replace(unwanted, QStringLiteral(" ")).simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name = name.left(kSuggestedNameLength).trimmed();
+    return name.isEmpty() ? QStringLiteral("Clipboard") : name;
+}
+
+void TransferController::exportClipboard(int index)
+{
+    if (index < 0 || index >= m_sets.clipboards().size())
+        return;
+    ClipboardEntry record = m_sets.clipboards().at(index);
+    if (!m_files.getItemsFromPathIfNeeded(record)) {
+        m_dialogs.inform(QStringLiteral("Cannot export clipboard"),
+            QStringLiteral("The clipboard's contents cannot be read."), [] {});
+        return;
+    }
+    const QList<ExportFormat> formats = ExportFormats::available(*record.items());
+    m_engine.beginModalFunction();
+    const std::optional<ExportFileDialog::Choice> choice = m_hooks.chooseExportFile(formats, suggestedFileName(record));
+    if (choice) {
+        QString problem;
+        if (!ClipboardExport::write(record, m_files, choice->format, choice->path, problem)) {
+            qCWarning(lcApp).noquote() << "cannot export a clipboard to" << choice->path << ":" << problem;
+            m_dialogs.inform(
+                QStringLiteral("Cannot export clipboard"), QStringLiteral("%1: %2.").arg(choice->path, problem), [] {});
+        }
+    }
+    m_engine.endModalFunction();
+}
+
+void TransferController::printClipboard(int index)
+{
+    if (index < 0 || index >= m_sets.clipboards().size())
+        return;
+    ClipboardEntry record = m_sets.clipboards().at(index);
+    const PrintContent content = PrintContent::of(record, m_files);
+    if (content.kind == PrintContent::Kind::Image && content.image.isNull()) {
+        m_dialogs.inform(
+            QStringLiteral("Cannot print clipboard"), QStringLiteral("The clipboard's picture cannot be read."), [] {});
+        return;
+    }
+    m_engine.beginModalFunction();
+    m_hooks.print(*m_printer, content);
+    m_engine.endModalFunction();
+}
+
+} // namespace quillbox

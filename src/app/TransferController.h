@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/transfer/ExportFormat.h"
+#include "ui/transfer/ExportFileDialog.h"
+#include "ui/transfer/PrintContent.h"
+
+#include <QObject>
+#include <QPrinter>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quillbox {
+
+class ClipboardDispatcher;
+class ClipboardSetManager;
+class PasteEngine;
+class StartupDialogs;
+class StoreFiles;
+
+/// Export and print in the running program: carries out the dispatcher's
+/// "Export..." and "Print..." with the desktop's file chooser and print
+/// dialog, and gives the focus back to the application in front afterwards
+/// (unless the grid is on screen, which keeps it).
+class TransferController final : public QObject
+{
+    Q_OBJECT
+public:
+    /// The dialogs, replaceable so tests answer them without a user.
+    struct Hooks
+    {
+        /// Where the clipboard goes and as what; std::nullopt when cancelled.
+        std::function<std::optional<ExportFileDialog::Choice>(const QList<ExportFormat> &, const QString &)>
+            chooseExportFile;
+        /// Asks and prints; false when cancelled or failed.
+        std::function<bool(QPrinter &, const PrintContent &)> print;
+    };
+
+    TransferController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
+        ClipboardDispatcher &dispatcher, StartupDialogs &dialogs, QObject *parent = nullptr);
+    ~TransferController() override;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    /// Asks for a file and writes the clipboard at \a index of the current set to it.
+    void exportClipboard(int index);
+    /// Prints the clipboard at \a index of the current set, through the print dialog.
+    void printClipboard(int index);
+
+    /// The name an export file is offered under: the label, else the first
+    /// words of the text, else "Clipboard"; never a path.
+    [[nodiscard]] static QString suggestedFileName(const ClipboardEntry &record);
+
+private:
+    ClipboardSetManager &m_sets;
+    StoreFiles &m_files;
+    PasteEngine &m_engine;
+    StartupDialogs &m_dialogs;
+    Hooks m_hooks;
+    /// The program's shared print settings: what the user chose stays.
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace quillbox

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/records/ClipboardEntry.h"
+#include "core/transfer/ExportFormat.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace quillbox {
+
+class StoreFiles;
+
+/// Writes one saved clipboard to a file of its own.
+///
+/// A ".qbe" file holds the record as a CBOR map (docs/store-format.md) that
+/// needs nothing else to be rebuilt in another set or on another computer:
+/// its items are inside it in place of "itemsPath", and its preview picture
+/// is inside it as "toolTipImage" in place of "toolTipImagePath". The other
+/// formats hold one form of the clipboard as an ordinary file.
+namespace ClipboardExport {
+
+/// The record as an export file holds it; std::nullopt when its items cannot
+/// be read (a file without them would import as a clipboard that pastes
+/// nothing). A preview that cannot be read is left out.
+[[nodiscard]] std::optional<ClipboardEntry> exportedRecord(const ClipboardEntry &record, StoreFiles &files);
+
+/// The bytes of the file of \a format for \a exported (from exportedRecord());
+/// std::nullopt when the clipboard has no such form.
+[[nodiscard]] std::optional<QByteArray> fileData(const ClipboardEntry &exported, ExportFormat format);
+
+/// Writes \a record to \a path as \a format, whole and atomically (mode
+/// 0600). False, with the reason in \a problem, when it cannot.
+bool write(const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path, QString &problem);
+
+} // namespace ClipboardExport
+
+} // namespace quillbox

@@ -1,0 +1,3 @@
+#include "core/transfer/TransferLog.h"
+
+Q_LOGGING_CATEGORY(lcTransfer, "quillbox.core.transfer", QtInfoMsg)
