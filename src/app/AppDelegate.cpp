@@ -4,10 +4,10 @@
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
-#include "app/TransferController.h"
 #include "app/SetsEditorController.h"
 #include "app/StoreEncryptionController.h"
 #include "app/SupportController.h"
+#include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -399,6 +399,8 @@ void AppDelegate::displayPreferences()
         }
     }
     m_preferences->display(m_firstRunPrompt);
+    if (m_encryption)
+        m_encryption->attachTo(*m_preferences);
 }
 
 bool AppDelegate::preferencesDisplayed() const
@@ -673,9 +675,9 @@ void AppDelegate::createStoreEncryption()
             m_sets->holdWrites(true);
         },
         [this] {
-            // Stopped for another reason (a window that applies the
-            // preferences as it closes): that opens the store again.
-            if (m_runningBeforeEncryption)
+            // Stopped by the preferences window, whose closing opens the
+            // store again.
+            if (m_runningBeforeEncryption || !preferencesDisplayed())
                 initBasedOnPreferences();
         },
     };
