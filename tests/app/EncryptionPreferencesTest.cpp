@@ -1,7 +1,7 @@
 // The encryption switch and the password change on the Basic tab of the
 // preferences window, in the running program on the fake platform.
+#include "EncryptionTestSupport.h"
 #include "FakeClock.h"
-#include "ScriptedEncryptionDialogs.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/PreferencesController.h"
@@ -37,15 +37,7 @@ class EncryptionPreferencesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
-        ASSERT_TRUE(prefs.synchronize());
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
+        seedSavingStore(home.paths());
         delegate = std::make_unique<AppDelegate>(fake.platform(), startup, clock);
         delegate->setTrayAvailability([] { return false; });
         delegate->setEncryptionDialogs(&encryption);

@@ -1,7 +1,7 @@
 // Encrypting, decrypting and changing the password of the store through the
 // application controller, on the fake platform with real files.
+#include "EncryptionTestSupport.h"
 #include "FakeClock.h"
-#include "ScriptedEncryptionDialogs.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/StoreEncryptionController.h"
@@ -46,16 +46,7 @@ class StoreEncryptionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
-        ASSERT_TRUE(prefs.synchronize());
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        manager.doSaveClipboardsOn();
+        seedSavingStore(home.paths());
         launch();
         ASSERT_TRUE(delegate->isRunning());
         copy(QStringLiteral("first"));
