@@ -156,7 +156,7 @@ bool StoreEncryptionController::opensStore(const VXCrypt &cipher) const
 }
 
 void StoreEncryptionController::start(
-    const QString &message, bool decrypt, const QString &newPassword, std::shared_ptr<VXCrypt> opener)
+    const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener)
 {
     m_decryptEncryptMessage = message;
     m_dialogs.setOperationName(message);

@@ -80,7 +80,8 @@ Q_SIGNALS:
 private:
     /// Runs one operation on a new thread; \a opener opens the store in
     /// place of the store's own cipher.
-    void start(const QString &message, bool decrypt, const QString &newPassword, std::shared_ptr<VXCrypt> opener);
+    void start(
+        const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener);
     void finished(bool succeeded, const QString &newPassword);
     /// Whether \a cipher opens the store's sealed sets information.
     [[nodiscard]] bool opensStore(const VXCrypt &cipher) const;
