@@ -452,6 +452,8 @@ void AppDelegate::displayPreferences()
     m_preferences->display(m_firstRunPrompt);
     if (m_preferences->window())
         m_sharedFolder->addSwitchTo(m_preferences->window()->basicPane()->savingLayout());
+    if (m_encryption)
+        m_encryption->attachTo(*m_preferences);
     showApplicationRules();
 }
 
@@ -745,9 +747,9 @@ void AppDelegate::createStoreEncryption()
             m_sets->holdWrites(true);
         },
         [this] {
-            // Stopped for another reason (a window that applies the
-            // preferences as it closes): that opens the store again.
-            if (m_runningBeforeEncryption)
+            // Stopped by the preferences window, whose closing opens the
+            // store again.
+            if (m_runningBeforeEncryption || !preferencesDisplayed())
                 initBasedOnPreferences();
         },
     };
