@@ -11,35 +11,10 @@ out="${1:-$root/docs/screenshots}"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target quillbox >/dev/null
 
-home=$(mktemp -d)
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-export XDG_RUNTIME_DIR="$home/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset DISPLAY
-# shellcheck source=display.sh
-source "$root/scripts/display.sh"
-quillbox_ensure_display 2>/dev/null
-
-"$build/src/app/quillbox" --no-first-run-dialog 2>"$home/quillbox.log" &
-quillbox_pid=$!
-cleanup() {
-  kill "$quillbox_pid" 2>/dev/null && wait "$quillbox_pid" 2>/dev/null || true
-  kill "${QUILLBOX_WM_PID:-}" "${QUILLBOX_XVFB_PID:-}" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-wait_for() {
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  echo "screenshot-preferences: gave up waiting for: $*" >&2
-  cat "$home/quillbox.log" >&2
-  return 1
-}
-running() { grep -q "running; saving" "$home/quillbox.log"; }
-wait_for running
+script_name=screenshot-preferences
+# shellcheck source=screenshot-support.sh
+source "$root/scripts/screenshot-support.sh"
+start_quillbox
 "$build/src/app/quillbox" >/dev/null
 window() { xdotool search --onlyvisible --name '^Quillbox Preferences$' 2>/dev/null | head -n1; }
 active() { [[ -n $(window) && $(xdotool getactivewindow 2>/dev/null) == "$(window)" ]]; }

@@ -2,11 +2,15 @@
 
 #include "app/AppLog.h"
 #include "app/ApplicationRulesController.h"
+#include "app/DialogPresenter.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
 #include "app/SetsEditorController.h"
 #include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -28,6 +32,7 @@
 #include "core/store/SetMenus.h"
 #include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -99,6 +104,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -113,6 +119,9 @@ AppDelegate::~AppDelegate()
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
     m_searchController.reset();
+    m_editController.reset();
+    m_notesController.reset();
+    m_dialogPresenter.reset();
     m_trayController.reset();
     m_transferController.reset();
     m_setsEditor.reset();
@@ -372,14 +381,18 @@ void AppDelegate::displayPreferences()
         m_preferences = std::make_unique<PreferencesController>(
             *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
         connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
     }
     if (!m_preferences->isDisplayed()) {
         // The program stands still while the window is open: no poll, no
         // save timer, no hotkey, no tray icon; what ran is saved first.
         const bool wasRunning = isRunning();
         stopTimers();
-        if (m_hotKeyController)
+        if (m_hotKeyController) {
             m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
         if (m_gridController)
             m_gridController->window().hide();
         if (wasRunning)
@@ -419,6 +432,8 @@ bool AppDelegate::preferencesDisplayed() const
 
 void AppDelegate::preferencesClosed()
 {
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
     if (!m_firstRunPrompt.isEmpty()) {
         acceptFirstRun();
         return;
@@ -455,6 +470,7 @@ void AppDelegate::finishLaunching()
     m_finishedLaunching = true;
     if (!m_clipboardToImport.isEmpty())
         importClipboard(std::exchange(m_clipboardToImport, QString()));
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
 }
 
@@ -589,6 +605,8 @@ bool AppDelegate::initBasedOnPreferences()
         // A tick's read is answered after the tick returned: the poll is
         // armed again from what the answer left.
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
+        // A note for another set, and a set just switched to, take the clipboard at once.
+        m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
         createPasteEngine();
     }
 
@@ -755,6 +773,7 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
@@ -762,8 +781,24 @@ void AppDelegate::createPasteEngine()
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
+        createNotesAndEditing();
         createTray();
     }
+}
+
+void AppDelegate::createNotesAndEditing()
+{
+    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
+    m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
+    connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    m_editController = std::make_unique<EditController>(
+        *m_sets, m_files, *m_dispatcher, *m_recognizer, m_gridController.get(), *m_dialogPresenter);
+    connect(m_dispatcher.get(), &ClipboardDispatcher::editRequested, m_editController.get(),
+        &EditController::editClipboard);
 }
 
 void AppDelegate::createTray()
@@ -779,8 +814,6 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Its window is not built yet: no entry offers it.
-        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -793,8 +826,11 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
     hooks.openPreferences = [this] { displayPreferences(); };
     hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
+    hooks.newNote = [this] { m_notesController->displayEnterNoteDialog(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
     createSearch(functionMenuContext);
@@ -831,6 +867,11 @@ QString AppDelegate::gridHotKeyText() const
             return line.chopped(suffix.size());
     }
     return {};
+}
+
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
 }
 
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
@@ -1038,6 +1079,7 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
     if (m_encryption && m_encryption->isRunning()) {

@@ -28,16 +28,21 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class DialogPresenter;
+class EditController;
 class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
+class NotesController;
 class PasteEngine;
 class PreferencesController;
 class SearchController;
 class SetsEditorController;
 class StartupDialogs;
 class StoreEncryptionController;
+class SupportController;
 class TrayController;
 class TransferController;
 class UrlFunctions;
@@ -161,22 +166,33 @@ public:
     [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
     /// The application rules' tab; exists once the preferences window was shown with widgets.
     [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
+    /// The note window and the clipboard editor; exist with the grid's wiring.
+    [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
+    [[nodiscard]] EditController *editController() const { return m_editController.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
-    /// (printing, export, editing).
+    /// (printing, export).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one
@@ -220,6 +236,7 @@ private:
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The application rules were edited: capture and pasting follow them now.
     void applicationRulesChanged();
+    void createNotesAndEditing();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -249,10 +266,15 @@ private:
     std::unique_ptr<TransferController> m_transferController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
     std::unique_ptr<ApplicationRulesController> m_applicationRules;
+    std::unique_ptr<DialogPresenter> m_dialogPresenter;
+    std::unique_ptr<NotesController> m_notesController;
+    std::unique_ptr<EditController> m_editController;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.
     std::unique_ptr<StoreEncryptionController> m_encryption;
+    std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;

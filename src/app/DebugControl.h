@@ -26,6 +26,10 @@ namespace quillbox {
 /// "encryption off" and "encryption password" work the encryption switch and
 /// the password change, as the preferences window does. Other lines are
 /// logged and dropped.
+/// that path of the open tray menu and its open submenus. "widget <file>
+/// <name>" does the same for the grid panel's widget of that object name.
+/// "report web" and "report mail" send the debugging report that way, as
+/// choosing it in the report's question does. Other lines are logged and dropped.
 class DebugControl final : public QObject
 {
     Q_OBJECT
@@ -33,12 +37,16 @@ public:
     using Chooser = std::function<void(int index, const QString &function)>;
     using CellLocator = std::function<std::optional<QPoint>(int cell)>;
     using MenuLocator = std::function<std::optional<QPoint>(const QStringList &path)>;
+    using WidgetLocator = std::function<std::optional<QPoint>(const QString &name)>;
+    using ReportSender = std::function<void(const QString &delivery)>;
 
     DebugControl(Chooser chooser, QObject *parent = nullptr);
     void setCellLocator(CellLocator locator) { m_locator = std::move(locator); }
     void setMenuLocator(MenuLocator locator) { m_menuLocator = std::move(locator); }
     /// Gets "on", "off" or "password" from an "encryption" line.
     void setEncryptionControl(std::function<void(const QString &)> control) { m_encryption = std::move(control); }
+    void setWidgetLocator(WidgetLocator locator) { m_widgetLocator = std::move(locator); }
+    void setReportSender(ReportSender sender) { m_reportSender = std::move(sender); }
     ~DebugControl() override;
 
     /// Creates the pipe at \a path when it does not exist (mode 0600) and
@@ -56,6 +64,8 @@ private:
     CellLocator m_locator;
     MenuLocator m_menuLocator;
     std::function<void(const QString &)> m_encryption;
+    WidgetLocator m_widgetLocator;
+    ReportSender m_reportSender;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;

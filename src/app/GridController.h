@@ -80,6 +80,8 @@ public:
 Q_SIGNALS:
     /// The gear menu's "Open Preferences".
     void preferencesRequested();
+    /// "New Note..." was chosen in the grid's menu.
+    void newNoteRequested();
 
 private:
     void choose(int cell, const QString &function);

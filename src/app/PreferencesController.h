@@ -6,10 +6,14 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
+
 namespace quillbox {
 
 class HotKeys;
 class KeyEvents;
+class LoginItem;
+class StartAtLogin;
 class PreferencesModel;
 class PreferencesWindow;
 class VXPrefs;
@@ -44,19 +48,33 @@ public:
     [[nodiscard]] PreferencesModel &model() const { return *m_model; }
     /// Exists when the program runs with widgets.
     [[nodiscard]] PreferencesWindow *window() const { return m_window.get(); }
+    /// Where the start-at-login switch registers the program; without one
+    /// the switch is not shown.
+    void setLoginItem(LoginItem *item);
+    /// The start-at-login switch; exists with the window and a login item.
+    [[nodiscard]] QCheckBox *startAtLoginSwitch() const { return m_startAtLoginSwitch; }
+    /// The help anchor of the window's tab titled \a tab.
+    [[nodiscard]] static QString helpAnchorForTab(const QString &tab);
 
     [[nodiscard]] static QString corruptPreferencesMessage();
 
 Q_SIGNALS:
     /// The window closed with its values stored.
     void closed();
+    /// The window's help button: the help book at \a anchor.
+    void helpRequested(const QString &anchor);
 
 private:
+    /// The help button beside the tabs and the start-at-login switch.
+    void addDesktopControls();
+
     VXPrefs &m_prefs;
     std::unique_ptr<PreferencesModel> m_model;
     std::unique_ptr<PreferencesWindow> m_window;
     const KeyEvents &m_keyEvents;
     QString m_closeErrors;
+    std::unique_ptr<StartAtLogin> m_startAtLogin;
+    QCheckBox *m_startAtLoginSwitch = nullptr;
     bool m_displayed = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/GridController.h"
+#include "app/KeyWindow.h"
 #include "core/functions/FunctionNames.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -10,16 +11,18 @@
 #include "core/search/FoundClipboardFunctions.h"
 #include "core/search/SearchCorpus.h"
 #include "core/store/ClipboardSetManager.h"
+#include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/search/FoundTextView.h"
 #include "ui/search/SearchWindow.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace quillbox {
 
@@ -50,13 +53,21 @@ SearchController::SearchController(ClipboardSetManager &sets, StoreFiles &files,
         if (!window->options().searchFor.isEmpty())
             search->searchAsTyped(window->options());
     });
-    connect(window, &SearchWindow::stepRequested, this,
-        [window, search](bool forward) { search->step(window->options(), forward); });
+    connect(window, &SearchWindow::stepRequested, this, [this, window, search](bool forward) {
+        m_pasteWhenFound = false;
+        search->step(window->options(), forward);
+    });
+    connect(window, &SearchWindow::searchChanged, this, [this] { m_pasteWhenFound = false; });
+    connect(window, &SearchWindow::pasteRequestedBeforeFound, this, [this] { m_pasteWhenFound = m_search->busy(); });
     connect(search, &ClipboardSearch::found, this, [this](const SearchMatch &match) {
-        if (m_window->isVisible())
-            m_window->showFound(match, m_sets.gClipboardSets().size() >= 2);
+        if (!m_window->isVisible())
+            return;
+        m_window->showFound(match, m_sets.gClipboardSets().size() >= 2);
+        if (std::exchange(m_pasteWhenFound, false))
+            m_window->choose(QStringLiteral("Paste"));
     });
     connect(search, &ClipboardSearch::notFound, this, [this] {
+        m_pasteWhenFound = false;
         if (m_window->isVisible())
             m_window->showNotFound();
     });
@@ -95,9 +106,10 @@ void SearchController::displayHotkeySearchDialog()
         m_window->activateWindow();
         return;
     }
+    // Hotkeys wait and the tray menu stays empty until the dialog has gone.
     m_engine.beginModalFunction();
-    // The grid stays up while the dialog has the keyboard.
-    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(true);
+    if (m_engine.gridDisplayed())
+        m_grid.window().grid()->removeToolTip();
     m_window->setShowTextAsIs(m_prefs.boolForKey(kShowTextAsIs));
     m_window->clearForOpening();
     m_search->begin(SearchCorpus::fromSets(m_sets));
@@ -105,7 +117,6 @@ void SearchController::displayHotkeySearchDialog()
     m_window->raise();
     m_window->activateWindow();
     m_engine.activateOwnWindow(m_window->winId());
-    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(false);
     QTimer::singleShot(kKeyWindowCheckDelayMs, this, &SearchController::assureKeyWindow);
 }
 
@@ -114,18 +125,14 @@ void SearchController::assureKeyWindow()
     SearchWindow *window = m_window.get();
     if (!window->isVisible())
         return;
-    QList<QRect> screens;
-    const QList<QScreen *> all = QGuiApplication::screens();
-    for (const QScreen *screen : all)
-        screens.append(screen->availableGeometry());
-    m_engine.stopModalAndMakeKey(
-        window->frameGeometry(), screens, [window] { return window->isActiveWindow(); },
-        [window] { window->searchTerm()->setFocus(Qt::ActiveWindowFocusReason); },
+    KeyWindow::assure(
+        m_engine, *window, [window] { window->searchTerm()->setFocus(Qt::ActiveWindowFocusReason); },
         [window] { return window->isVisible(); });
 }
 
 void SearchController::giveFocusBack()
 {
+    m_search->end();
     m_engine.endModalFunction();
     if (!m_engine.gridDisplayed())
         m_engine.activateFrontApplication();
@@ -146,6 +153,7 @@ void SearchController::searchFunctionChosen(const QString &function)
     if (!found)
         return;
     if (function == SearchWindow::kShowClipboardInGrid) {
+        m_search->end();
         m_engine.endModalFunction();
         if (m_sets.gClipboardSets().size() >= 2 && found->setName != m_sets.clipboardSetsCurrentName()) {
             m_sets.saveCurrentClipboardSet();

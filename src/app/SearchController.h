@@ -72,6 +72,8 @@ private:
     std::unique_ptr<ClipboardSearch> m_search;
     std::unique_ptr<FoundClipboardFunctions> m_functions;
     std::unique_ptr<EntryMenu> m_menu;
+    /// Return came before the answer: the match found is pasted at once.
+    bool m_pasteWhenFound = false;
 };
 
 } // namespace quillbox

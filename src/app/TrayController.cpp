@@ -230,9 +230,18 @@ void TrayController::runCommand(const QString &command)
         Q_EMIT searchDialogRequested();
     } else if (command == TrayMenu::kSearchAgain) {
         Q_EMIT searchAgainRequested();
+    } else if (command == TrayMenu::kNewNote) {
+        if (m_hooks.newNote)
+            m_hooks.newNote();
     } else if (command == TrayMenu::kQuit) {
         if (m_hooks.quit)
             m_hooks.quit();
+    } else if (command == TrayMenu::kHelp) {
+        if (m_hooks.showHelp)
+            m_hooks.showHelp();
+    } else if (command == TrayMenu::kEmailTheAuthor) {
+        if (m_hooks.emailTheAuthor)
+            m_hooks.emailTheAuthor();
     } else if (command == TrayMenu::kToggleDeleteMode) {
         m_values.deleteMode = !m_values.deleteMode;
         if (m_hooks.save)

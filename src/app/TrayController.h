@@ -51,10 +51,16 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
+        /// Opens the help book at the tray menu's page.
+        std::function<void()> showHelp;
+        /// Sends the debugging report.
+        std::function<void()> emailTheAuthor;
         /// Opens the preferences window.
         std::function<void()> openPreferences;
         /// Opens the sets editor.
         std::function<void()> editSets;
+        /// Opens the note window.
+        std::function<void()> newNote;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,

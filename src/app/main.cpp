@@ -4,6 +4,7 @@
 #include "app/GridController.h"
 #include "app/InstanceCommands.h"
 #include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/instance/CommandLine.h"
@@ -19,6 +20,8 @@
 #include "core/transfer/ExportFormat.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
+#include "platform/x11/AutostartLoginItem.h"
+#include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
@@ -32,6 +35,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -259,6 +263,10 @@ int main(int argc, char **argv)
         return handOver(*instanceAddress, instanceLock.holder());
     }
 
+    // In a Wayland session with XWayland, Qt would pick Wayland, where none
+    // of the X11 backend works: the program is an X11 client there.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
@@ -266,7 +274,18 @@ int main(int argc, char **argv)
 
     X11Platform x11;
     if (!x11.isConnected()) {
-        std::fprintf(stderr, "quillbox: cannot reach the X server; Quillbox needs an X11 session\n");
+        // Said plainly where the user looks: a Wayland session without X11
+        // has no terminal to read a line on stderr in.
+        const bool waylandOnly =
+            qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        const QString message = waylandOnly
+            ? QStringLiteral("Quillbox needs an X11 session.  This Wayland session offers no X11 display "
+                             "(XWayland), and Wayland is not supported yet: log in to an X11 (Xorg) session to use "
+                             "Quillbox.")
+            : QStringLiteral("Quillbox cannot reach the X server; it needs an X11 session.");
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        if (waylandOnly)
+            QMessageBox::critical(nullptr, QStringLiteral("Quillbox cannot start"), message);
         return 1;
     }
     SystemClock clock;
@@ -307,6 +326,12 @@ int main(int argc, char **argv)
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
     delegate.setEncryptionDialogs(&encryptionDialogs);
+    JournalDiagnosticLogs diagnosticLogs(
+        QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    delegate.support().setDiagnosticLogs(&diagnosticLogs);
+    AutostartLoginItem loginItem(x11.platform().paths.configHome + QStringLiteral("/autostart"),
+        QString(AppDelegate::applicationId) + QStringLiteral(".desktop"), QCoreApplication::applicationFilePath());
+    delegate.setLoginItem(&loginItem);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
@@ -337,6 +362,18 @@ int main(int argc, char **argv)
             encryption->changePassword();
         else if (what == u"on" || what == u"off")
             encryption->encryptChanged(what == u"on");
+    });
+    control.setWidgetLocator([&delegate](const QString &name) -> std::optional<QPoint> {
+        const GridController *grid = delegate.gridController();
+        const QWidget *widget = grid ? grid->window().findChild<QWidget *>(name) : nullptr;
+        if (widget == nullptr || !widget->isVisible())
+            return std::nullopt;
+        return widget->mapToGlobal(widget->rect().center());
+    });
+    control.setReportSender([&delegate](const QString &delivery) {
+        if (delivery == u"web" || delivery == u"mail")
+            delegate.support().deliverReport(
+                delivery == u"web" ? SupportController::Delivery::WebMail : SupportController::Delivery::MailProgram);
     });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;

@@ -21,7 +21,7 @@ namespace {
 namespace Keys = PreferenceKeys;
 namespace Names = FunctionNames;
 
-/// Dismisses every start-up message at once.
+/// Dismisses every start-up message at once, as a run without a user does.
 class AcceptingDialogs final : public StartupDialogs
 {
 public:

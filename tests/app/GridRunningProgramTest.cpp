@@ -15,6 +15,7 @@
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -34,6 +35,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +289,50 @@ struct SetSwitch
     /// answers the code the words have then.
     std::function<qint64(GridRunningProgramTest &)> codeAfter;
 };
+
+// The strip under the title bar: help always, the sets only when there are
+// several, in the order of the sets list; a set's button makes it current.
+TEST_F(GridRunningProgramTest, TheSetStripOffersHelpAndChoosesAmongSeveralSets)
+{
+    launch();
+    ASSERT_TRUE(pressHotKey());
+    EXPECT_TRUE(window().setStrip()->shownSets().isEmpty()) << "one set: no set buttons";
+    EXPECT_TRUE(window().setStrip()->helpButton()->isVisible());
+    delegate->quit();
+
+    launch({}, [](ClipboardSetManager &store) {
+        const SetsInfo *opened = store.setsInfo();
+        ASSERT_NE(opened, nullptr);
+        SetsInfo info = *opened;
+        info.sets.append(ClipboardSet::named(QStringLiteral("Work")));
+        info.sets.append(ClipboardSet::named(QStringLiteral("Alpha")));
+        ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+    });
+    copy(QStringLiteral("in main"));
+    ASSERT_TRUE(pressHotKey());
+    ClipboardSetStrip &strip = *window().setStrip();
+    EXPECT_EQ(
+        strip.shownSets(), (QStringList {QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Alpha")}));
+    QToolButton *main = nullptr;
+    QToolButton *work = nullptr;
+    for (QToolButton *button : strip.findChildren<QToolButton *>()) {
+        if (button->text() == QStringLiteral("Main"))
+            main = button;
+        else if (button->text() == QStringLiteral("Work"))
+            work = button;
+    }
+    ASSERT_TRUE(main && work && main->isVisible() && work->isVisible());
+    EXPECT_TRUE(main->isChecked());
+
+    main->click();
+    EXPECT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(texts(window().clipboardsDisplayed()), QStringList {QStringLiteral("in main")});
+
+    work->click();
+    EXPECT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Work"));
+    EXPECT_TRUE(window().clipboardsDisplayed().isEmpty());
+    EXPECT_TRUE(work->isChecked());
+}
 
 class MatchTypesOnSetSwitchTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SetSwitch>
 {

@@ -11,7 +11,9 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
+#include "help/HelpViewerHandOver.h"
 #include "platform/KeyCodes.h"
+#include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -30,9 +32,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +337,69 @@ TEST_F(PreferencesWindowTest, TurningSavingOffDeletesTheSetsOnlyAfterTheUserAgre
     clickClose();
     EXPECT_TRUE(delegate->preferenceValues().saveClipboards);
     EXPECT_TRUE(QFileInfo::exists(setsInfo()));
+}
+
+TEST_F(PreferencesWindowTest, TheStartAtLoginSwitchShowsAndChangesWhatTheSystemHolds)
+{
+    seed();
+    {
+        // Stored YES, but the system holds no registration: the switch shows off.
+        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        prefs.setBool(true, QString(Keys::startAtLogin));
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    FakeLoginItem login;
+    launch();
+    delegate->setLoginItem(&login);
+    delegate->displayPreferences();
+    QCheckBox *startAtLogin = preferences().startAtLoginSwitch();
+    ASSERT_NE(startAtLogin, nullptr);
+    EXPECT_FALSE(startAtLogin->isChecked());
+    EXPECT_FALSE(delegate->prefs()->boolForKey(QString(Keys::startAtLogin)));
+
+    startAtLogin->click();
+    EXPECT_TRUE(login.registered);
+    EXPECT_TRUE(startAtLogin->isChecked());
+
+    // The system refuses: the switch goes back to what is true.
+    login.refuse = true;
+    startAtLogin->click();
+    EXPECT_TRUE(login.registered);
+    EXPECT_TRUE(startAtLogin->isChecked());
+    login.refuse = false;
+
+    clickClose();
+    ASSERT_FALSE(delegate->preferencesDisplayed());
+    EXPECT_TRUE(VXPrefs(home.paths(), {}, QString(AppDelegate::applicationId)).boolForKey(QString(Keys::startAtLogin)));
+
+    // Removed behind the program's back: the window shows it off again.
+    login.registered = false;
+    delegate->displayPreferences();
+    EXPECT_FALSE(startAtLogin->isChecked());
+}
+
+TEST_F(PreferencesWindowTest, TheHelpButtonOpensTheHelpOfTheTabShown)
+{
+    seed();
+    launch();
+    delegate->displayPreferences();
+    auto *help = window().findChild<QToolButton *>(QStringLiteral("preferencesHelpButton"));
+    ASSERT_NE(help, nullptr);
+    const struct
+    {
+        int tab;
+        const char *anchor;
+    } cases[] = {{0, "preferences-basic"}, {3, "hotkeys"}, {4, "key-modifiers"}};
+    for (const auto &c : cases) {
+        window().tabs()->setCurrentIndex(c.tab);
+        help->click();
+        EXPECT_EQ(QSettings(HelpViewerHandOver::settingsFile(home.paths().configHome), QSettings::IniFormat)
+                      .value(QString(HelpViewerHandOver::Anchor))
+                      .toString(),
+            QString::fromLatin1(c.anchor))
+            << window().tabs()->tabText(c.tab).toStdString();
+    }
+    EXPECT_EQ(fake.workspace.launchedApplications().size(), 3);
 }
 
 } // namespace

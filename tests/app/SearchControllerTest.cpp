@@ -16,10 +16,13 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/menus/EntryMenu.h"
 #include "ui/search/SearchWindow.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,6 +81,7 @@ public:
         fake.workspace.bringToFront(editor);
         ClipboardSetManager &sets = delegate->setManager();
         copy(QStringLiteral("alpha report"));
+        sets.saveCurrentClipboardSet();
         sets.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), false);
         copy(QStringLiteral("beta invoice"));
         copy(QStringLiteral("gamma"));
@@ -120,7 +124,7 @@ TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndRe
 {
     searchFor(QStringLiteral("INVOICE"));
     EXPECT_TRUE(delegate->pasteEngine()->runningModal());
-    QTRY_VERIFY_WITH_TIMEOUT(window().found().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
     EXPECT_EQ(window().found()->setName, QStringLiteral("Work"));
     EXPECT_EQ(window().found()->clipboard.displayText(), QStringLiteral("beta invoice"));
     EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("searchFoundSet"))->text(), QStringLiteral("Work"));
@@ -139,10 +143,35 @@ TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndRe
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
 }
 
+TEST_F(SearchControllerTest, ReturnBeforeTheAnswerPastesWhatTheSearchFinds)
+{
+    searchFor(QStringLiteral("report"));
+    // The answer comes through the event loop, which has not run since the typing.
+    ASSERT_FALSE(window().found().has_value());
+    QTest::keyClick(window().searchTerm(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastedText() == QStringLiteral("alpha report"); }, 5000));
+    EXPECT_FALSE(window().isVisible());
+}
+
+TEST_F(SearchControllerTest, AFunctionOfTheMenuFromTheKeyboardPastesTheClipboardFound)
+{
+    searchFor(QStringLiteral("invoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
+    QTest::keyClick(window().searchTerm(), Qt::Key_F10, Qt::ShiftModifier);
+    EntryMenu *menu = delegate->searchController()->functionMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *unformatted = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
+    ASSERT_NE(unformatted, nullptr);
+    unformatted->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000));
+    EXPECT_EQ(pastedText(), QStringLiteral("beta invoice"));
+    EXPECT_EQ(fake.workspace.frontmostApplication().bundleIdentifier, editor.bundleIdentifier);
+}
+
 TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)
 {
     searchFor(QStringLiteral("nowhere"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().notFoundLabel()->isVisibleTo(&window()), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().notFoundLabel()->isVisibleTo(&window()); }, 5000));
     const qsizetype strokes = fake.keyEvents.keyStrokes().size();
     QTest::keyClick(window().searchTerm(), Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
@@ -154,13 +183,29 @@ TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)
 TEST_F(SearchControllerTest, ShowInGridMakesTheSetCurrentAndShowsTheGridASecondLater)
 {
     searchFor(QStringLiteral("gamma"));
-    QTRY_VERIFY_WITH_TIMEOUT(window().found().has_value(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
     QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("showInGridButton")), Qt::LeftButton);
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
     PasteboardGridWindow &grid = delegate->gridController()->window();
     EXPECT_FALSE(grid.gridDisplayed());
-    QTRY_VERIFY_WITH_TIMEOUT(grid.gridDisplayed(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.gridDisplayed(); }, 5000));
+}
+
+TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogAndClosingItEndsTheModalState)
+{
+    PasteboardGridWindow &grid = delegate->gridController()->window();
+    QAction *search = nullptr;
+    for (QAction *action : grid.gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("Search Clipboards..."))
+            search = action;
+    }
+    ASSERT_NE(search, nullptr);
+    search->trigger();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal());
+    window().reject();
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }
 
 TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCurrentOrShakesTheGrid)
@@ -169,13 +214,14 @@ TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCu
     SearchController &search = *delegate->searchController();
     grid.searchField()->setText(QStringLiteral("Beta"));
     search.searchNextClipboardSet();
-    QTRY_COMPARE_WITH_TIMEOUT(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return delegate->setManager().clipboardSetsCurrentName() == QStringLiteral("Work"); }, 5000));
     EXPECT_EQ(grid.searchField()->text(), QStringLiteral("Beta"));
 
     // Only the current set holds it: nothing changes.
     grid.searchField()->setText(QStringLiteral("gamma"));
     search.searchNextClipboardSet();
-    QTRY_VERIFY_WITH_TIMEOUT(!search.search().busy(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.search().busy(); }, 5000));
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
 }
 

@@ -424,8 +424,8 @@ TEST_F(StartupChoicesTest, RebuiltPreferencesStoreTheDefaultsOfAFirstRun)
     ASSERT_EQ(dialogs.shown.size(), 1);
     dialogs.accept();
     ASSERT_TRUE(delegate->isRunning());
-    // The grid and paste-in-turn hotkeys; the note hotkey waits for its dialog.
-    EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
+    // The grid, paste-in-turn and note hotkeys.
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 3);
 
     const VXPrefs stored(home.paths(), {}, QString(AppDelegate::applicationId));
     EXPECT_TRUE(stored.boolForKey(QString(Keys::ignoreFormatting)));

@@ -7,6 +7,7 @@
 #include "core/search/NextSetSearch.h"
 #include "core/search/SearchCorpus.h"
 #include "core/search/SearchStepper.h"
+#include "core/search/TextFinder.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -95,6 +96,44 @@ TEST(ClipboardMatcherTest, MatchesTextThenLabelAsTheSwitchesSay)
             EXPECT_EQ(hit->length, row.options.searchFor.size()) << row.name;
         }
     }
+}
+
+TEST(TextFinderTest, FindsWhatIndexOfFindsWithAndWithoutCase)
+{
+    // Letters in both cases, the two non-ASCII characters that equal ASCII
+    // ones without case, other letters with case, and a character beyond the BMP.
+    const QStringList alphabet = QStringLiteral("a b k K s S x X _ \u212A \u017F \u00E9 \u00C9 \u00DF 1 - \U0001F600")
+                                     .split(u' ')
+                                     .replaceInStrings(QStringLiteral("_"), QStringLiteral(" "));
+    quint32 seed = 7;
+    const auto next = [&seed](qsizetype bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<qsizetype>((seed >> 16) % static_cast<quint32>(bound));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QStringList characters;
+        for (qsizetype i = next(60); i > 0; --i)
+            characters.append(alphabet.at(next(alphabet.size())));
+        QStringList sought;
+        if (round % 2 == 0 && characters.size() > 1) {
+            // A piece of the text, its case changed here and there.
+            sought = characters.mid(next(characters.size() - 1), 1 + next(5));
+            for (QString &c : sought) {
+                if (next(2) == 0)
+                    c = c.toUpper() == c ? c.toLower() : c.toUpper();
+            }
+        } else {
+            for (qsizetype i = 1 + next(4); i > 0; --i)
+                sought.append(alphabet.at(next(alphabet.size())));
+        }
+        const QString haystack = characters.join(QString());
+        const QString needle = sought.join(QString());
+        for (const Qt::CaseSensitivity cs : {Qt::CaseInsensitive, Qt::CaseSensitive}) {
+            ASSERT_EQ(TextFinder(needle, cs).indexIn(haystack), QStringView(haystack).indexOf(needle, 0, cs))
+                << qPrintable(needle) << " in " << qPrintable(haystack) << " case " << cs;
+        }
+    }
+    EXPECT_EQ(TextFinder(QString(), Qt::CaseInsensitive).indexIn(QStringLiteral("abc")), -1);
 }
 
 TEST(SearchStepperTest, StepsThroughAllSetsBothWaysAndWraps)
@@ -198,6 +237,20 @@ TEST_F(SearchAcrossSetsTest, ReadsOtherSetsFromTheirFoldersAndTheCurrentOneFromM
     EXPECT_EQ(NextSetSearch::find(single, QStringLiteral("plan")), std::nullopt);
 }
 
+TEST_F(SearchAcrossSetsTest, LeavesASetItCannotReadAsItIsOnDisk)
+{
+    const QString metadata =
+        store.manager->filePathForClipboardSet(QStringLiteral("Work")) + QStringLiteral("/metadata");
+    QFile damaged(metadata);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a set");
+    damaged.close();
+    EXPECT_EQ(AllSetsSearch::matches(*store.manager, lookFor(QStringLiteral("plan"))).size(), 1);
+    // No copy is kept aside: that would keep the writer from tidying the folder.
+    EXPECT_TRUE(QFileInfo::exists(metadata));
+    EXPECT_FALSE(QFileInfo::exists(metadata + QStringLiteral(".corrupt")));
+}
+
 TEST_F(SearchAcrossSetsTest, PastesAFoundClipboardOfAnotherSetFromItsOwnFolder)
 {
     FoundClipboardFunctions functions(*engine, store.files);
@@ -255,6 +308,14 @@ TEST_F(SearchAcrossSetsTest, ATypedSearchReplacesTheOneBeforeAndStepsGoOnFromIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(found.size(), 3);
     EXPECT_FALSE(search.busy());
+
+    // Closing the dialog drops what was asked and not answered.
+    search.step(lookFor(QStringLiteral("plan")), true);
+    search.end();
+    EXPECT_FALSE(search.busy());
+    search.waitForWorker();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(found.size() + notFound.size(), 4);
 }
 
 } // namespace quillbox::test

@@ -57,7 +57,7 @@ public:
             store.preferences.*members.code = keyOf(hotKey);
             store.preferences.*members.modifierFlags = static_cast<int>(Command);
         }
-        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 1); // not N, unbuilt
+        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount);
     }
     static int keyOf(HotKey hotKey) { return 10 + static_cast<int>(hotKey); }
     bool press(HotKey hotKey) { return hotKeys.press(keyOf(hotKey), Command); }
@@ -122,7 +122,7 @@ TEST_F(HotKeyControllerTest, ACombinationHeldByAnotherProgramIsReportedAndTheRes
         store.preferences.*members.code = keyOf(hotKey);
         store.preferences.*members.modifierFlags = static_cast<int>(Command);
     }
-    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 2); // P, and N unbuilt
+    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 1); // all but P
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().at(0).value<HotKey>(), HotKey::P);
     EXPECT_FALSE(controller->isRegistered(HotKey::P));
@@ -260,8 +260,10 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     press(HotKey::U);
     EXPECT_EQ(received(), list({"paste:R"}));
 
-    // The note dialog does not exist: its key stays free.
-    EXPECT_FALSE(press(HotKey::N));
+    // The note and search hotkeys ask for their windows.
+    QSignalSpy note(controller.get(), &HotKeyController::noteDialogRequested);
+    EXPECT_TRUE(press(HotKey::N));
+    EXPECT_EQ(note.size(), 1);
     QSignalSpy search(controller.get(), &HotKeyController::searchDialogRequested);
     EXPECT_TRUE(press(HotKey::S));
     EXPECT_EQ(search.size(), 1);

@@ -107,16 +107,28 @@ TEST_F(LifetimeEndToEnd, ASecondStartHandsOverToTheRunningOneAndLeavesTheStoreAl
     const QStringList before = storeFiles();
     ASSERT_FALSE(locateCell(0)) << "the grid is open before anything asked for it";
 
-    // No tray on this display: the running program shows its grid.
+    // No tray on this display: the running program opens its preferences.
     const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
     ASSERT_TRUE(second) << "the second start kept running";
     EXPECT_EQ(second->exitCode, 0) << qPrintable(second->standardError);
-    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("clipboards are shown")))
+    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("its preferences are open")))
         << qPrintable(second->standardOutput);
     EXPECT_TRUE(second->standardOutput.contains(QString::number(quillbox.process().processId())))
         << qPrintable(second->standardOutput);
-    EXPECT_TRUE(waitFor([&] { return locateCell(0).has_value(); })) << "the running program never showed its grid";
+    const auto preferences = [] {
+        return output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Quillbox Preferences$")})
+            .value_or(QString())
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    ASSERT_TRUE(waitFor([&] { return !preferences().isEmpty(); }))
+        << "the running program never showed its preferences";
     EXPECT_EQ(storeFiles(), before);
+    // Closing them untouched lets it run on.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preferences()}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return preferences().isEmpty(); }));
 
     // The first program goes on as if nothing happened.
     ASSERT_TRUE(quillbox.isRunning());

@@ -162,6 +162,14 @@ bool QuillboxUnderTest::addSet(const QString &set) const
     });
 }
 
+QStringList QuillboxUnderTest::savedTexts() const
+{
+    QStringList out;
+    for (const ClipboardEntry &entry : saved())
+        out.append(entry.displayText());
+    return out;
+}
+
 std::optional<ClipboardEntry> QuillboxUnderTest::newest() const
 {
     const ClipboardList list = saved();

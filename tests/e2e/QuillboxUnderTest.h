@@ -79,6 +79,8 @@ public:
     [[nodiscard]] QStringList setNames() const;
     /// Adds an empty set named \a set to the store, before the program starts.
     [[nodiscard]] bool addSet(const QString &set) const;
+    /// What the clipboards of "Main" on disk show, newest first.
+    [[nodiscard]] QStringList savedTexts() const;
     /// The newest clipboard of "Main" on disk.
     [[nodiscard]] std::optional<ClipboardEntry> newest() const;
     /// Another application copies \a data as \a target; answers the program's

@@ -369,3 +369,23 @@ TEST_F(GridWindowTest, SearchMarksMatchingCells)
 }
 
 } // namespace
+
+// The Defaults menu's grouping switches regroup the set at once.
+TEST_F(GridWindowTest, GroupingLockedClipboardsFromTheMenuRegroupsTheSet)
+{
+    fill(4, 3); // "clip 3" is locked, at the end
+    preferences.groupLockedEnd = true;
+    QMenu *defaults = nullptr;
+    for (QAction *action : window.gridMenu()->actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Defaults"))
+            defaults = action->menu();
+    }
+    ASSERT_NE(defaults, nullptr);
+    for (QAction *action : defaults->actions()) {
+        if (action->text() == QStringLiteral("Group Locked at Start"))
+            action->trigger();
+    }
+    EXPECT_TRUE(preferences.groupLockedStart);
+    EXPECT_FALSE(preferences.groupLockedEnd);
+    EXPECT_EQ(manager.clipboards().first().displayText(), QStringLiteral("clip 3"));
+}

@@ -1,6 +1,7 @@
 #include "ui/preferences/PreferencesModel.h"
 
 #include "TemporaryHome.h"
+#include "core/hotkeys/HotKeySummary.h"
 #include "core/preferences/PreferenceDefaults.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
@@ -37,7 +38,7 @@ protected:
     [[nodiscard]] QList<qint64> storedShortcuts() const
     {
         QList<qint64> table;
-        for (const QCborValue &mask : prefs->objectForKey(K::shortcuts).toArray())
+        for (const auto &mask : prefs->objectForKey(K::shortcuts).toArray())
             table.append(mask.toInteger());
         return table;
     }
@@ -134,6 +135,13 @@ TEST_F(PreferencesModelTest, OnlyEnabledHotKeysWithTheSameCombinationAreDuplicat
         EXPECT_EQ(model->hotKeyArrowShown(HotKey::F), c.duplicate);
         EXPECT_FALSE(model->hotKeyArrowShown(HotKey::Main));
         EXPECT_EQ(model->errorList().contains(QStringLiteral("\nDuplicate Hotkeys (Hotkeys Tab)")), c.duplicate);
+    }
+    // A hotkey whose function the program lacks is not shown and never
+    // registered: taking its combination is no clash.
+    if (!HotKeySummary::isBuilt(HotKey::N)) {
+        ASSERT_TRUE(model->hotKey(HotKey::N).enabled);
+        model->setHotKeyCombination(HotKey::Main, model->hotKey(HotKey::N).code, model->hotKey(HotKey::N).modifiers);
+        EXPECT_FALSE(model->duplicateHotKeysShown());
     }
     // Two hotkeys without a key are not the same hotkey.
     model->setHotKeyEnabled(HotKey::P, true);

@@ -160,7 +160,7 @@ void HotKeyController::hotKeyPressed(int id)
         pasteInTurn();
         break;
     case HotKey::N:
-        // Never registered while its dialog does not exist.
+        Q_EMIT noteDialogRequested();
         break;
     case HotKey::S:
         Q_EMIT searchDialogRequested();

@@ -6,7 +6,7 @@ namespace quillbox {
 
 ClipboardMatcher::ClipboardMatcher(const SearchOptions &options)
     : m_options(options)
-    , m_matcher(options.searchFor, options.searchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    , m_finder(options.searchFor, options.searchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
 { }
 
 const QString *ClipboardMatcher::searchedText(const ClipboardEntry &clipboard)
@@ -25,12 +25,12 @@ std::optional<ClipboardMatcher::Hit> ClipboardMatcher::match(const ClipboardEntr
         return std::nullopt;
     if (m_options.searchText) {
         if (const QString *text = searchedText(clipboard)) {
-            const qsizetype at = m_matcher.indexIn(*text);
+            const qsizetype at = m_finder.indexIn(*text);
             if (at >= 0)
                 return Hit {true, at, m_options.searchFor.size()};
         }
     }
-    if (m_options.searchLabel && clipboard.hasLabel() && m_matcher.indexIn(clipboard.label()) >= 0)
+    if (m_options.searchLabel && clipboard.hasLabel() && m_finder.indexIn(clipboard.label()) >= 0)
         return Hit {false, 0, 0};
     return std::nullopt;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/search/SearchOptions.h"
-
-#include <QStringMatcher>
+#include "core/search/TextFinder.h"
 
 #include <optional>
 
@@ -34,7 +33,7 @@ public:
 
 private:
     SearchOptions m_options;
-    QStringMatcher m_matcher;
+    TextFinder m_finder;
 };
 
 } // namespace quillbox

@@ -5,6 +5,7 @@
 #include "core/search/SearchLog.h"
 #include "core/search/SearchStepper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -83,6 +84,7 @@ void ClipboardSearch::begin(SearchCorpus corpus)
 {
     auto shared = std::make_shared<SearchCorpus>(std::move(corpus));
     const int sets = shared->setCount();
+    const int current = shared->currentSetIndex();
     ++m_session->typedGeneration;
     m_worker.start(
         [session = m_session, shared] {
@@ -92,16 +94,32 @@ void ClipboardSearch::begin(SearchCorpus corpus)
             session->typed.reset();
         },
         kBeginPriority);
-    // The sets are read one task each while the user types: a step waits
-    // for at most one set being read, never for all of them.
-    for (int i = 0; i < sets; ++i) {
+    // The sets are read one task each while the user types, in the order a
+    // forward search meets them: a step waits for at most one set being
+    // read, never for all of them.
+    for (int step = 0; step < sets; ++step) {
         m_worker.start(
-            [session = m_session, i] {
+            [session = m_session, i = (current + step) % sets] {
                 if (i < session->corpus.setCount())
                     static_cast<void>(session->corpus.clipboards(i));
             },
             kReadAheadPriority);
     }
+}
+
+void ClipboardSearch::end()
+{
+    ++m_session->typedGeneration;
+    m_worker.clear();
+    m_pending = 0;
+    m_worker.start(
+        [session = m_session] {
+            session->corpus = SearchCorpus();
+            session->stepper.restart();
+            session->lastOptions.reset();
+            session->typed.reset();
+        },
+        kBeginPriority);
 }
 
 void ClipboardSearch::searchNextSet(SearchCorpus corpus, const QString &searchFor)
@@ -115,7 +133,7 @@ void ClipboardSearch::searchNextSet(SearchCorpus corpus, const QString &searchFo
             QMetaObject::invokeMethod(
                 this,
                 [this, index, name] {
-                    --m_pending;
+                    m_pending = std::max(0, m_pending - 1);
                     if (index)
                         Q_EMIT nextSetFound(name);
                     else
@@ -139,7 +157,7 @@ void ClipboardSearch::run(const std::function<int(Session &)> &task, bool replac
             QMetaObject::invokeMethod(
                 this,
                 [this, answer, match = std::move(match), generation] {
-                    --m_pending;
+                    m_pending = std::max(0, m_pending - 1);
                     // A newer typed search makes this answer stale.
                     if (answer == Stopped || generation != m_session->typedGeneration)
                         return;

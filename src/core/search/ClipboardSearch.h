@@ -33,6 +33,9 @@ public:
     /// Searches \a corpus from now on; the next step starts a new search.
     /// Its sets are read from disk in the background meanwhile.
     void begin(SearchCorpus corpus);
+    /// The dialog has closed: steps not yet run are dropped, answers still
+    /// to come are not delivered, and the sets read are let go.
+    void end();
     /// A new forward search for \a options (the text as typed so far).
     void searchAsTyped(const SearchOptions &options);
     /// One step toward older clipboards (\a forward) or newer ones. A search

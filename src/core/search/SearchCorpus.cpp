@@ -42,8 +42,10 @@ const QList<ClipboardEntry> &SearchCorpus::clipboards(int index)
 {
     Set &set = m_sets[index];
     if (!set.clipboards) {
-        set.clipboards = m_files ? ClipboardSetManager::savedClipboardsInFolder(*m_files, set.folder, set.name)
-                                 : QList<ClipboardEntry> {};
+        // Searching only looks: a set it cannot read stays as it is on disk.
+        set.clipboards = m_files
+            ? ClipboardSetManager::savedClipboardsInFolder(*m_files, set.folder, set.name, 0, false)
+            : QList<ClipboardEntry> {};
     }
     return *set.clipboards;
 }

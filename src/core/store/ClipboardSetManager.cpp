@@ -317,7 +317,8 @@ void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
     updateClipboardSets();
 }
 
-void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label)
+bool ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+    const std::function<bool(const ClipboardEntry &)> &isInjected)
 {
     const QString previous = m_clipboardSetsCurrentName;
     saveCurrentClipboardSet();
@@ -327,21 +328,23 @@ void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool
     m_currentClipboardSetIsLocked = false;
     if (m_captureHook)
         m_captureHook();
-    // Both act on whatever sits at the insertion point, as the capture may
-    // have skipped the pasteboard (a duplicate).
+    // The capture may have declined the pasteboard, or kept it as the
+    // duplicate already there: the caller tells its record from another.
     const int at = m_currentClipboardIndex;
-    if (!label.isEmpty() && at >= 0 && at < m_clipboards.size()) {
+    const bool injected = at >= 0 && at < m_clipboards.size() && (!isInjected || isInjected(m_clipboards.at(at)));
+    if (injected && !label.isEmpty()) {
         Q_EMIT gridUpdateRequested(false);
         m_clipboards[at].setLabel(label);
         markClipboardsChanged();
     }
-    if (locked && at >= 0 && at < m_clipboards.size()) {
+    if (injected && locked) {
         lockClipboard(m_clipboards[at]);
         groupLockedClipboards();
     }
     m_currentClipboardSetIsLocked = wasLocked;
     saveCurrentClipboardSet();
     ClipboardsSetsMakeCurrent(previous, true);
+    return injected;
 }
 
 void ClipboardSetManager::moveClipboard(
@@ -979,7 +982,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
 }
 
 ClipboardList ClipboardSetManager::savedClipboardsInFolder(
-    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected)
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected, bool setAsideUnreadable)
 {
     ClipboardList list;
     list.reserve(expected);
@@ -991,7 +994,8 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
-            UnreadableMetadata::setAside(onDisk);
+            if (setAsideUnreadable)
+                UnreadableMetadata::setAside(onDisk);
         }
         return list;
     }
@@ -1004,7 +1008,7 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
             whole = false;
         }
     }
-    if (!whole)
+    if (!whole && setAsideUnreadable)
         UnreadableMetadata::setAside(onDisk);
     return list;
 }

@@ -109,8 +109,11 @@ public:
     /// The grid's search text, kept with the set when it is saved.
     void setSearchFieldText(const QString &text) { m_searchFieldText = text; }
     /// Captures the pasteboard into \a name through the capture hook and
-    /// makes the previous set current again.
-    void injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label);
+    /// makes the previous set current again. The label and the lock go to the
+    /// record then at the insertion point, only when \a isInjected accepts it
+    /// (the capture may have declined the pasteboard); answers whether it did.
+    bool injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+        const std::function<bool(const ClipboardEntry &)> &isInjected = {});
     /// Places a record of the current set into another set's list at
     /// \a index; writing that list is the caller's.
     void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
@@ -180,9 +183,11 @@ public:
     [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
     /// The records saved in the set folder \a folder (of the set \a name, for
     /// the log), as savedClipboardsForName() reads them. Touches nothing but
-    /// \a files and that folder, so it may run on any thread.
-    [[nodiscard]] static ClipboardList savedClipboardsInFolder(
-        StoreFiles &files, const QString &folder, const QString &name, qsizetype expected = 0);
+    /// \a files and that folder, so it may run on any thread. A reader that
+    /// only looks (\a setAsideUnreadable false) leaves metadata it cannot
+    /// read where it is.
+    [[nodiscard]] static ClipboardList savedClipboardsInFolder(StoreFiles &files, const QString &folder,
+        const QString &name, qsizetype expected = 0, bool setAsideUnreadable = true);
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);

@@ -4,8 +4,8 @@
 
 namespace quillbox {
 
-/// Start-up messages as plain message boxes, until the preferences window
-/// shows them itself.
+/// Start-up messages and questions as plain message boxes: the first-run and
+/// rebuilt-preferences messages are shown on the preferences window instead.
 class MessageBoxStartupDialogs final : public StartupDialogs
 {
 public:

@@ -5,6 +5,7 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
+#include "help/HelpAnchors.h"
 #include "ui/base/EventModifiers.h"
 #include "ui/base/UiLog.h"
 #include "ui/grid/CellDisplayOptions.h"
@@ -93,6 +94,9 @@ PasteboardGridWindow::PasteboardGridWindow(
     buildTitleBar();
     m_setStrip = new ClipboardSetStrip(this);
     connect(m_setStrip, &ClipboardSetStrip::setChosen, this, &PasteboardGridWindow::chooseSet);
+    connect(m_setStrip, &ClipboardSetStrip::helpRequested, this,
+        [this] { Q_EMIT helpRequested(QString(HelpAnchors::Grid)); });
+    connect(m_setStrip, &ClipboardSetStrip::preferencesRequested, this, &PasteboardGridWindow::preferencesRequested);
 
     m_gridHelpField = new QLabel(this);
     m_gridHelpField->setObjectName(QStringLiteral("gridHelpField"));
@@ -290,6 +294,9 @@ void PasteboardGridWindow::buildMenus()
                     m_preferences.groupLockedEnd = false;
                 if (on && member == &PreferenceValues::groupLockedEnd)
                     m_preferences.groupLockedStart = false;
+                // The set follows the new grouping at once.
+                if (member == &PreferenceValues::groupLockedStart || member == &PreferenceValues::groupLockedEnd)
+                    m_sets.groupLockedClipboards();
                 setGridMenuItemsState();
                 Q_EMIT saveRequested();
                 updateGrid(true);
@@ -297,6 +304,7 @@ void PasteboardGridWindow::buildMenus()
             m.defaultsItems[which].append(action);
         }
         menu->addSeparator();
+        menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);

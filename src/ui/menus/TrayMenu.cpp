@@ -12,7 +12,10 @@ const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
 const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
 const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
 const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
+const QString TrayMenu::kNewNote = QStringLiteral("New Note...");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
+const QString TrayMenu::kHelp = QStringLiteral("Quillbox Help");
+const QString TrayMenu::kEmailTheAuthor = QStringLiteral("Send Debugging Information\u2026");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
@@ -112,6 +115,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
     MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
     searchAgain.enabled = c.searchText && c.setNames.size() >= 2;
     entries.append(searchAgain);
+    entries.append(MenuEntry::commandEntry(kNewNote, kNewNote));
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);
@@ -138,6 +142,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         sizes.append(entry);
     }
     entries.append(MenuEntry::submenu(kOptionsTitle, {deleteAfterPasting, MenuEntry::submenu(kMenuSizeTitle, sizes)}));
+    entries.append(MenuEntry::commandEntry(kHelp, kHelp));
+    entries.append(MenuEntry::commandEntry(kEmailTheAuthor, kEmailTheAuthor));
     entries.append(MenuEntry::commandEntry(kQuit, kQuit));
 
     if (c.saveClipboards && !c.currentSetName.isEmpty()) {

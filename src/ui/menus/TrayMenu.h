@@ -24,7 +24,10 @@ public:
     static const QString kSearch; ///< "Search Clipboards..."
     /// "Search Again In Another Set", with the grid search field's text.
     static const QString kSearchAgain;
+    static const QString kNewNote; ///< "New Note...", the note window
     static const QString kQuit;
+    static const QString kHelp; ///< opens the help book at the tray menu's page
+    static const QString kEmailTheAuthor; ///< the debugging report
     static const QString kToggleDeleteMode;
     /// Followed by the size, 0 to 3.
     static const QString kMenuSizePrefix;

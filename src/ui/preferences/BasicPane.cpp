@@ -70,14 +70,18 @@ BasicPane::BasicPane(PreferencesModel &model, QWidget *parent)
     saveRow->addWidget(m_saveCount);
     saveRow->addWidget(m_saveCountWarning);
     saveRow->addStretch();
-    form->addRow(tr("Number of clipboards to save:"), saveRow);
+    auto *saveLabel = new QLabel(tr("Number of clipboards to &save:"), history);
+    saveLabel->setBuddy(m_saveCount);
+    form->addRow(saveLabel, saveRow);
     m_menuCount = countField(history, QStringLiteral("menuCount"));
     m_menuCountWarning = warningLabel(tr("Enter a number from 1 to the number saved"), history);
     auto *menuRow = new QHBoxLayout;
     menuRow->addWidget(m_menuCount);
     menuRow->addWidget(m_menuCountWarning);
     menuRow->addStretch();
-    form->addRow(tr("Number of clipboards in the tray menu:"), menuRow);
+    auto *menuLabel = new QLabel(tr("Number of clipboards in the tray &menu:"), history);
+    menuLabel->setBuddy(m_menuCount);
+    form->addRow(menuLabel, menuRow);
     connect(m_saveCount, &QLineEdit::textEdited, &m_model, &PreferencesModel::setSaveCountText);
     connect(m_menuCount, &QLineEdit::textEdited, &m_model, &PreferencesModel::setMenuCountText);
 

@@ -195,6 +195,14 @@ void HotKeyRecorder::focusOutEvent(QFocusEvent *event)
     QAbstractButton::focusOutEvent(event);
 }
 
+void HotKeyRecorder::changeEvent(QEvent *event)
+{
+    // Another window took the focus: the keyboard grab must not outlive it.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        stopRecording();
+    QAbstractButton::changeEvent(event);
+}
+
 void HotKeyRecorder::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;

@@ -73,6 +73,12 @@ HotKeysPane::HotKeysPane(PreferencesModel &model, const KeyEvents &keyEvents, QW
     layout->addStretch();
 }
 
+void HotKeysPane::focusFirstRecorder()
+{
+    if (!m_rows.isEmpty())
+        m_rows.first().recorder->setFocus(Qt::TabFocusReason);
+}
+
 HotKeyRecorder *HotKeysPane::recorder(K::HotKey hotKey) const
 {
     return m_rows.value(hotKey).recorder;

@@ -26,6 +26,8 @@ public:
     /// The recorder of \a hotKey; nullptr for a hotkey the tab does not show.
     [[nodiscard]] HotKeyRecorder *recorder(PreferenceKeys::HotKey hotKey) const;
     void refresh();
+    /// Puts the keyboard on the first hotkey's recorder, where Space records.
+    void focusFirstRecorder();
 
 private:
     struct Row

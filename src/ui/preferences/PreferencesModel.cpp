@@ -92,16 +92,24 @@ bool PreferencesModel::displayPreferences()
     m_menuCountWarning = false;
     m_duplicateHotKeysShown = false;
     m_duplicateHotKeyRows.clear();
+    // The layout may have changed since the last opening.
+    m_keyNames.clear();
+    m_storedOnOpening = false;
 
     const bool rebuilt = m_prefs.boolForKey(K::reconstructedAfterCorruption);
-    if (m_prefs.contains(K::reconstructedAfterCorruption))
+    if (m_prefs.contains(K::reconstructedAfterCorruption)) {
         m_prefs.removeObjectForKey(K::reconstructedAfterCorruption);
+        m_storedOnOpening = true;
+    }
     if (!m_prefs.contains(K::ignoreFormatting)) {
         m_prefs.setBool(true, K::ignoreFormatting);
         m_prefs.setBool(false, K::eliminateDuplicates);
+        m_storedOnOpening = true;
     }
     readOrDefaultPreferences();
-    m_prefs.synchronize();
+    // Written only when opening stored something: the file is otherwise as it was.
+    if (m_storedOnOpening)
+        m_prefs.synchronize();
     configurationChanged();
     return rebuilt;
 }
@@ -139,8 +147,10 @@ void PreferencesModel::readOrDefaultPreferences()
         HotKeyRow &hotKey = row(fallback.hotKey);
         hotKey.enabled = m_switches.value(QString(K::hotKeyEnableKey(fallback.hotKey)));
         if (D::takesDefaultKey(m_prefs, fallback.hotKey)) {
-            m_prefs.setInteger(D::keyCodeForKey(m_keyEvents, fallback.key), K::hotKeyCodeKey(fallback.hotKey));
+            const int code = D::keyCodeForKey([this](int keyCode) { return keyName(keyCode); }, fallback.key);
+            m_prefs.setInteger(code, K::hotKeyCodeKey(fallback.hotKey));
             m_prefs.setInteger(fallback.modifierFlags, K::hotKeyModifierFlagsKey(fallback.hotKey));
+            m_storedOnOpening = true;
         }
         hotKey.code = static_cast<int>(m_prefs.integerForKey(K::hotKeyCodeKey(fallback.hotKey)));
         hotKey.modifiers = static_cast<quint32>(m_prefs.integerForKey(K::hotKeyModifierFlagsKey(fallback.hotKey)));
@@ -152,7 +162,7 @@ void PreferencesModel::readOrDefaultPreferences()
     QList<qint64> stored;
     const QCborValue shortcuts = m_prefs.objectForKey(K::shortcuts);
     if (shortcuts.isArray()) {
-        for (const QCborValue &mask : shortcuts.toArray())
+        for (const auto &mask : shortcuts.toArray())
             stored.append(mask.toInteger());
         stored = D::upgradeShortcuts(stored);
     } else {
@@ -161,7 +171,7 @@ void PreferencesModel::readOrDefaultPreferences()
         for (const qint64 mask : stored)
             table.append(mask);
         m_prefs.setObject(table, K::shortcuts);
-        m_prefs.synchronize();
+        m_storedOnOpening = true;
     }
     for (int r = 0; r < D::shortcutCount; ++r)
         m_keyModifiers[r] = stored.value(storedIndexOfRow(r));
@@ -316,9 +326,19 @@ void PreferencesModel::setCHotKeyInsert(int index)
     Q_EMIT changed();
 }
 
+QString PreferencesModel::keyName(int keyCode) const
+{
+    // Each answer of the window system costs round trips to the X server,
+    // and the recorders ask at every paint.
+    const auto it = m_keyNames.constFind(keyCode);
+    if (it != m_keyNames.cend())
+        return *it;
+    return *m_keyNames.insert(keyCode, m_keyEvents.nameForKeyCode(keyCode));
+}
+
 QString PreferencesModel::combinationText(int code, quint32 modifiers) const
 {
-    return KeyCombinationText::combination(modifiers, code, m_keyEvents.nameForKeyCode(code));
+    return KeyCombinationText::combination(modifiers, code, keyName(code));
 }
 
 std::optional<HotKeyRefusal> PreferencesModel::refusal(int code, quint32 modifiers) const
@@ -354,7 +374,11 @@ std::optional<HotKeyRefusal> PreferencesModel::refusal(int code, quint32 modifie
 bool PreferencesModel::hotKeysEqual()
 {
     m_duplicateHotKeyRows.clear();
-    const auto codeOf = [this](std::size_t i) { return m_hotKeyRows[i].enabled ? m_hotKeyRows[i].code : -1; };
+    // A hotkey the window does not show is never registered, so it clashes with none.
+    const auto codeOf = [this](std::size_t i) {
+        const bool live = m_hotKeyRows[i].enabled && HotKeySummary::isBuilt(K::allHotKeys[i]);
+        return live ? m_hotKeyRows[i].code : -1;
+    };
     bool equal = false;
     for (std::size_t i = 0; i < m_hotKeyRows.size(); ++i) {
         for (std::size_t j = i + 1; j < m_hotKeyRows.size(); ++j) {

@@ -152,6 +152,8 @@ private:
     bool boolPreferenceChanged(const QString &key, bool on);
     bool textPreferenceChanged(QLatin1StringView key, const QString &text);
     [[nodiscard]] HotKeyRow &row(PreferenceKeys::HotKey hotKey);
+    /// The layout's name of \a keyCode, asked of the window system once per opening.
+    [[nodiscard]] QString keyName(int keyCode) const;
 
     VXPrefs &m_prefs;
     const KeyEvents &m_keyEvents;
@@ -178,6 +180,9 @@ private:
     bool m_duplicateKeyModifiersShown = false;
 
     QString m_firstRunMsg;
+    mutable QHash<int, QString> m_keyNames;
+    /// Opening stored a default: the file is written.
+    bool m_storedOnOpening = false;
 };
 
 } // namespace quillbox

@@ -34,12 +34,18 @@ PreferencesWindow::PreferencesWindow(PreferencesModel &model, const KeyEvents &k
     m_pasting = new PastingPane(model, m_tabs);
     m_hotKeys = new HotKeysPane(model, keyEvents, m_tabs);
     m_keyModifiers = new KeyModifiersPane(model, m_tabs);
-    m_tabs->addTab(m_basic, tr("Basic"));
-    m_tabs->addTab(m_tray, tr("Tray"));
-    m_tabs->addTab(m_pasting, tr("Pasting"));
-    m_tabs->addTab(m_hotKeys, tr("Hotkeys"));
-    m_tabs->addTab(m_keyModifiers, tr("Key Modifiers"));
+    m_tabs->addTab(m_basic, tr("&Basic"));
+    m_tabs->addTab(m_tray, tr("&Tray"));
+    m_tabs->addTab(m_pasting, tr("&Pasting"));
+    m_tabs->addTab(m_hotKeys, tr("&Hotkeys"));
+    m_tabs->addTab(m_keyModifiers, tr("&Key Modifiers"));
     layout->addWidget(m_tabs);
+    // Opening the Hotkeys tab puts the keyboard on the grid's hotkey, after
+    // the tab widget moved it off the page it hid.
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_tabs->widget(index) == m_hotKeys)
+            m_hotKeys->focusFirstRecorder();
+    });
 
     auto *bottom = new QHBoxLayout;
     auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), this);
@@ -101,6 +107,12 @@ void PreferencesWindow::showCloseErrors(const QString &errors)
 
 void PreferencesWindow::closeEvent(QCloseEvent *event)
 {
+    // The program closing its windows as it quits (the session ends) must
+    // not be refused, or it would never quit.
+    if (!event->spontaneous()) {
+        QWidget::closeEvent(event);
+        return;
+    }
     // The owner hides the window once the values pass; a hide is no close.
     event->ignore();
     Q_EMIT closeRequested();

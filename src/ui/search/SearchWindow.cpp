@@ -23,11 +23,16 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quillbox {
 
 const QString SearchWindow::kShowClipboardInGrid = QStringLiteral("Show Clipboard in Grid");
 
 namespace {
+
+// Room around the label's text inside its green background.
+constexpr int kLabelPadding = 2;
 
 QPixmap badge(const std::function<void(QPainter &, const QRectF &)> &paint)
 {
@@ -110,7 +115,8 @@ void SearchWindow::build()
     m_searchFoundLabel->setWordWrap(true);
     m_searchFoundLabel->setMaximumWidth(kFoundLabelWidth);
     // The grid's label colours: blue text on green, at the tooltip size.
-    m_searchFoundLabel->setStyleSheet(QStringLiteral("QLabel { background: #b8f0b0; color: #1030c0; padding: 1px; }"));
+    m_searchFoundLabel->setStyleSheet(
+        QStringLiteral("QLabel { background: #b8f0b0; color: #1030c0; padding: %1px; }").arg(kLabelPadding));
     m_searchFoundLabel->setFont(QToolTip::font());
     header->addWidget(m_searchTypeImageView);
     header->addWidget(m_searchLockImageView);
@@ -166,7 +172,7 @@ void SearchWindow::build()
         if (m_found)
             choose(QStringLiteral("Paste"));
         else if (!m_searchTerm->text().isEmpty())
-            Q_EMIT stepRequested(true);
+            Q_EMIT pasteRequestedBeforeFound();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_searchFoundText, &FoundTextView::pasteRequested, this, [this] {
@@ -235,7 +241,12 @@ void SearchWindow::showFound(const SearchMatch &match, bool severalSets)
     m_found = match;
     const ClipboardEntry &clipboard = match.clipboard;
     if (clipboard.hasLabel()) {
+        // As wide as its text, up to the limit, where it wraps.
         m_searchFoundLabel->setText(clipboard.label());
+        const int textWidth =
+            m_searchFoundLabel->fontMetrics().horizontalAdvance(clipboard.label()) + 1 + 2 * kLabelPadding + 2;
+        m_searchFoundLabel->setWordWrap(textWidth > kFoundLabelWidth);
+        m_searchFoundLabel->setFixedWidth(std::min(textWidth, kFoundLabelWidth));
         m_searchFoundLabel->show();
     }
     m_searchFoundBackground->show();
@@ -277,6 +288,9 @@ void SearchWindow::displayFoundText()
     const bool formatted = attributed && attributed->richType() == QLatin1StringView("public.html");
     m_showTextAsIsCheckbox->setVisible(formatted);
     const QString *text = ClipboardMatcher::searchedText(clipboard);
+    // A new text starts unformatted, not in the last match's highlight.
+    m_searchFoundText->clear();
+    m_searchFoundText->setCurrentCharFormat(QTextCharFormat());
     if (formatted && m_showTextAsIsCheckbox->isChecked())
         m_searchFoundText->setHtml(QString::fromUtf8(attributed->richData()));
     else
@@ -298,7 +312,8 @@ void SearchWindow::displayFoundText()
     QTextCharFormat highlight;
     highlight.setBackground(QColor(255, 165, 0));
     cursor.mergeCharFormat(highlight);
-    cursor.clearSelection();
+    // The cursor rests before the match, so nothing goes on in its colour.
+    cursor.setPosition(cursor.selectionStart());
     m_searchFoundText->setTextCursor(cursor);
     m_searchFoundText->ensureCursorVisible();
 }
@@ -329,6 +344,15 @@ bool SearchWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !m_searchTerm->text().isEmpty()) {
             Q_EMIT stepRequested(key->key() == Qt::Key_Down);
+            return true;
+        }
+        // The menu key, or Shift+F10, opens the function menu from the keyboard.
+        const bool menuKey =
+            key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (menuKey && m_found) {
+            QWidget *view = m_found->clipboard.displaysImage() ? static_cast<QWidget *>(m_searchFoundImage)
+                                                               : static_cast<QWidget *>(m_searchFoundText);
+            Q_EMIT functionMenuRequested(view->mapToGlobal(view->rect().center()));
             return true;
         }
     }

@@ -23,8 +23,9 @@ class FoundTextView;
 /// picture, its label, set, kind and lock). It only shows and asks: the
 /// searching and what a choice does belong to its owner.
 ///
-/// Keys: Return pastes the clipboard found (or looks for the first match),
-/// Down and Up step to older and newer matches, Escape closes.
+/// Keys: Return pastes the clipboard found (or the one being looked for),
+/// Down and Up step to older and newer matches, the menu key (or Shift+F10)
+/// opens the function menu of the clipboard found, Escape closes.
 class SearchWindow final : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     void initializeForSearch();
     /// Shows \a match; \a severalSets names its set.
     void showFound(const SearchMatch &match, bool severalSets);
+    /// Chooses \a function on the clipboard found and closes; nothing without one.
+    void choose(const QString &function);
     void showNotFound();
     /// Shows a formatted clipboard with its formatting.
     void setShowTextAsIs(bool asIs);
@@ -63,6 +66,9 @@ Q_SIGNALS:
     void stepRequested(bool forward);
     /// The user chose \a function on the clipboard found; the window has closed.
     void functionChosen(const QString &function);
+    /// Return or the Paste button before anything was found: the owner
+    /// pastes the match the search in progress finds, if any.
+    void pasteRequestedBeforeFound();
     /// A right click on the clipboard found.
     void functionMenuRequested(QPoint globalPos);
     void showTextAsIsChanged(bool asIs);
@@ -73,7 +79,6 @@ protected:
 private:
     void build();
     void displayFoundText();
-    void choose(const QString &function);
     void hideFound();
 
     QLineEdit *m_searchTerm = nullptr;
