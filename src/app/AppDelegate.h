@@ -165,11 +165,11 @@ public:
     /// Encrypting, decrypting and changing the password of the store; exists
     /// once launched when encryption dialogs were set.
     [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// The note window and the clipboard editor; exist with the grid's wiring.
     [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
     [[nodiscard]] EditController *editController() const { return m_editController.get(); }
-    /// The application rules' tab; exists once the preferences window was shown with widgets.
-    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
@@ -275,10 +275,10 @@ private:
     std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
     std::unique_ptr<SetsEditorController> m_setsEditor;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::unique_ptr<DialogPresenter> m_dialogPresenter;
     std::unique_ptr<NotesController> m_notesController;
     std::unique_ptr<EditController> m_editController;
-    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.

@@ -72,6 +72,25 @@ TEST(X11Workspace, ReportsTheFrontmostApplicationAndHandsFocusBack)
     EXPECT_FALSE(workspace.activate(ApplicationInfo {QStringLiteral("Gone"), {}, {}, 0x7ffffff}));
 }
 
+TEST(X11Workspace, ListsEachApplicationWithAWindowOpenOnce)
+{
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isAvailable());
+    Zenity first({QStringLiteral("--info"), QStringLiteral("--text=one")});
+    Zenity second({QStringLiteral("--info"), QStringLiteral("--text=two")});
+    ASSERT_NE(first.window(), 0u);
+    ASSERT_NE(second.window(), 0u);
+    QList<ApplicationInfo> open;
+    ASSERT_TRUE(waitUntil([&] {
+        open = workspace.openApplications();
+        return std::any_of(open.cbegin(), open.cend(),
+            [](const ApplicationInfo &a) { return a.bundleIdentifier == QStringLiteral("Zenity"); });
+    }));
+    EXPECT_EQ(std::count_if(open.cbegin(), open.cend(),
+                  [](const ApplicationInfo &a) { return a.bundleIdentifier == QStringLiteral("Zenity"); }),
+        1);
+}
+
 TEST(X11Workspace, AHiddenWindowIsNotInFront)
 {
     X11Workspace workspace;

@@ -23,6 +23,7 @@ public:
     /// \a application comes to the front, as when the user clicks its window.
     void bringToFront(const ApplicationInfo &application);
     void simulateWake() { Q_EMIT didWake(); }
+    /// What openApplications() answers.
     void setOpenApplications(const QList<ApplicationInfo> &open) { m_open = open; }
     [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
     [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
