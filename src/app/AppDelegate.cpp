@@ -897,6 +897,11 @@ void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &fun
     connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
     connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
+    TransferController *transfer = m_transferController.get();
+    connect(search, &SearchController::exportRequested, transfer,
+        [transfer](const SearchMatch &found) { transfer->exportRecord(found.clipboard, found.setFolder); });
+    connect(search, &SearchController::printRequested, transfer,
+        [transfer](const SearchMatch &found) { transfer->printRecord(found.clipboard, found.setFolder); });
 }
 
 void AppDelegate::applicationRulesChanged()

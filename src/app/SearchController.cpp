@@ -163,6 +163,16 @@ void SearchController::searchFunctionChosen(const QString &function)
         QTimer::singleShot(kShowInGridDelayMs, this, [this] { m_engine.showClipboards(); });
         return;
     }
+    if (function == FunctionNames::Print || function == FunctionNames::Export) {
+        // The file chooser or print dialog comes up first; the application in
+        // front gets the focus back once it has gone.
+        if (function == FunctionNames::Print)
+            Q_EMIT printRequested(*found);
+        else
+            Q_EMIT exportRequested(*found);
+        giveFocusBack();
+        return;
+    }
     giveFocusBack();
     if (!m_functions->perform(*found, function))
         qCInfo(lcApp) << "search: function" << function << "is not carried out on a clipboard found";
@@ -181,10 +191,6 @@ QList<MenuEntry> SearchController::functionMenuEntries() const
     context.forGrid = true;
     context.forSearch = true;
     context.selectMode = false;
-    // Printing and exporting act on a clipboard of the current set; a found
-    // one gets them through "show in grid".
-    context.unavailable.insert(QString(FunctionNames::Print));
-    context.unavailable.insert(QString(FunctionNames::Export));
     return FunctionMenu::build(context);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/search/SearchMatch.h"
 #include "ui/menus/FunctionMenu.h"
 
 #include <QObject>
@@ -54,6 +55,12 @@ public:
     [[nodiscard]] EntryMenu *functionMenu() const { return m_menu.get(); }
     /// The entries of the clipboard found's function menu; empty without one.
     [[nodiscard]] QList<MenuEntry> functionMenuEntries() const;
+
+Q_SIGNALS:
+    /// "Export..." or "Print..." chosen for the clipboard \a found, which may
+    /// live in a set other than the current one.
+    void exportRequested(const SearchMatch &found);
+    void printRequested(const SearchMatch &found);
 
 private:
     void searchFunctionChosen(const QString &function);

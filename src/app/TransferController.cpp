@@ -55,10 +55,14 @@ QString TransferController::suggestedFileName(const ClipboardEntry &record)
 
 void TransferController::exportClipboard(int index)
 {
-    if (index < 0 || index >= m_sets.clipboards().size())
-        return;
-    ClipboardEntry record = m_sets.clipboards().at(index);
-    if (!m_files.getItemsFromPathIfNeeded(record)) {
+    if (index >= 0 && index < m_sets.clipboards().size())
+        exportRecord(m_sets.clipboards().at(index), m_files.gCurrentClipboardSetPath());
+}
+
+void TransferController::exportRecord(const ClipboardEntry &found, const QString &folder)
+{
+    ClipboardEntry record = found;
+    if (!m_files.getItemsFromPathIfNeeded(record, folder)) {
         m_dialogs.inform(QStringLiteral("Cannot export clipboard"),
             QStringLiteral("The clipboard's contents cannot be read."), [] {});
         return;
@@ -68,7 +72,7 @@ void TransferController::exportClipboard(int index)
     const std::optional<ExportFileDialog::Choice> choice = m_hooks.chooseExportFile(formats, suggestedFileName(record));
     if (choice) {
         QString problem;
-        if (!ClipboardExport::write(record, m_files, choice->format, choice->path, problem)) {
+        if (!ClipboardExport::write(record, m_files, choice->format, choice->path, problem, folder)) {
             qCWarning(lcApp).noquote() << "cannot export a clipboard to" << choice->path << ":" << problem;
             m_dialogs.inform(
                 QStringLiteral("Cannot export clipboard"), QStringLiteral("%1: %2.").arg(choice->path, problem), [] {});
@@ -79,9 +83,15 @@ void TransferController::exportClipboard(int index)
 
 void TransferController::printClipboard(int index)
 {
-    if (index < 0 || index >= m_sets.clipboards().size())
-        return;
-    ClipboardEntry record = m_sets.clipboards().at(index);
+    if (index >= 0 && index < m_sets.clipboards().size())
+        printRecord(m_sets.clipboards().at(index), m_files.gCurrentClipboardSetPath());
+}
+
+void TransferController::printRecord(const ClipboardEntry &found, const QString &folder)
+{
+    ClipboardEntry record = found;
+    // A picture is read from its items, which live in its own set's folder.
+    m_files.getItemsFromPathIfNeeded(record, folder);
     const PrintContent content = PrintContent::of(record, m_files);
     if (content.kind == PrintContent::Kind::Image && content.image.isNull()) {
         m_dialogs.inform(

@@ -47,6 +47,10 @@ public:
     void exportClipboard(int index);
     /// Prints the clipboard at \a index of the current set, through the print dialog.
     void printClipboard(int index);
+    /// The same for \a record of the set whose folder is \a folder, such as
+    /// a clipboard the search found in another set.
+    void exportRecord(const ClipboardEntry &record, const QString &folder);
+    void printRecord(const ClipboardEntry &record, const QString &folder);
 
     /// The name an export file is offered under: the label, else the first
     /// words of the text, else "Clipboard"; never a path.

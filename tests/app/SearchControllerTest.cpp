@@ -4,6 +4,7 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/TransferController.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -18,8 +19,11 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/search/SearchWindow.h"
+#include "ui/transfer/ClipboardPrinter.h"
+#include "ui/transfer/PrintContent.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,7 +134,8 @@ TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndRe
     EXPECT_EQ(window().findChild<QLabel *>(QStringLiteral("searchFoundSet"))->text(), QStringLiteral("Work"));
     // The search functions only: no editing, moving or deleting of a clipboard elsewhere.
     for (const MenuEntry &entry : delegate->searchController()->functionMenuEntries())
-        EXPECT_TRUE(entry.title.startsWith(QStringLiteral("Paste")) || entry.title.startsWith(QStringLiteral("Type")))
+        EXPECT_TRUE(entry.title.startsWith(QStringLiteral("Paste")) || entry.title.startsWith(QStringLiteral("Type")) ||
+            entry.title == QStringLiteral("Print...") || entry.title == QStringLiteral("Export..."))
             << qPrintable(entry.title);
 
     QTest::keyClick(window().searchTerm(), Qt::Key_Return);
@@ -166,6 +171,52 @@ TEST_F(SearchControllerTest, AFunctionOfTheMenuFromTheKeyboardPastesTheClipboard
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000));
     EXPECT_EQ(pastedText(), QStringLiteral("beta invoice"));
     EXPECT_EQ(fake.workspace.frontmostApplication().bundleIdentifier, editor.bundleIdentifier);
+}
+
+// The clipboard found lives in "Work" while "Main" is current: its items
+// are read from its own set's folder, and the current set stays.
+TEST_F(SearchControllerTest, ExportAndPrintOfTheMenuActOnTheClipboardFoundInAnotherSet)
+{
+    TransferController *transfer = delegate->transferController();
+    ASSERT_NE(transfer, nullptr);
+    const QString exportPath = home.filePath(QStringLiteral("found.txt"));
+    const QString pdfPath = home.filePath(QStringLiteral("found.pdf"));
+    QString printed;
+    TransferController::Hooks hooks;
+    hooks.chooseExportFile = [&](const QList<ExportFormat> &formats, const QString &name) {
+        EXPECT_TRUE(formats.contains(ExportFormat::Text));
+        EXPECT_EQ(name, QStringLiteral("beta invoice"));
+        return std::optional<ExportFileDialog::Choice>({exportPath, ExportFormat::Text});
+    };
+    hooks.print = [&](QPrinter &printer, const PrintContent &content) {
+        printed = content.text;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return ClipboardPrinter::print(printer, content);
+    };
+    transfer->setHooks(hooks);
+
+    for (const QString &function : {QStringLiteral("Export..."), QStringLiteral("Print...")}) {
+        SCOPED_TRACE(qPrintable(function));
+        searchFor(QStringLiteral("invoice"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
+        QTest::keyClick(window().searchTerm(), Qt::Key_F10, Qt::ShiftModifier);
+        QAction *action = delegate->searchController()->functionMenu()->actionForPath({function});
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000));
+        EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+        EXPECT_EQ(fake.workspace.frontmostApplication().bundleIdentifier, editor.bundleIdentifier);
+    }
+
+    QFile exported(exportPath);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exported.readAll(), QByteArray("beta invoice"));
+    EXPECT_EQ(printed, QStringLiteral("beta invoice"));
+    QFile pdf(pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
 }
 
 TEST_F(SearchControllerTest, EscapeGivesTheFocusBackAndPastesNothing)

@@ -67,7 +67,16 @@ TEST_F(ClipboardTransferTest, SavedImageClipboardTravelsWholeToAnotherSet)
     // Read back in another set, the clipboard pastes the same items and has
     // a preview file of its own there.
     ClipboardImport::Read read = readBack(saved, ExportFormat::Clipboard);
+    const QString mainFolder = store.manager->gCurrentClipboardSetPath();
     store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Work"), false);
+    // Exported while another set is current (found by the search), its items
+    // and preview are read from its own set's folder.
+    const std::optional<ClipboardEntry> fromElsewhere = ClipboardExport::exportedRecord(saved, store.files, mainFolder);
+    ASSERT_TRUE(fromElsewhere);
+    EXPECT_EQ(fromElsewhere->toolTipImage(), preview);
+    ASSERT_TRUE(fromElsewhere->items());
+    EXPECT_EQ(fromElsewhere->items()->asTypeMap().first().data(Types::Png), png);
+    EXPECT_FALSE(ClipboardExport::exportedRecord(saved, store.files)); // not in the current set's folder
     ClipboardImport::insert(std::move(read), *store.manager, true);
     ASSERT_EQ(clipboards().size(), 1);
     ClipboardEntry imported = clipboards().first();

@@ -1,6 +1,9 @@
 #include "platform/x11/X11KeyCodeMap.h"
 
+#include "platform/KeyCodeTable.h"
 #include "platform/KeyCodes.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,21 @@ TEST(X11KeyCodeMap, EveryKeysymHasOneKeyCode)
         if (const auto keysym = X11KeyCodeMap::keysymForKeyCode(code)) {
             EXPECT_EQ(X11KeyCodeMap::keyCodeForKeysym(*keysym), code) << code;
         }
+    }
+}
+
+// The names the user reads and the keysyms posted come from one table: a
+// row whose name and keysym name different keys would paste with one key
+// and show another.
+TEST(X11KeyCodeMap, EveryKeyIsNamedAfterWhatItTypes)
+{
+    for (const KeyCodeTable::Key &key : KeyCodeTable::keys()) {
+        const auto character = X11KeyCodeMap::characterForKeysym(key.keysym);
+        if (!character || *character == U' ')
+            continue;
+        const QString typed = QString::fromUcs4(&*character, 1).toUpper();
+        const QString name = QString::fromUtf8(key.name);
+        EXPECT_TRUE(name == typed || name == QStringLiteral("Num ") + typed) << key.keyCode << " " << key.name;
     }
 }
 

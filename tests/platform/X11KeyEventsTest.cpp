@@ -2,6 +2,7 @@
 
 #include "X11TestClients.h"
 #include "platform/KeyCodes.h"
+#include "platform/fake/FakeKeyEvents.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -9,6 +10,12 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+// X.h's None would swallow KeyCodes::None.
+#undef None
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -176,6 +183,56 @@ TEST(X11KeyEvents, FindsKeysOfTheCurrentLayout)
     EXPECT_EQ(events.nameForKeyCode(18), QStringLiteral("1"));
     EXPECT_EQ(events.nameForKeyCode(KeyCodes::Return), QString());
     EXPECT_EQ(events.nameForKeyCode(KeyCodes::None), QString());
+}
+
+/// Sets the display's layout with setxkbmap, and back to US at the end.
+class Layout
+{
+public:
+    explicit Layout(const QString &layouts) { EXPECT_TRUE(set(layouts)); }
+    ~Layout()
+    {
+        lockGroup(0);
+        set(QStringLiteral("us"));
+    }
+    Layout(const Layout &) = delete;
+    Layout &operator=(const Layout &) = delete;
+
+    static bool set(const QString &layouts)
+    {
+        return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}) == 0;
+    }
+    /// Makes group \a group active, as a layout switcher does.
+    static void lockGroup(unsigned group)
+    {
+        Display *display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XkbLockGroup(display, XkbUseCoreKbd, group);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+};
+
+// Names come from a copy of the keyboard kept between calls: it must follow
+// a new layout and a switch of group, and on a US layout name every key as
+// the fake does.
+TEST(X11KeyEvents, KeyNamesFollowTheLayoutAndItsGroup)
+{
+    X11KeyEvents events;
+    const FakeKeyEvents fake;
+    for (int code = KeyCodes::None; code < 130; ++code)
+        EXPECT_EQ(events.nameForKeyCode(code), fake.nameForKeyCode(code)) << code;
+
+    const Layout layout(QStringLiteral("us,ru"));
+    EXPECT_EQ(events.nameForKeyCode(KeyCodes::A), QStringLiteral("a"));
+    Layout::lockGroup(1);
+    EXPECT_TRUE(waitUntil([&] { return events.nameForKeyCode(KeyCodes::A).isEmpty(); }));
+    EXPECT_EQ(events.nameForKeyCode(18), QStringLiteral("1"));
+    EXPECT_EQ(events.keyCodeForCharacter(u'v'), KeyCodes::V); // a shortcut's key is in the other group
+    Layout::lockGroup(0);
+    EXPECT_TRUE(waitUntil([&] { return events.nameForKeyCode(KeyCodes::A) == QStringLiteral("a"); }));
+    ASSERT_TRUE(Layout::set(QStringLiteral("ru")));
+    EXPECT_TRUE(waitUntil([&] { return events.nameForKeyCode(KeyCodes::A).isEmpty(); }));
 }
 
 TEST(X11KeyEvents, WarpsAndClicks)

@@ -57,15 +57,17 @@ std::optional<QByteArray> png(const QList<ClipboardItem> &items)
 
 } // namespace
 
-std::optional<ClipboardEntry> ClipboardExport::exportedRecord(const ClipboardEntry &record, StoreFiles &files)
+std::optional<ClipboardEntry> ClipboardExport::exportedRecord(
+    const ClipboardEntry &record, StoreFiles &files, const QString &folder)
 {
+    const QString setFolder = folder.isEmpty() ? files.gCurrentClipboardSetPath() : folder;
     ClipboardEntry exported = record;
-    if (!files.getItemsFromPathIfNeeded(exported))
+    if (!files.getItemsFromPathIfNeeded(exported, setFolder))
         return std::nullopt;
     exported.removeItemsPath();
     const QString previewPath = exported.toolTipImagePath().value_or(QString());
     if (!previewPath.isEmpty()) {
-        const std::optional<QString> path = files.fileInCurrentSet(previewPath);
+        const std::optional<QString> path = StoreFiles::fileInFolder(setFolder, previewPath);
         const std::optional<QCborValue> preview =
             path ? files.unarchive(*path, StoreFiles::kMaxPreviewSize) : std::nullopt;
         if (preview && preview->isByteArray())
@@ -103,10 +105,10 @@ std::optional<QByteArray> ClipboardExport::fileData(const ClipboardEntry &export
     return std::nullopt;
 }
 
-bool ClipboardExport::write(
-    const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path, QString &problem)
+bool ClipboardExport::write(const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path,
+    QString &problem, const QString &folder)
 {
-    const std::optional<ClipboardEntry> exported = exportedRecord(record, files);
+    const std::optional<ClipboardEntry> exported = exportedRecord(record, files, folder);
     if (!exported) {
         problem = QStringLiteral("the clipboard's contents cannot be read");
         return false;

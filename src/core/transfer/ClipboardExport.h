@@ -23,16 +23,20 @@ namespace ClipboardExport {
 
 /// The record as an export file holds it; std::nullopt when its items cannot
 /// be read (a file without them would import as a clipboard that pastes
-/// nothing). A preview that cannot be read is left out.
-[[nodiscard]] std::optional<ClipboardEntry> exportedRecord(const ClipboardEntry &record, StoreFiles &files);
+/// nothing). A preview that cannot be read is left out. Its files are read
+/// from \a folder, its set's folder, or the current set's when empty.
+[[nodiscard]] std::optional<ClipboardEntry> exportedRecord(
+    const ClipboardEntry &record, StoreFiles &files, const QString &folder = {});
 
 /// The bytes of the file of \a format for \a exported (from exportedRecord());
 /// std::nullopt when the clipboard has no such form.
 [[nodiscard]] std::optional<QByteArray> fileData(const ClipboardEntry &exported, ExportFormat format);
 
-/// Writes \a record to \a path as \a format, whole and atomically (mode
-/// 0600). False, with the reason in \a problem, when it cannot.
-bool write(const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path, QString &problem);
+/// Writes \a record, of the set in \a folder (the current set when empty),
+/// to \a path as \a format, whole and atomically (mode 0600). False, with
+/// the reason in \a problem, when it cannot.
+bool write(const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path, QString &problem,
+    const QString &folder = {});
 
 } // namespace ClipboardExport
 

@@ -1,20 +1,20 @@
 #include "platform/fake/FakeKeyEvents.h"
 
+#include "platform/KeyCodeTable.h"
 #include "platform/KeyCodes.h"
+
+#include <cstring>
 
 namespace quillbox {
 
 FakeKeyEvents::FakeKeyEvents()
 {
-    // A US layout's letters and the keys the paste engine names.
-    static constexpr std::pair<int, char> letters[] = {{0, 'a'}, {11, 'b'}, {8, 'c'}, {2, 'd'}, {14, 'e'}, {3, 'f'},
-        {5, 'g'}, {4, 'h'}, {34, 'i'}, {38, 'j'}, {40, 'k'}, {37, 'l'}, {46, 'm'}, {45, 'n'}, {31, 'o'}, {35, 'p'},
-        {12, 'q'}, {15, 'r'}, {1, 's'}, {17, 't'}, {32, 'u'}, {9, 'v'}, {13, 'w'}, {7, 'x'}, {16, 'y'}, {6, 'z'},
-        {18, '1'}, {19, '2'}, {20, '3'}, {21, '4'}, {23, '5'}, {22, '6'}, {26, '7'}, {28, '8'}, {25, '9'}, {29, '0'},
-        {44, '/'}, {39, '\''}, {41, ';'}, {50, '`'}, {42, '\\'}, {43, ','}, {47, '.'}, {27, '-'}, {24, '='}, {33, '['},
-        {30, ']'}};
-    for (const auto &[code, ch] : letters)
-        m_names.insert(code, QString(QLatin1Char(ch)));
+    // A US layout, named as the X11 port names it: every key printed with
+    // the one character it types, in lower case.
+    for (const KeyCodeTable::Key &key : KeyCodeTable::keys()) {
+        if (std::strlen(key.name) == 1)
+            m_names.insert(key.keyCode, QString(QLatin1Char(key.name[0])).toLower());
+    }
 }
 
 quint64 FakeKeyEvents::currentModifierFlags() const

@@ -1,5 +1,6 @@
 #include "platform/x11/X11KeyEvents.h"
 
+#include "platform/KeyCodeTable.h"
 #include "platform/KeyCodes.h"
 #include "platform/x11/X11KeyCodeMap.h"
 #include "platform/x11/X11Log.h"
@@ -18,8 +19,10 @@
 #undef None
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -366,6 +369,79 @@ struct X11KeyEvents::Private
     /// Modifier keys releaseModifiers() let go, to press again.
     std::vector<ReleasedKey> released;
 
+    /// The keyboard as last read, kept until the server reports a new
+    /// mapping or group: reading it costs several round trips, and the
+    /// preferences ask for hundreds of key names at a time.
+    std::unique_ptr<Keyboard> keyboard;
+    bool keyboardChanged = true;
+    /// The names of the key codes on that keyboard, read on first use.
+    std::optional<std::array<QString, 128>> keyNames;
+    /// The first XKB event code; -1 without the extension (read every time).
+    int xkbEventBase = -1;
+
+    /// Asks the server for the keyboard changes that concern us.
+    void watchKeyboard()
+    {
+        int opcode = 0;
+        int error = 0;
+        int major = XkbMajorVersion;
+        int minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display, &opcode, &xkbEventBase, &error, &major, &minor)) {
+            xkbEventBase = -1;
+            return;
+        }
+        constexpr unsigned long kMapChanges = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(display, XkbUseCoreKbd, kMapChanges, kMapChanges);
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+    }
+
+    /// The keyboard now. \a sync first waits for the server, so a change made
+    /// just before is seen (posting keys needs that; naming them does not).
+    const Keyboard &currentKeyboard(bool sync)
+    {
+        if (sync)
+            XSync(display, False);
+        // Reads what has arrived without waiting: no round trip.
+        while (XEventsQueued(display, QueuedAfterReading) > 0) {
+            XEvent event {};
+            XNextEvent(display, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                keyboardChanged = true;
+            } else if (xkbEventBase >= 0 && event.type == xkbEventBase) {
+                keyboardChanged = true;
+            }
+        }
+        if (keyboardChanged || !keyboard || xkbEventBase < 0) {
+            keyboard = std::make_unique<Keyboard>(display);
+            keyNames.reset();
+            keyboardChanged = !keyboard->isValid();
+        }
+        return *keyboard;
+    }
+
+    /// The name of every key code that types a character the keyboard has
+    /// in its current group.
+    const std::array<QString, 128> &currentKeyNames()
+    {
+        const Keyboard &current = currentKeyboard(false);
+        if (keyNames)
+            return *keyNames;
+        std::array<QString, 128> &names = keyNames.emplace();
+        for (const KeyCodeTable::Key &key : KeyCodeTable::keys()) {
+            // Space and the keypad keep their own names ("Space", "Num 1"):
+            // only a key named by its character is named by the layout's.
+            if (std::strlen(key.name) != 1)
+                continue;
+            const auto character = X11KeyCodeMap::characterForKeysym(key.keysym);
+            if (!character || !current.find(key.keysym))
+                continue;
+            const char32_t codePoint = *character;
+            names[static_cast<size_t>(key.keyCode)] = QString::fromUcs4(&codePoint, 1).toLower();
+        }
+        return *keyNames;
+    }
+
     [[nodiscard]] unsigned modifierState() const
     {
         auto *reply = xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
@@ -399,6 +475,7 @@ X11KeyEvents::X11KeyEvents(const QByteArray &displayName)
     d->input = XTestInput {d->connection, d->root};
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(d->connection, &xcb_test_id);
     d->hasXTest = xtest && xtest->present;
+    d->watchKeyboard();
     if (!d->hasXTest)
         qCWarning(lcX11) << "the X server has no XTEST extension: keys cannot be posted";
 }
@@ -424,8 +501,7 @@ quint64 X11KeyEvents::currentModifierFlags() const
     if (!d->display)
         return 0;
     const unsigned mask = d->modifierState();
-    const Keyboard keyboard(d->display);
-    return X11KeyCodeMap::flagsForModifierMask(mask & ~keyboard.numLockMask());
+    return X11KeyCodeMap::flagsForModifierMask(mask & ~d->currentKeyboard(false).numLockMask());
 }
 
 quint64 X11KeyEvents::releaseModifiers(quint64 flags)
@@ -489,7 +565,7 @@ bool X11KeyEvents::postKeyStroke(int keyCode, quint64 flags)
         qCWarning(lcX11) << "no keysym for key code" << keyCode;
         return false;
     }
-    const Keyboard keyboard(d->display);
+    const Keyboard &keyboard = d->currentKeyboard(true);
     // A key of another group types the wrong character alone, but with Ctrl,
     // Alt or Super it is the shortcut the user would press.
     const bool shortcut = (flags & (ModifierFlags::Command | ModifierFlags::Option | ModifierFlags::Control)) != 0;
@@ -518,7 +594,7 @@ bool X11KeyEvents::typeText(const QString &text)
     if (text.isEmpty())
         return true;
     const QList<uint> codePoints = text.toUcs4();
-    const Keyboard keyboard(d->display);
+    const Keyboard &keyboard = d->currentKeyboard(true);
     if (!keyboard.isValid()) {
         qCWarning(lcX11) << "cannot read the keyboard mapping";
         return false;
@@ -564,8 +640,7 @@ int X11KeyEvents::keyCodeForCharacter(QChar character) const
     if (!d->display)
         return KeyCodes::None;
     const xcb_keysym_t keysym = X11KeyCodeMap::keysymForCharacter(character.toLower().unicode());
-    const Keyboard keyboard(d->display);
-    if (!keyboard.findForShortcut(keysym))
+    if (!d->currentKeyboard(false).findForShortcut(keysym))
         return KeyCodes::None;
     return X11KeyCodeMap::keyCodeForKeysym(keysym);
 }
@@ -582,17 +657,9 @@ int X11KeyEvents::keyCodeForNativeScanCode(quint32 nativeScanCode) const
 
 QString X11KeyEvents::nameForKeyCode(int keyCode) const
 {
-    if (!d->display)
+    if (!d->display || !KeyCodeTable::find(keyCode))
         return {};
-    const auto keysym = X11KeyCodeMap::keysymForKeyCode(keyCode);
-    if (!keysym)
-        return {};
-    const auto character = X11KeyCodeMap::characterForKeysym(*keysym);
-    const Keyboard keyboard(d->display);
-    if (!character || !keyboard.find(*keysym))
-        return {};
-    const char32_t codePoint = *character;
-    return QString::fromUcs4(&codePoint, 1).toLower();
+    return d->currentKeyNames()[static_cast<size_t>(keyCode)];
 }
 
 bool X11KeyEvents::clickAt(QPoint globalPosition)
