@@ -78,7 +78,7 @@ void TransferController::exportRecord(const ClipboardEntry &found, const QString
                 QStringLiteral("Cannot export clipboard"), QStringLiteral("%1: %2.").arg(choice->path, problem), [] {});
         }
     }
-    m_engine.endModalFunction();
+    endDialog();
 }
 
 void TransferController::printClipboard(int index)
@@ -100,7 +100,17 @@ void TransferController::printRecord(const ClipboardEntry &found, const QString 
     }
     m_engine.beginModalFunction();
     m_hooks.print(*m_printer, content);
+    endDialog();
+}
+
+void TransferController::endDialog()
+{
+    // A grid on screen keeps the focus; otherwise it goes back to the
+    // application that was in front before the menu or the grid opened.
+    const bool gridShown = m_engine.gridDisplayed();
     m_engine.endModalFunction();
+    if (!gridShown)
+        m_engine.activateFrontApplication();
 }
 
 } // namespace quillbox

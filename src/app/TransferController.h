@@ -57,6 +57,8 @@ public:
     [[nodiscard]] static QString suggestedFileName(const ClipboardEntry &record);
 
 private:
+    void endDialog();
+
     ClipboardSetManager &m_sets;
     StoreFiles &m_files;
     PasteEngine &m_engine;

@@ -11,6 +11,8 @@
 #include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/dialogs/StartupDialogs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -248,6 +250,25 @@ INSTANTIATE_TEST_SUITE_P(Functions, NextCopyIsCaptured,
                 EXPECT_EQ(app.fake.keyEvents.keyStrokes().last().keyCode, app.delegate->pasteEngine()->gPasteCode());
             }}),
     [](const ::testing::TestParamInfo<NextCopyCase> &p) { return std::string(p.param.name); });
+
+// A file opened with Quillbox while it starts is imported once it runs.
+TEST(OpenFileTest, AFileOpenedWhileStartingIsImportedOnceStarted)
+{
+    TemporaryHome home;
+    QFile file(home.paths().home + QStringLiteral("/words.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("words from a file");
+    file.close();
+    FakePlatform fake {home.paths()};
+    AcceptingDialogs dialogs;
+    FakeClock clock;
+    AppDelegate delegate(fake.platform(), dialogs, clock);
+    delegate.openFile(file.fileName());
+    delegate.applicationDidFinishLaunching();
+    ASSERT_TRUE(delegate.isRunning());
+    ASSERT_FALSE(delegate.setManager().clipboards().isEmpty());
+    EXPECT_EQ(delegate.setManager().clipboards().first().displayText(), QStringLiteral("words from a file"));
+}
 
 } // namespace
 } // namespace quillbox::test

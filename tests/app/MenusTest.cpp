@@ -6,6 +6,7 @@
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SupportController.h"
+#include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
@@ -27,16 +28,25 @@
 #include "ui/notes/EditClipboardWindow.h"
 #include "ui/notes/NoteWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/transfer/ClipboardPrinter.h"
 
+#include <QBuffer>
+#include <QCborValue>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -609,3 +619,160 @@ TEST_F(MenusTest, SaveAndPasteOverTheGridPastesWhereTheFocusWasAndTheGridComesBa
     EXPECT_TRUE(delegate->pasteEngine()->gridDisplayed());
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }
+
+namespace {
+
+// --- Export, import and print ----------------------------------------------------------------
+
+/// What a poppler tool prints for \a arguments; empty when it fails.
+QByteArray poppler(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+class TransferMenusTest : public MenusTest
+{
+public:
+    void SetUp() override
+    {
+        MenusTest::SetUp();
+        TransferController::Hooks hooks;
+        hooks.chooseExportFile = [this](const QList<ExportFormat> &formats, const QString &name) {
+            offered = formats;
+            suggested = name;
+            // The file chooser holds the focus while it is open.
+            fake.workspace.bringToFront(ourselves());
+            return chosen;
+        };
+        hooks.print = [this](QPrinter &printer, const PrintContent &content) {
+            fake.workspace.bringToFront(ourselves());
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            ClipboardPrinter::preparePrinter(printer, content);
+            return ClipboardPrinter::print(printer, content);
+        };
+        delegate->transferController()->setHooks(hooks);
+    }
+    /// The printed page as a picture of \a dpi.
+    QImage printedPage(int dpi) const
+    {
+        const QString prefix = folder.filePath(QStringLiteral("page"));
+        poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                prefix});
+        return QImage(prefix + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir folder;
+    QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    std::optional<ExportFileDialog::Choice> chosen;
+    QList<ExportFormat> offered;
+    QString suggested;
+};
+
+TEST_F(TransferMenusTest, ExportWritesTheChosenFileAndOpeningItMakesTheSameClipboard)
+{
+    delegate->save();
+    delegate->setManager().waitForSaves();
+    ASSERT_FALSE(delegate->setManager().clipboards().first().items()) << "the items live in their file";
+    const QString path = folder.filePath(QStringLiteral("three.qbe"));
+    chosen = ExportFileDialog::Choice {path, ExportFormat::Clipboard};
+
+    ASSERT_TRUE(chooseInTray({QStringLiteral("three"), QStringLiteral("Export...")}));
+    EXPECT_EQ(offered, (QList<ExportFormat> {ExportFormat::Clipboard, ExportFormat::Text}));
+    EXPECT_EQ(suggested, QStringLiteral("three"));
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor) << "the focus went back to the editor";
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<ClipboardEntry> written = ClipboardEntry::fromCbor(QCborValue::fromCbor(file.readAll()));
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(written->itemsPath());
+    ASSERT_TRUE(written->items());
+    EXPECT_EQ(written->items()->asTypeMap().first().data(PasteboardTypes::PlainText), QByteArray("three"));
+
+    // Opening the file with Quillbox puts the same clipboard at the head.
+    ClipboardSetManager &sets = delegate->setManager();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Delete"));
+    ASSERT_EQ(texts(), (QStringList {QStringLiteral("two"), QStringLiteral("one")}));
+    delegate->openFile(path);
+    ASSERT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+    ClipboardEntry imported = sets.clipboards().first();
+    ASSERT_TRUE(sets.files().getItemsFromPathIfNeeded(imported));
+    EXPECT_EQ(imported.items(), written->items());
+    EXPECT_EQ(imported.matchType(), written->matchType());
+
+    // A file that is not one tells the user and changes nothing.
+    const QString broken = folder.filePath(QStringLiteral("broken.qbe"));
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("not a clipboard");
+    brokenFile.close();
+    dialogs.shown.clear();
+    delegate->openFile(broken);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral(" Cannot import clipboard\nbroken.qbe: ")))
+        << dialogs.shown.first().toStdString();
+    EXPECT_EQ(texts().size(), 3);
+}
+
+TEST_F(TransferMenusTest, TextPrintsWithinOneInchMarginsOnAsManyPagesAsItTakes)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Print...")}));
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor) << "the focus went back to the editor";
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "printing pastes nothing";
+    // -bbox gives each word's box in points from the page's top left corner.
+    const QByteArray boxes = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpressionMatch word =
+        QRegularExpression(QStringLiteral(R"re(xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>two<)re"))
+            .match(QString::fromUtf8(boxes));
+    ASSERT_TRUE(word.hasMatch()) << boxes.constData();
+    EXPECT_NEAR(word.captured(1).toDouble(), 72.0, 2.0);
+    EXPECT_NEAR(word.captured(2).toDouble(), 72.0, 6.0);
+
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines.append(QStringLiteral("line %1").arg(i));
+    fake.pasteboards.general().simulateCopyText(lines.join(QLatin1Char('\n')));
+    delegate->checkClipboard();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Print..."));
+    const QString text = QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+    EXPECT_TRUE(text.contains(QStringLiteral("line 1\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("line 150")));
+    EXPECT_GE(text.count(QLatin1Char('\f')), 2) << "more than one page";
+}
+
+TEST_F(TransferMenusTest, APicturePrintsCentredWithoutMargins)
+{
+    // Wider than the page: it is scaled to the page's width, edge to edge.
+    QImage wide(3000, 600, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    fake.pasteboards.general().simulateCopy({PasteboardItem {{QString(PasteboardTypes::Png), png}}});
+    delegate->checkClipboard();
+    ASSERT_TRUE(delegate->setManager().clipboards().first().displaysImage());
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Print..."));
+
+    const QImage page = printedPage(30);
+    ASSERT_FALSE(page.isNull());
+    const auto isRed = [&page](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    const int middle = page.height() / 2;
+    EXPECT_TRUE(isRed(1, middle)) << "no left margin";
+    EXPECT_TRUE(isRed(page.width() - 2, middle)) << "no right margin";
+    EXPECT_TRUE(isRed(page.width() / 2, middle));
+    EXPECT_FALSE(isRed(page.width() / 2, 2)) << "centred: blank above";
+    EXPECT_FALSE(isRed(page.width() / 2, page.height() - 3)) << "centred: blank below";
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The command line for scripts and the export of a clipboard, against the
+// real program on a display with real other applications.
+#include "EndToEndSupport.h"
+#include "QuillboxUnderTest.h"
+#include "ZenityDialog.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillbox::test {
+namespace {
+
+const QString kText = QStringLiteral("Grüße from the command line");
+
+class CommandLineEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(quillbox.prepare());
+        ASSERT_TRUE(quillbox.start(true));
+        // The program answers once it runs.
+        ASSERT_TRUE(waitFor([this] {
+            const auto sets = quillbox.runAnother({QStringLiteral("sets")});
+            return sets && sets->exitCode == 0;
+        }));
+    }
+    void TearDown() override
+    {
+        if (quillbox.isRunning()) {
+            EXPECT_TRUE(quillbox.quit());
+        }
+    }
+    QuillboxUnderTest::Ended run(const QStringList &arguments) const
+    {
+        return quillbox.runAnother(arguments).value_or(QuillboxUnderTest::Ended {});
+    }
+    QuillboxUnderTest quillbox;
+};
+
+TEST_F(CommandLineEndToEnd, AddListReadPasteIntoAGtkEntryAndQuit)
+{
+    ASSERT_EQ(run({QStringLiteral("add"), kText}).exitCode, 0);
+    const auto list = run({QStringLiteral("list")});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.standardOutput.startsWith(QStringLiteral("1: ") + kText + QLatin1Char('\n')))
+        << list.standardOutput.toStdString();
+    const auto json = run({QStringLiteral("--json"), QStringLiteral("list")});
+    const QJsonObject object = QJsonDocument::fromJson(json.standardOutput.toUtf8()).object();
+    EXPECT_EQ(
+        object.value(QStringLiteral("clipboards")).toArray().first().toObject().value(QStringLiteral("text")), kText);
+    const auto read = run({QStringLiteral("read"), QStringLiteral("1")});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.standardOutput, kText) << "exactly the text, nothing added";
+    EXPECT_EQ(run({QStringLiteral("read"), QStringLiteral("99")}).exitCode, 1);
+
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=CommandLinePaste")});
+    ASSERT_TRUE(entry.focus());
+    EXPECT_EQ(run({QStringLiteral("paste"), QStringLiteral("1")}).exitCode, 0);
+    EXPECT_EQ(entry.accept(), kText);
+
+    const auto quit = run({QStringLiteral("quit")});
+    EXPECT_EQ(quit.exitCode, 0);
+    EXPECT_TRUE(quillbox.waitForExit());
+    EXPECT_EQ(run({QStringLiteral("list")}).exitCode, 1) << "nothing runs any more";
+}
+
+// The file chooser is driven by the keyboard: a name typed, then Return.
+TEST_F(CommandLineEndToEnd, AnExportedFileHasTheRightBytesAndImportingItMakesTheSameClipboard)
+{
+    ASSERT_TRUE(quillbox.copyText(kText));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("exported.txt"));
+    ASSERT_TRUE(quillbox.command(QStringLiteral("choose 0 Export...")));
+    ASSERT_TRUE(waitFor([] {
+        return xdotool(
+            {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Quillbox Export Clipboard")});
+    }));
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&path] { return QFile::exists(path); }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), kText.toUtf8());
+
+    // Named on the command line, the file goes to the running program.
+    const auto imported = run({path});
+    EXPECT_EQ(imported.exitCode, 0) << imported.standardError.toStdString();
+    const auto list = run({QStringLiteral("list")});
+    EXPECT_TRUE(list.standardOutput.startsWith(QStringLiteral("1: %1\n2: %1\n").arg(kText))) << list.standardOutput.toStdString();
+}
+
+} // namespace
+} // namespace quillbox::test
