@@ -65,13 +65,7 @@ protected:
         const QString answerPath = quillbox.home().filePath(QStringLiteral("widget-%1").arg(++m_queries));
         if (!quillbox.command(QStringLiteral("widget %1 %2").arg(answerPath, name)))
             return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return pointAnswer(answerPath);
     }
 
     static QString windowsNamed(const QString &pattern)

@@ -128,6 +128,14 @@ ClipboardList QuillboxUnderTest::saved(Items items) const
     });
 }
 
+QStringList QuillboxUnderTest::savedTexts() const
+{
+    QStringList out;
+    for (const ClipboardEntry &entry : saved())
+        out.append(entry.displayText());
+    return out;
+}
+
 ClipboardList QuillboxUnderTest::savedIn(const QString &set) const
 {
     return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
@@ -160,14 +168,6 @@ bool QuillboxUnderTest::addSet(const QString &set) const
         sets.append(EditedSet {ClipboardSet::named(set)});
         return manager.applyEditedSets(sets).written;
     });
-}
-
-QStringList QuillboxUnderTest::savedTexts() const
-{
-    QStringList out;
-    for (const ClipboardEntry &entry : saved())
-        out.append(entry.displayText());
-    return out;
 }
 
 std::optional<ClipboardEntry> QuillboxUnderTest::newest() const

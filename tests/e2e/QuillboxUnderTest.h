@@ -73,14 +73,14 @@ public:
     /// The "Main" set as it is on disk now, newest first; empty when the
     /// store does not open.
     [[nodiscard]] ClipboardList saved(Items items = Items::Skipped) const;
+    /// What the clipboards of "Main" on disk show, newest first.
+    [[nodiscard]] QStringList savedTexts() const;
     /// The set named \a set as it is on disk now, newest first.
     [[nodiscard]] ClipboardList savedIn(const QString &set) const;
     /// The names of the sets on disk, in order.
     [[nodiscard]] QStringList setNames() const;
     /// Adds an empty set named \a set to the store, before the program starts.
     [[nodiscard]] bool addSet(const QString &set) const;
-    /// What the clipboards of "Main" on disk show, newest first.
-    [[nodiscard]] QStringList savedTexts() const;
     /// The newest clipboard of "Main" on disk.
     [[nodiscard]] std::optional<ClipboardEntry> newest() const;
     /// Another application copies \a data as \a target; answers the program's

@@ -4,7 +4,6 @@
 #include "TrayPanel.h"
 #include "ZenityDialog.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
