@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
   # a keychain (Secret Service) in a private session bus
   gnome-keyring
+  # validating what is installed for the desktop; rendering the icons
+  desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()
