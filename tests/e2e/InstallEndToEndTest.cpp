@@ -140,6 +140,39 @@ TEST_F(InstalledQuillbox, TheAutostartEntryIsNamedAndDrawnAsTheInstalledOne)
     ASSERT_TRUE(started.contains(QStringLiteral("Name")));
 }
 
+TEST_F(InstalledQuillbox, CpackMakesADebianPackageOfTheInstallWithItsLibraryDependencies)
+{
+    QTemporaryDir packages;
+    ASSERT_TRUE(packages.isValid());
+    const Finished cpack = run(QStringLiteral(QUILLBOX_CPACK),
+        {QStringLiteral("--config"), QStringLiteral(QUILLBOX_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-G"),
+            QStringLiteral("DEB"), QStringLiteral("-B"), packages.path()});
+    ASSERT_EQ(cpack.exitCode, 0) << cpack.output.toStdString();
+    const QStringList debs = QDir(packages.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << cpack.output.toStdString();
+    const QString deb = packages.filePath(debs.first());
+
+    const auto field = [&deb](const QString &name) {
+        return run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, name}).output.trimmed();
+    };
+    EXPECT_EQ(field(QStringLiteral("Package")), QStringLiteral("quillbox"));
+    EXPECT_EQ(field(QStringLiteral("Version")), QStringLiteral(QUILLBOX_VERSION));
+    EXPECT_FALSE(field(QStringLiteral("Maintainer")).isEmpty());
+    EXPECT_FALSE(field(QStringLiteral("Description")).isEmpty());
+    // Found by dpkg-shlibdeps; the help library is the package's own.
+    const QString depends = field(QStringLiteral("Depends"));
+    for (const QString &library : {QStringLiteral("libqt6widgets6"), QStringLiteral("libqt6keychain1"),
+             QStringLiteral("libxcb-xtest0"), QStringLiteral("libgcrypt20")})
+        EXPECT_TRUE(depends.contains(library)) << depends.toStdString();
+    EXPECT_FALSE(depends.contains(QStringLiteral("VXHelp"), Qt::CaseInsensitive)) << depends.toStdString();
+
+    const QString contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb}).output;
+    for (const QString &file : {QStringLiteral("./usr/bin/quillbox"), QStringLiteral("./usr/bin/quillbox-help"),
+             QStringLiteral("./usr/share/applications/org.quillbox.Quillbox.desktop"),
+             QStringLiteral("./usr/share/quillbox/QuillboxHelp/index.html")})
+        EXPECT_TRUE(contents.contains(file)) << file.toStdString();
+}
+
 /// The commands (first word of each line of the list) and long options of
 /// `quillbox --help`.
 struct Documented
