@@ -5,7 +5,6 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 
-#include <QFile>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -53,16 +52,8 @@ protected:
     /// waits out whatever the program was busy with (a paste).
     std::optional<QPoint> locate(int cell)
     {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
-            return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return quillbox.askPosition(
+            [cell](const QString &answerPath) { return QStringLiteral("locate %1 %2").arg(cell).arg(answerPath); });
     }
 
     /// The grid panel's window while it is on screen; empty otherwise.
@@ -103,7 +94,6 @@ protected:
     }
 
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
 };
 
 TEST_F(GridEndToEnd, HotkeyClickDigitAndEscapeDriveAGtkEntry)

@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,20 +83,11 @@ protected:
     /// pipe; std::nullopt while the grid is not on screen.
     std::optional<QPoint> locateCell(int cell)
     {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
-            return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return quillbox.askPosition(
+            [cell](const QString &answerPath) { return QStringLiteral("locate %1 %2").arg(cell).arg(answerPath); });
     }
 
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
 };
 
 TEST_F(LifetimeEndToEnd, ASecondStartHandsOverToTheRunningOneAndLeavesTheStoreAlone)

@@ -120,10 +120,10 @@ bool QuillboxUnderTest::command(const QString &line) const
     return control.write((line + QLatin1Char('\n')).toUtf8()) > 0;
 }
 
-std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
+std::optional<QPoint> QuillboxUnderTest::askPosition(const std::function<QString(const QString &answerPath)> &line)
 {
-    const QString answerPath = m_home.filePath(QStringLiteral("widget-%1").arg(++m_queries));
-    if (!command(QStringLiteral("widget %1 %2").arg(answerPath, name)))
+    const QString answerPath = m_home.filePath(QStringLiteral("answer-%1").arg(++m_queries));
+    if (!command(line(answerPath)))
         return std::nullopt;
     QFile answer(answerPath);
     if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
@@ -132,6 +132,12 @@ std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
     if (words.size() != 2)
         return std::nullopt;
     return QPoint(words.at(0).toInt(), words.at(1).toInt());
+}
+
+std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
+{
+    return askPosition(
+        [&name](const QString &answerPath) { return QStringLiteral("widget %1 %2").arg(answerPath, name); });
 }
 
 QString QuillboxUnderTest::helpViewerLocation() const

@@ -74,7 +74,10 @@ public:
 
     /// Writes \a line to the test command pipe; false when it could not.
     [[nodiscard]] bool command(const QString &line) const;
-    /// The screen position of the grid's widget named \a name, asked through the test pipe.
+    /// A screen position asked through the test pipe: \a line makes the
+    /// command from the file the program answers in.
+    [[nodiscard]] std::optional<QPoint> askPosition(const std::function<QString(const QString &answerPath)> &line);
+    /// The screen position of the grid's widget named \a name.
     [[nodiscard]] std::optional<QPoint> locateWidget(const QString &name);
     /// Asks the help viewer, through its socket, which page it shows; empty
     /// while no viewer answers.

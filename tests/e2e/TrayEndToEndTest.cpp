@@ -2,7 +2,6 @@
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -69,16 +68,9 @@ protected:
     /// \a path of the open tray menu, asked through the program's test pipe.
     std::optional<QPoint> locate(const QStringList &path = {})
     {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
-            return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return quillbox.askPosition([&path](const QString &answerPath) {
+            return QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')));
+        });
     }
     /// Waits until the icon or the entry at \a path is on screen.
     std::optional<QPoint> waitForOnScreen(const QStringList &path = {})
@@ -117,7 +109,6 @@ protected:
     QProcess bus;
     QProcess tray;
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
 };
 
 TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
