@@ -3,14 +3,16 @@
 #include "app/AppLog.h"
 #include "app/DialogPresenter.h"
 #include "app/EditController.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SearchController.h"
-#include "app/TransferController.h"
 #include "app/SetsEditorController.h"
+#include "app/SharedFolderController.h"
 #include "app/StoreEncryptionController.h"
 #include "app/SupportController.h"
+#include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -29,6 +31,7 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
+#include "core/store/SharedFolderStore.h"
 #include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
 #include "help/HelpAnchors.h"
@@ -43,6 +46,8 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,27 +79,6 @@ void copyPrivately(const QString &from, const QString &to, qint64 maxSize)
                          << (read.ok() ? QStringLiteral("cannot write") : read.problem);
 }
 
-// Copies the legacy store into ours: folders 0700 and files 0600 whatever
-// they were, links and anything else that is not a plain file or folder
-// left behind. Errors are logged and skipped, as for the rest of the take-over.
-void copyFolder(const QString &from, const QString &to)
-{
-    PrivateFiles::makeFolder(to);
-    QDirIterator it(
-        from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (info.isSymLink())
-            qCWarning(lcApp) << "not taking over the link" << source;
-        else if (info.isDir())
-            PrivateFiles::makeFolder(target, PrivateFiles::Folder::NoLink);
-        else
-            copyPrivately(source, target, StoreFiles::kMaxFileSize);
-    }
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Clock &clock, QObject *parent)
@@ -123,6 +107,7 @@ AppDelegate::~AppDelegate()
     m_trayController.reset();
     m_transferController.reset();
     m_setsEditor.reset();
+    m_applicationRules.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -215,8 +200,13 @@ void AppDelegate::offerLocalStore(const QString &sharedFolder)
             QStringLiteral("  Make it available again (is the synced folder mounted?) and start Quillbox "
                            "again, or use the clipboards of this computer instead: nothing is deleted, and "
                            "the shared folder is remembered."),
-        {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit")},
+        {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit"),
+            QStringLiteral("Locate Dropbox Folder")},
         [this, sharedFolder](int choice) {
+            if (choice == 2) {
+                locateMissingSharedFolder(sharedFolder);
+                return;
+            }
             if (choice != 0) {
                 quit();
                 return;
@@ -248,19 +238,13 @@ void AppDelegate::askForStorePassword(const QString &message)
                 quit();
                 return;
             }
-            if (!passwordOpensStore(*password)) {
+            if (!passwordOpensStore(*password, m_sets->setsInfoPath())) {
                 qCInfo(lcApp) << "the password typed does not open the store";
                 askForStorePassword(
                     QStringLiteral("That password does not open the store.  Nothing in it has been changed."));
                 return;
             }
-            // Kept only once it opened the store: a mistyped password never
-            // replaces a good one in the keychain.
-            if (!m_crypt->savePasswordInKeychain(*password)) {
-                qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
-                m_crypt->setKeyFrom(*password, false);
-                m_crypt->setKeyFrom(*password, true);
-            }
+            keepStorePassword(*password);
             initBasedOnPreferences();
         });
 }
@@ -290,14 +274,74 @@ void AppDelegate::storeBecameUnreadable()
         [this] { quit(); });
 }
 
-bool AppDelegate::passwordOpensStore(const QString &password)
+bool AppDelegate::passwordOpensStore(const QString &password, const QString &setsInfoPath)
 {
     if (!m_crypt->setKeyFrom(password, false))
         return false;
     StoreFiles probe;
     probe.setCipher(m_crypt.get());
     probe.setEncrypted(true);
-    return probe.unarchive(m_sets->setsInfoPath()).has_value();
+    return probe.unarchive(setsInfoPath).has_value();
+}
+
+void AppDelegate::keepStorePassword(const QString &password)
+{
+    // Kept only once it opened the store: a mistyped password never
+    // replaces a good one in the keychain.
+    if (!m_crypt->savePasswordInKeychain(password)) {
+        qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
+        m_crypt->setKeyFrom(password, false);
+        m_crypt->setKeyFrom(password, true);
+    }
+}
+
+void AppDelegate::createSharedFolderController()
+{
+    SharedFolderController::Hooks hooks;
+    hooks.flushStore = [this] {
+        if (isRunning())
+            m_sets->saveCurrentClipboardSet();
+        m_sets->waitForSaves();
+    };
+    hooks.storeEncrypted = [this] { return m_files.encrypted(); };
+    hooks.passwordOpens = [this](const QString &password, const QString &setsInfoPath) {
+        if (!passwordOpensStore(password, setsInfoPath))
+            return false;
+        keepStorePassword(password);
+        return true;
+    };
+    // With the preferences window open, closing it applies the change.
+    hooks.recordChange = [this] {
+        if (!preferencesDisplayed())
+            initBasedOnPreferences();
+    };
+    m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
+        m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+}
+
+void AppDelegate::locateMissingSharedFolder(const QString &sharedFolder)
+{
+    m_dialogs.chooseFolder(QStringLiteral("Your clipboards were in \"%1\".  Choose the synced folder (your "
+                                          "Dropbox folder) that now holds its \"Apps/Quillbox\" folder.")
+                               .arg(sharedFolder),
+        QStringLiteral("This is my Dropbox Folder"), SharedFolderStore::defaultSyncedFolder(m_platform.paths.home),
+        [this, sharedFolder](const std::optional<QString> &folder) {
+            if (!folder) {
+                offerLocalStore(sharedFolder);
+                return;
+            }
+            m_sharedFolder->dropboxMissingUserLocated(*folder, [this](bool located) {
+                if (located) {
+                    initBasedOnPreferences();
+                    return;
+                }
+                m_dialogs.inform(QStringLiteral("Dropbox Clipboards Missing"),
+                    QStringLiteral("Your clipboards can still not be found.  Quillbox will quit now to allow you to "
+                                   "find, move, or rename the \"Apps/Quillbox\" folder and come back here, or just "
+                                   "come back here and reset your clipboards."),
+                    [this] { quit(); });
+            });
+        });
 }
 
 void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers)
@@ -337,6 +381,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (legacyFound)
         takeOverLegacyProduct();
     m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+    createSharedFolderController();
     if (firstRun) {
         const KeyEvents &keys = m_platform.keyEvents;
         const PreferenceValues hotKeys = HotKeySummary::hotKeysOf(
@@ -405,6 +450,25 @@ void AppDelegate::displayPreferences()
         }
     }
     m_preferences->display(m_firstRunPrompt);
+    if (m_preferences->window())
+        m_sharedFolder->addSwitchTo(m_preferences->window()->basicPane()->savingLayout());
+    if (m_encryption)
+        m_encryption->attachTo(*m_preferences);
+    showApplicationRules();
+}
+
+void AppDelegate::showApplicationRules()
+{
+    PreferencesWindow *window = m_preferences->window();
+    if (!window)
+        return;
+    if (!m_applicationRules) {
+        // Capture and pasting follow the rules once the window closes and everything is read again.
+        m_applicationRules = std::make_unique<ApplicationRulesController>(*m_sets, *m_prefs, m_platform.workspace,
+            [this] { PreferenceReader(*m_prefs).readApplicationRules(m_values); });
+        m_applicationRules->attachTo(*window);
+    }
+    m_applicationRules->refresh();
 }
 
 bool AppDelegate::preferencesDisplayed() const
@@ -511,7 +575,8 @@ void AppDelegate::takeOverLegacyProduct()
     if (QFileInfo(legacyStore).isDir()) {
         const QString ours = m_platform.paths.applicationSupport();
         QDir(ours).removeRecursively();
-        copyFolder(legacyStore, ours);
+        // Errors are logged and skipped, as for the rest of the take-over.
+        SharedFolderStore::copyTree(legacyStore, ours);
     }
 }
 
@@ -614,6 +679,7 @@ bool AppDelegate::initBasedOnPreferences()
         } else {
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
+        m_sets->setSharedStore(m_dropbox);
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
@@ -681,9 +747,9 @@ void AppDelegate::createStoreEncryption()
             m_sets->holdWrites(true);
         },
         [this] {
-            // Stopped for another reason (a window that applies the
-            // preferences as it closes): that opens the store again.
-            if (m_runningBeforeEncryption)
+            // Stopped by the preferences window, whose closing opens the
+            // store again.
+            if (m_runningBeforeEncryption || !preferencesDisplayed())
                 initBasedOnPreferences();
         },
     };

@@ -20,6 +20,7 @@
 
 namespace quillbox {
 
+class ApplicationRulesController;
 class ClipboardCapture;
 class ClipboardDispatcher;
 class ClipboardSetManager;
@@ -36,6 +37,7 @@ class IgnoredClipboardLog;
 class LoginItem;
 class NotesController;
 class PasteEngine;
+class SharedFolderController;
 class PreferencesController;
 class SearchController;
 class SetsEditorController;
@@ -94,6 +96,8 @@ public:
     /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
     /// preferences window; closing it starts everything again from the store.
     void displayPreferences();
+    /// The preferences window's rules tab, on the rules as they are stored.
+    void showApplicationRules();
     [[nodiscard]] bool preferencesDisplayed() const;
     /// The preferences window's wiring; exists once it was first opened.
     [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
@@ -164,9 +168,14 @@ public:
     /// The note window and the clipboard editor; exist with the grid's wiring.
     [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
     [[nodiscard]] EditController *editController() const { return m_editController.get(); }
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
+    /// Moving the store into a synced folder and back; exists once the
+    /// preferences are read.
+    [[nodiscard]] SharedFolderController *sharedFolderController() const { return m_sharedFolder.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
@@ -199,7 +208,12 @@ private:
     /// Asks for the password of the encrypted store until one opens it
     /// (then starts) or the user cancels (then quits without saving).
     void askForStorePassword(const QString &message);
-    [[nodiscard]] bool passwordOpensStore(const QString &password);
+    [[nodiscard]] bool passwordOpensStore(const QString &password, const QString &setsInfoPath);
+    /// Keeps a password that opened the store, in the keychain where it can.
+    void keepStorePassword(const QString &password);
+    void createSharedFolderController();
+    /// The shared folder is asked for again after it went missing.
+    void locateMissingSharedFolder(const QString &sharedFolder);
     /// The change check found the store sealed or damaged by another writer:
     /// the machinery stops, and the user is asked for the password or told.
     void storeBecameUnreadable();
@@ -256,6 +270,7 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<SharedFolderController> m_sharedFolder;
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
@@ -263,6 +278,7 @@ private:
     std::unique_ptr<DialogPresenter> m_dialogPresenter;
     std::unique_ptr<NotesController> m_notesController;
     std::unique_ptr<EditController> m_editController;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
     EncryptionDialogs *m_encryptionDialogs = nullptr;
     /// Last: its thread uses the cipher and the store, so it goes first.

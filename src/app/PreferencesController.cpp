@@ -129,6 +129,12 @@ bool PreferencesController::close()
 {
     if (!m_displayed)
         return true;
+    if (const QString refusal = m_closeRefusal ? m_closeRefusal() : QString(); !refusal.isEmpty()) {
+        m_closeErrors = refusal;
+        if (m_window)
+            m_window->promptWith(QStringLiteral("Quillbox"), refusal);
+        return false;
+    }
     m_closeErrors = m_model->errorList();
     if (!m_closeErrors.isEmpty()) {
         qCInfo(lcApp).noquote() << "the preferences stay open:" << m_closeErrors.simplified();

@@ -51,6 +51,9 @@ public:
     /// Where the start-at-login switch registers the program; without one
     /// the switch is not shown.
     void setLoginItem(LoginItem *item);
+    /// Asked before the window closes: a non-empty answer keeps it open and
+    /// is shown on it.
+    void setCloseRefusal(std::function<QString()> refusal) { m_closeRefusal = std::move(refusal); }
     /// The start-at-login switch; exists with the window and a login item.
     [[nodiscard]] QCheckBox *startAtLoginSwitch() const { return m_startAtLoginSwitch; }
     /// The help anchor of the window's tab titled \a tab.
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<PreferencesWindow> m_window;
     const KeyEvents &m_keyEvents;
     QString m_closeErrors;
+    std::function<QString()> m_closeRefusal;
     std::unique_ptr<StartAtLogin> m_startAtLogin;
     QCheckBox *m_startAtLoginSwitch = nullptr;
     bool m_displayed = false;

@@ -1,15 +1,20 @@
 #include "app/StoreEncryptionController.h"
 
 #include "app/AppLog.h"
+#include "app/PreferencesController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/encryption/StoreCryptJournal.h"
 #include "core/encryption/StoreCrypter.h"
 #include "core/store/StoreFiles.h"
 #include "platform/SystemLog.h"
+#include "ui/encryption/EncryptionControls.h"
 #include "ui/encryption/EncryptionDialogs.h"
+#include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QFileInfo>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <memory>
@@ -62,10 +67,35 @@ void StoreEncryptionController::recoverInterruptedOperation(const QString &store
         QStringLiteral("an interrupted encryption of the clipboards could not be finished or undone"));
 }
 
-bool StoreEncryptionController::storeIsEncrypted() const
+void StoreEncryptionController::attachTo(PreferencesController &preferences)
+{
+    preferences.setCloseRefusal(
+        [this] { return isRunning() ? EncryptionDialogs::pleaseWaitMessage(m_decryptEncryptMessage) : QString(); });
+    if (auto *controls = qobject_cast<EncryptionControls *>(m_controls))
+        controls->refresh();
+    if (preferences.window() == nullptr || m_controls)
+        return;
+    auto *controls = new EncryptionControls([this] { return storeForm(); });
+    m_controls = controls;
+    preferences.window()->basicPane()->savingLayout()->addWidget(controls);
+    connect(controls, &EncryptionControls::encryptChanged, this, &StoreEncryptionController::encryptChanged);
+    connect(controls, &EncryptionControls::changePasswordRequested, this, &StoreEncryptionController::changePassword);
+    connect(this, &StoreEncryptionController::decryptEncryptFinished, controls, &EncryptionControls::refresh);
+}
+
+std::optional<bool> StoreEncryptionController::storeForm() const
 {
     const QString setsInfo = setsInfoOf(m_store.storeRoot());
-    return !QFileInfo::exists(setsInfo) && QFileInfo::exists(setsInfo + StoreFiles::EncryptedSuffix);
+    if (QFileInfo::exists(setsInfo))
+        return false;
+    if (QFileInfo::exists(setsInfo + StoreFiles::EncryptedSuffix))
+        return true;
+    return std::nullopt;
+}
+
+bool StoreEncryptionController::storeIsEncrypted() const
+{
+    return storeForm().value_or(false);
 }
 
 void StoreEncryptionController::encryptChanged(bool on)
@@ -126,7 +156,7 @@ bool StoreEncryptionController::opensStore(const VXCrypt &cipher) const
 }
 
 void StoreEncryptionController::start(
-    const QString &message, bool decrypt, const QString &newPassword, std::shared_ptr<VXCrypt> opener)
+    const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener)
 {
     m_decryptEncryptMessage = message;
     m_dialogs.setOperationName(message);

@@ -6,12 +6,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
+class QWidget;
 
 namespace quillbox {
 
 class EncryptionDialogs;
+class PreferencesController;
 class Keychain;
 class SystemLog;
 class VXCrypt;
@@ -43,8 +46,15 @@ public:
     /// at \a storeRoot, before anything opens it. Logs what it did.
     static void recoverInterruptedOperation(const QString &storeRoot, SystemLog &systemLog);
 
+    /// Puts the encryption switch and the password change on the Basic tab
+    /// of the preferences window once it exists, and keeps the window open
+    /// while an operation runs. Called each time the window is shown.
+    void attachTo(PreferencesController &preferences);
+
     /// Whether the store is encrypted: what the encryption switch shows.
     [[nodiscard]] bool storeIsEncrypted() const;
+    /// storeIsEncrypted(), or std::nullopt when there is no store.
+    [[nodiscard]] std::optional<bool> storeForm() const;
 
     /// The encryption switch was turned on (encrypt) or off (decrypt).
     void encryptChanged(bool on);
@@ -70,7 +80,8 @@ Q_SIGNALS:
 private:
     /// Runs one operation on a new thread; \a opener opens the store in
     /// place of the store's own cipher.
-    void start(const QString &message, bool decrypt, const QString &newPassword, std::shared_ptr<VXCrypt> opener);
+    void start(
+        const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener);
     void finished(bool succeeded, const QString &newPassword);
     /// Whether \a cipher opens the store's sealed sets information.
     [[nodiscard]] bool opensStore(const VXCrypt &cipher) const;
@@ -81,6 +92,7 @@ private:
     StoreAccess m_store;
     QString m_decryptEncryptMessage;
     QPointer<QThread> m_thread;
+    QPointer<QWidget> m_controls;
 };
 
 } // namespace quillbox

@@ -36,11 +36,13 @@ HelpBook::HelpBook(const QString &folder)
         QStringLiteral("\\b(?:id|name)\\s*=\\s*\"([^\"]+)\""), QRegularExpression::CaseInsensitiveOption);
 
     QDirIterator it(m_folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    qint64 total = 0;
     while (it.hasNext() && m_pages.size() < MaxPages) {
         const QString path = it.next();
         const QFileInfo file = it.fileInfo();
-        if (file.isSymLink() || !contains(path) || file.size() > MaxPageSize)
+        if (file.isSymLink() || !contains(path) || file.size() > MaxPageSize || total + file.size() > MaxBookSize)
             continue;
+        total += file.size();
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             continue;
@@ -121,8 +123,8 @@ QList<HelpBook::Hit> HelpBook::search(const QString &words) const
     for (const QString &name : pages()) {
         const Page &page = m_pages[name];
         const QString haystack = page.title + QLatin1Char(' ') + page.text;
-        const bool all = std::ranges::all_of(
-            wanted, [&haystack](const QString &word) { return haystack.contains(word, Qt::CaseInsensitive); });
+        const bool all = std::all_of(wanted.cbegin(), wanted.cend(),
+            [&haystack](const QString &word) { return haystack.contains(word, Qt::CaseInsensitive); });
         if (!all)
             continue;
         const qsizetype at = page.text.indexOf(wanted.first(), 0, Qt::CaseInsensitive);
@@ -130,7 +132,7 @@ QList<HelpBook::Hit> HelpBook::search(const QString &words) const
         QString excerpt = at < 0 ? page.text.left(80) : page.text.mid(from, 120);
         hits.append({name, page.title, excerpt.simplified()});
     }
-    std::ranges::stable_partition(hits, [](const Hit &hit) { return hit.page != ContentsPage; });
+    std::stable_partition(hits.begin(), hits.end(), [](const Hit &hit) { return hit.page != ContentsPage; });
     return hits;
 }
 

@@ -17,6 +17,8 @@ class HelpBook
 public:
     static constexpr int MaxPages = 200;
     static constexpr qint64 MaxPageSize = qint64 {2} << 20;
+    /// What all pages together may hold; pages beyond it are left out.
+    static constexpr qint64 MaxBookSize = qint64 {16} << 20;
     static constexpr QLatin1StringView ContentsPage {"index.html"};
 
     /// Reads the pages of \a folder; a folder that does not exist makes an empty book.

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "RunningProgramSeed.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
@@ -49,9 +50,6 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-constexpr int kSlashKeyCode = 44;
-constexpr quint32 kCommandHotKeyFlag = 256;
-
 class NoDialogs final : public StartupDialogs
 {
 public:
@@ -71,29 +69,17 @@ public:
     {
         {
             VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-            prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-            QCborArray shortcuts;
-            for (const quint64 mask : FunctionShortcuts::defaults().toStored())
-                shortcuts.append(static_cast<qint64>(mask));
-            prefs.setObject(shortcuts, QString(Keys::shortcuts));
+            seedRunningProgramPreferences(prefs);
             if (seedPrefs)
                 seedPrefs(prefs);
             ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager store(home.paths(), files, values, log, storeClock);
-            store.doSaveClipboardsOn();
-            if (seedStore) {
+            withNewStore(home.paths(), [&](ClipboardSetManager &store) {
+                if (!seedStore)
+                    return;
                 ASSERT_EQ(store.openStore(), ClipboardSetManager::OpenResult::Opened);
                 seedStore(store);
                 store.waitForSaves();
-            }
+            });
         }
         delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
         delegate->applicationDidFinishLaunching();

@@ -1,7 +1,9 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
+#include "app/PreferencesController.h"
 #include "app/SetsEditorController.h"
 #include "app/TrayController.h"
 #include "core/preferences/ApplicationBundle.h"
@@ -16,12 +18,14 @@
 #include "ui/lists/ListTable.h"
 #include "ui/lists/ListTableModel.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/rules/ApplicationRulesTable.h"
 #include "ui/sets/SetsEditorWindow.h"
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -139,6 +143,7 @@ public:
         return delegate->setsEditor()->window() && editor().isVisible();
     }
 
+    const ApplicationInfo editorApp {QStringLiteral("Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("Browser"), QStringLiteral("Browser"), {}, 9};
     const ApplicationInfo terminal {QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, 11};
     TemporaryHome home;
@@ -169,12 +174,13 @@ TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)
     EXPECT_FALSE(rules.at(1).toMap().contains(QStringLiteral("setName")));
     EXPECT_EQ(rules.at(1).toMap().value(QStringLiteral("set")).toInteger(), 0);
 
-    // The renamed set still receives the browser's copies; the terminal's stay where they are.
+    // The renamed set still receives the browser's copies.
     copyIn(browser, QStringLiteral("again from the browser"));
     EXPECT_EQ(textsOf(QStringLiteral("Projects")).value(0), QStringLiteral("again from the browser"));
-    const QString before = delegate->setManager().clipboardSetsCurrentName();
+    // The terminal's rule lost its set: its copy goes back to the set the user was in.
     copyIn(terminal, QStringLiteral("from the terminal"));
-    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), before);
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(textsOf(QStringLiteral("Main")).value(0), QStringLiteral("from the terminal"));
 }
 
 TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
@@ -209,15 +215,68 @@ TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
     EXPECT_EQ(table().errorText(), SetsEditorDelegate::kMainDeleted);
     EXPECT_EQ(table().rowCount(), 2);
 
-    table().setSelectedRows({1});
+    // Dragging: "Main" neither moves nor lets a set above it, a drop onto a row is refused.
+    EXPECT_EQ(table().mimeData({table().index(0, 0)}), nullptr);
+    std::unique_ptr<QMimeData> dragged(table().mimeData({table().index(1, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, table().index(1, 0)));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Work")), 1); // dropped onto its own place
+    table().addEntryToTable();
+    table().setCellValue(2, 0, QStringLiteral("Later"));
+    dragged.reset(table().mimeData({table().index(2, 0)}));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 1, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Later")), 1);
+
+    table().setSelectedRows({2});
     EXPECT_TRUE(editor().duplicateButton()->isEnabled());
     editor().duplicateButton()->click();
-    EXPECT_EQ(rowOf(QStringLiteral("Work copy")), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("Work copy")), 3);
     editor().reject();
 
     EXPECT_EQ(setNames(), QStringList({QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Old")}));
     EXPECT_EQ(textsOf(QStringLiteral("Work")), QStringList {QStringLiteral("from the browser")});
     EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SetsEditorTest, ApplicationRulesInThePreferencesWindowTakeEffectWhenItCloses)
+{
+    delegate->displayPreferences();
+    ApplicationRulesController *rules = delegate->applicationRules();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->table(), nullptr);
+    rules->setChooser([] {
+        return QStringList {ApplicationBundle::windowClassPath(QStringLiteral("Editor")),
+            ApplicationBundle::windowClassPath(QStringLiteral("Browser"))};
+    });
+    ListTableModel &table = *rules->table()->table()->model();
+    ASSERT_EQ(table.rowCount(), 2);
+
+    // The browser is listed already: the editor is added, and the message names the browser.
+    EXPECT_EQ(table.addEntryToTable(), -1);
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.errorText(), QStringLiteral("Error: \"Browser\" is already in the application list."));
+    constexpr int kIgnoreColumn = 2;
+    constexpr int kSetColumn = 4;
+    EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 2));
+    // "Not Specified" takes the set away: the terminal's copies stay where they are.
+    EXPECT_TRUE(table.setCellValue(1, kSetColumn, 0));
+    EXPECT_FALSE(table.entries().at(1).toMap().contains(QStringLiteral("setName")));
+    // Its own set for the browser: "Old" stands third in the set pop-up, after "Not Specified".
+    EXPECT_TRUE(table.setCellValue(0, kSetColumn, 3));
+    EXPECT_EQ(table.entries().at(0).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Old"));
+    // Each change is in the file at once.
+    VXPrefs reread(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_EQ(reread.objectForKey(QString(Keys::exclusionApplicationArray)).toArray().size(), 3);
+
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    ASSERT_TRUE(delegate->isRunning());
+    copyIn(editorApp, QStringLiteral("not to be kept"));
+    EXPECT_FALSE(textsOf(delegate->setManager().clipboardSetsCurrentName()).contains(QStringLiteral("not to be kept")));
+    copyIn(browser, QStringLiteral("for the old set"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
+    EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
 }
 
 } // namespace

@@ -233,7 +233,8 @@ TEST_P(StoreProblemChoiceTest, QuitChangesNothingAndTheOtherAnswerStartsKeepingE
     launch();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown.first().title, QStringLiteral("Quillbox cannot start"));
-    ASSERT_EQ(dialogs.shown.first().choices.size(), 2);
+    // A shared folder that is gone can also be looked for.
+    ASSERT_EQ(dialogs.shown.first().choices.size(), problem.shared ? 3 : 2);
     EXPECT_EQ(dialogs.shown.first().choices.at(1), QStringLiteral("Quit"));
     EXPECT_FALSE(delegate->isRunning());
     dialogs.choose(1);

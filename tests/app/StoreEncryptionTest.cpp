@@ -1,5 +1,6 @@
 // Encrypting, decrypting and changing the password of the store through the
 // application controller, on the fake platform with real files.
+#include "EncryptionTestSupport.h"
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
@@ -40,49 +41,12 @@ public:
     QStringList shown;
 };
 
-/// Answers the password panels with what the test put in, and records what
-/// the user would have seen.
-class ScriptedEncryptionDialogs final : public EncryptionDialogs
-{
-public:
-    void askNewPassword(std::function<void(std::optional<QString>)> entered) override
-    {
-        asked.append(QStringLiteral("new password"));
-        entered(newPassword);
-    }
-    void askPasswordChange(std::function<void(std::optional<PasswordChange>)> entered) override
-    {
-        asked.append(QStringLiteral("password change"));
-        entered(change);
-    }
-    void setOperationName(const QString &name) override { operations.append(name); }
-    void setLabel(const QString &text) override { labels.append(text); }
-    void setProgressIndicatorMaxValue(int value) override { maxValue = value; }
-    void setProgressIndicatorValue(int value) override { value_ = value; }
-    void promptWith(const QString &message) override { prompts.append(message); }
-
-    std::optional<QString> newPassword;
-    std::optional<PasswordChange> change;
-    QStringList asked, operations, labels, prompts;
-    int maxValue = -1;
-    int value_ = -1;
-};
-
 class StoreEncryptionTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
-        ASSERT_TRUE(prefs.synchronize());
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        manager.doSaveClipboardsOn();
+        seedSavingStore(home.paths());
         launch();
         ASSERT_TRUE(delegate->isRunning());
         copy(QStringLiteral("first"));

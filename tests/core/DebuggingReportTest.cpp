@@ -1,6 +1,7 @@
 #include "core/support/DebuggingReport.h"
 
 #include "TemporaryHome.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@ using namespace quillbox;
 using namespace quillbox::test;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 const QString kIgnoreHeader =
     QStringLiteral("------------   Ignore Clipboards Info (Most Recent First)   --------------");

@@ -120,12 +120,15 @@ TEST_F(SetsEditTest, DeletingTheCurrentSetAndTheNoteSetFallsBack)
 TEST_F(SetsEditTest, RenamingTheNoteSetAndAddingOneUnderTheOldNameStartsItEmpty)
 {
     store.manager->setNoteClipboardSetsCurrentName(QStringLiteral("B"));
+    // The set capture returns to after an application's own set follows too.
+    store.manager->setDefaultClipboardSetName(QStringLiteral("B"));
     QList<EditedSet> sets = unchanged();
     named(sets, QStringLiteral("B")).set.name = QStringLiteral("Work");
     sets.append(EditedSet {ClipboardSet::named(QStringLiteral("B")), std::nullopt, false, std::nullopt});
     store.manager->applyEditedSets(sets);
 
     EXPECT_EQ(store.manager->noteClipboardSetsCurrentName(), QStringLiteral("Work"));
+    EXPECT_EQ(store.manager->defaultClipboardSetName(), QStringLiteral("Work"));
     EXPECT_EQ(reopened().mid(2), QStringList({QStringLiteral("Work: B 2,B 1"), QStringLiteral("B: ")}));
 }
 

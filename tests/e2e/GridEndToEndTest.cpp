@@ -52,8 +52,10 @@ protected:
     /// waits out whatever the program was busy with (a paste).
     std::optional<QPoint> locate(int cell)
     {
-        return quillbox.askPosition(
-            [cell](const QString &answerPath) { return QStringLiteral("locate %1 %2").arg(cell).arg(answerPath); });
+        const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
+        if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
+            return std::nullopt;
+        return pointAnswer(answerPath);
     }
 
     /// The grid panel's window while it is on screen; empty otherwise.
@@ -94,6 +96,7 @@ protected:
     }
 
     QuillboxUnderTest quillbox;
+    int m_queries = 0;
 };
 
 TEST_F(GridEndToEnd, HotkeyClickDigitAndEscapeDriveAGtkEntry)

@@ -83,11 +83,14 @@ protected:
     /// pipe; std::nullopt while the grid is not on screen.
     std::optional<QPoint> locateCell(int cell)
     {
-        return quillbox.askPosition(
-            [cell](const QString &answerPath) { return QStringLiteral("locate %1 %2").arg(cell).arg(answerPath); });
+        const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
+        if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
+            return std::nullopt;
+        return pointAnswer(answerPath);
     }
 
     QuillboxUnderTest quillbox;
+    int m_queries = 0;
 };
 
 TEST_F(LifetimeEndToEnd, ASecondStartHandsOverToTheRunningOneAndLeavesTheStoreAlone)

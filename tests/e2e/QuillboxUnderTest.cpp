@@ -120,24 +120,12 @@ bool QuillboxUnderTest::command(const QString &line) const
     return control.write((line + QLatin1Char('\n')).toUtf8()) > 0;
 }
 
-std::optional<QPoint> QuillboxUnderTest::askPosition(const std::function<QString(const QString &answerPath)> &line)
-{
-    const QString answerPath = m_home.filePath(QStringLiteral("answer-%1").arg(++m_queries));
-    if (!command(line(answerPath)))
-        return std::nullopt;
-    QFile answer(answerPath);
-    if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-    if (words.size() != 2)
-        return std::nullopt;
-    return QPoint(words.at(0).toInt(), words.at(1).toInt());
-}
-
 std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
 {
-    return askPosition(
-        [&name](const QString &answerPath) { return QStringLiteral("widget %1 %2").arg(answerPath, name); });
+    const QString answerPath = m_home.filePath(QStringLiteral("widget-%1").arg(++m_queries));
+    if (!command(QStringLiteral("widget %1 %2").arg(answerPath, name)))
+        return std::nullopt;
+    return pointAnswer(answerPath);
 }
 
 QString QuillboxUnderTest::helpViewerLocation() const
@@ -177,6 +165,40 @@ QStringList QuillboxUnderTest::savedTexts() const
     for (const ClipboardEntry &entry : saved())
         out.append(entry.displayText());
     return out;
+}
+
+ClipboardList QuillboxUnderTest::savedIn(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return ClipboardList();
+        return manager.savedClipboardsForName(set);
+    });
+}
+
+QStringList QuillboxUnderTest::setNames() const
+{
+    return withStore(m_home.paths(), [](ClipboardSetManager &manager, StoreFiles &) {
+        QStringList names;
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return names;
+        for (const ClipboardSet &set : manager.gClipboardSets())
+            names.append(set.name);
+        return names;
+    });
+}
+
+bool QuillboxUnderTest::addSet(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return false;
+        QList<EditedSet> sets;
+        for (const ClipboardSet &existing : manager.gClipboardSets())
+            sets.append(EditedSet {existing, existing.name});
+        sets.append(EditedSet {ClipboardSet::named(set)});
+        return manager.applyEditedSets(sets).written;
+    });
 }
 
 std::optional<ClipboardEntry> QuillboxUnderTest::newest() const

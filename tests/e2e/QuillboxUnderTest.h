@@ -74,10 +74,7 @@ public:
 
     /// Writes \a line to the test command pipe; false when it could not.
     [[nodiscard]] bool command(const QString &line) const;
-    /// A screen position asked through the test pipe: \a line makes the
-    /// command from the file the program answers in.
-    [[nodiscard]] std::optional<QPoint> askPosition(const std::function<QString(const QString &answerPath)> &line);
-    /// The screen position of the grid's widget named \a name.
+    /// The screen position of the grid's widget named \a name, asked through the test pipe.
     [[nodiscard]] std::optional<QPoint> locateWidget(const QString &name);
     /// Asks the help viewer, through its socket, which page it shows; empty
     /// while no viewer answers.
@@ -88,6 +85,12 @@ public:
     [[nodiscard]] ClipboardList saved(Items items = Items::Skipped) const;
     /// What the clipboards of "Main" on disk show, newest first.
     [[nodiscard]] QStringList savedTexts() const;
+    /// The set named \a set as it is on disk now, newest first.
+    [[nodiscard]] ClipboardList savedIn(const QString &set) const;
+    /// The names of the sets on disk, in order.
+    [[nodiscard]] QStringList setNames() const;
+    /// Adds an empty set named \a set to the store, before the program starts.
+    [[nodiscard]] bool addSet(const QString &set) const;
     /// The newest clipboard of "Main" on disk.
     [[nodiscard]] std::optional<ClipboardEntry> newest() const;
     /// Another application copies \a data as \a target; answers the program's

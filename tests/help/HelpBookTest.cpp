@@ -1,6 +1,7 @@
 #include "helpviewer/HelpBook.h"
 
 #include "TemporaryHome.h"
+#include "TestFiles.h"
 #include "help/HelpAnchors.h"
 #include "helpviewer/HelpBrowser.h"
 #include "helpviewer/HelpViewerWindow.h"
@@ -18,20 +19,6 @@ using namespace quillbox::test;
 namespace {
 
 const QString kBook = QStringLiteral(QUILLBOX_HELP_BOOK_SOURCE);
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QString read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 /// A small book, and a secret beside it that no link may reach.
 class SmallBook : public ::testing::Test
@@ -157,7 +144,7 @@ TEST(TheHelpBook, HasEveryAnchorNoBrokenLinkAndNoRemoteResource)
 
     static const QRegularExpression reference(QStringLiteral("(?:href|src)\\s*=\\s*\"([^\"]*)\""));
     for (const QString &page : book.pages()) {
-        const QString html = read(QDir(kBook).filePath(page));
+        const QString html = QString::fromUtf8(readFile(QDir(kBook).filePath(page)));
         EXPECT_FALSE(html.contains(QStringLiteral("http:")) || html.contains(QStringLiteral("https:")))
             << page.toStdString() << " names a remote resource";
         for (auto match = reference.globalMatch(html); match.hasNext();) {

@@ -1,6 +1,7 @@
 #include "platform/x11/AutostartLoginItem.h"
 
 #include "TemporaryHome.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,20 +15,6 @@ namespace {
 
 const QString kEntry = QStringLiteral("org.quillbox.Quillbox.desktop");
 
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 TEST(AutostartLoginItemTest, RegistersWithAnEntryThatStartsTheProgramAndRemovesIt)
 {
     TemporaryHome home;
@@ -39,7 +26,7 @@ TEST(AutostartLoginItemTest, RegistersWithAnEntryThatStartsTheProgramAndRemovesI
 
     ASSERT_TRUE(item.registerItem());
     EXPECT_TRUE(item.isRegistered());
-    const QByteArray entry = read(folder + QLatin1Char('/') + kEntry);
+    const QByteArray entry = readFile(folder + QLatin1Char('/') + kEntry);
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
     // Quoted as the desktop entry rules say: \" and \$ inside quotes, then every backslash doubled.
@@ -72,12 +59,12 @@ TEST(AutostartLoginItemTest, OnlyAnEntryThatRunsThisProgramAndIsOnCounts)
             "[Desktop Entry]\nType=Application\n[Desktop Action x]\nExec=\"/usr/bin/quillbox\"\n", false},
     };
     for (const auto &c : cases) {
-        write(folder + QLatin1Char('/') + kEntry, c.entry);
+        writeFile(folder + QLatin1Char('/') + kEntry, c.entry);
         EXPECT_EQ(AutostartLoginItem(folder, kEntry, program).isRegistered(), c.registered) << c.name;
     }
 
     // A link in the entry's place is not ours, even to an entry that would be.
-    write(home.filePath(QStringLiteral("elsewhere.desktop")), ours);
+    writeFile(home.filePath(QStringLiteral("elsewhere.desktop")), ours);
     QFile::remove(folder + QLatin1Char('/') + kEntry);
     ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("elsewhere.desktop")), folder + QLatin1Char('/') + kEntry));
     EXPECT_FALSE(AutostartLoginItem(folder, kEntry, program).isRegistered());
@@ -86,7 +73,7 @@ TEST(AutostartLoginItemTest, OnlyAnEntryThatRunsThisProgramAndIsOnCounts)
 TEST(AutostartLoginItemTest, AFolderThatCannotBeMadeIsAFailedRegistration)
 {
     TemporaryHome home;
-    write(home.filePath(QStringLiteral("autostart")), "a file in the folder's place");
+    writeFile(home.filePath(QStringLiteral("autostart")), "a file in the folder's place");
     AutostartLoginItem item(home.filePath(QStringLiteral("autostart")), kEntry, QStringLiteral("/usr/bin/quillbox"));
     EXPECT_FALSE(item.registerItem());
     EXPECT_FALSE(item.isRegistered());

@@ -3,7 +3,8 @@
 //
 // Usage: store_crypt_client STORE_ROOT OLD_PASSWORD NEW_PASSWORD
 // "-" for OLD_PASSWORD: the store is plain (encrypt); "-" for NEW_PASSWORD:
-// decrypt. Exits 0 on success, 1 when the operation failed, 2 on bad usage.
+// decrypt. Prints "start" as the operation starts. Exits 0 on success, 1 when
+// the operation failed, 2 on bad usage.
 
 #include "core/crypto/VXCrypt.h"
 #include "core/encryption/StoreCrypter.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
 
 using namespace quillbox;
 
@@ -28,5 +31,7 @@ int main(int argc, char **argv)
     if (decrypt && !crypt.setKeyFrom(args.at(2), false))
         return 2;
     const QString newPassword = args.at(3) == dash ? QString() : args.at(3);
+    std::fputs("start\n", stdout);
+    std::fflush(stdout);
     return StoreCrypter(crypt, args.at(1)).decryptThenEncryptWith(decrypt, newPassword) ? 0 : 1;
 }

@@ -46,25 +46,30 @@ TEST(StoreCryptKillTest, AKilledOperationLeavesOneWholeFormThatTheNextStartFinis
         const QString other = form.password == passwords.at(0) ? passwords.at(1) : passwords.at(0);
         return {{root, form.password, other}, Form {other}};
     };
-    const auto runClient = [](const QStringList &arguments, std::optional<int> killAfterMicroseconds) {
+    // Kills are timed from the moment the operation starts, so that they
+    // fall on it rather than on the program's start-up.
+    const auto runClient = [](const QStringList &arguments, std::optional<qint64> killAfterMicroseconds) {
         QProcess client;
         client.start(QStringLiteral(QUILLBOX_CRYPT_CLIENT), arguments);
         EXPECT_TRUE(client.waitForStarted(30'000));
+        EXPECT_TRUE(client.waitForReadyRead(30'000));
+        QElapsedTimer timer;
+        timer.start();
         if (killAfterMicroseconds) {
             QThread::usleep(static_cast<unsigned long>(*killAfterMicroseconds));
             ::kill(static_cast<pid_t>(client.processId()), SIGKILL);
         }
         EXPECT_TRUE(client.waitForFinished(60'000));
-        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        const qint64 microseconds = timer.nsecsElapsed() / 1000;
+        return std::pair(client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1, microseconds);
     };
 
-    // How long one whole operation takes here, start-up included: kills are
-    // spread over that and a little beyond.
-    QElapsedTimer timer;
-    timer.start();
+    // How long one whole operation takes here: kills are spread over that
+    // and a little beyond.
     auto [calibration, encrypted] = argumentsFor(0);
-    ASSERT_EQ(runClient(calibration, std::nullopt), 0);
-    const qint64 span = std::max<qint64>(timer.nsecsElapsed() / 1000 * 5 / 4, 2000);
+    const auto [exitCode, duration] = runClient(calibration, std::nullopt);
+    ASSERT_EQ(exitCode, 0);
+    const qint64 span = std::max<qint64>(duration * 5 / 4, 1000);
     form = encrypted;
 
     std::mt19937 random(20261217);
@@ -75,7 +80,7 @@ TEST(StoreCryptKillTest, AKilledOperationLeavesOneWholeFormThatTheNextStartFinis
     for (int round = 1; round <= kKills; ++round) {
         SCOPED_TRACE(round);
         const auto [arguments, next] = argumentsFor(round);
-        runClient(arguments, static_cast<int>(moment(random)));
+        runClient(arguments, moment(random));
 
         // What the next start does before it opens the store.
         const StoreCryptJournal::Recovery recovery = StoreCryptJournal(root).recover();

@@ -1,6 +1,7 @@
 #include "ui/lists/ListTableModel.h"
 
 #include "ui/lists/ListTableDelegate.h"
+#include "ui/rules/ApplicationRulesDelegate.h"
 
 #include <QCborMap>
 
@@ -243,6 +244,35 @@ TEST(ListTableModelTest, CellsShowTheirKind)
     EXPECT_TRUE(model.setData(model.index(0, 2), 0, Qt::EditRole));
     EXPECT_EQ(model.entries().first().toMap().value(QStringLiteral("setLocked")), QCborValue(false));
     EXPECT_EQ(model.entries().first().toMap().value(QStringLiteral("option")), QCborValue(0));
+}
+
+// The rules table adds only what the chooser gave and is not listed yet.
+TEST(ApplicationRulesTableTest, ChosenApplicationsAlreadyListedAreNamedOrCounted)
+{
+    const QString a = QStringLiteral("/apps/a.desktop");
+    const QString b = QStringLiteral("/apps/b.desktop");
+    const QString c = QStringLiteral("/apps/c.desktop");
+    ApplicationRulesDelegate delegate;
+    int stores = 0;
+    delegate.store = [&stores](const QList<QCborValue> &) { ++stores; };
+    ListTableModel model;
+    const auto listed = [](const QString &path) {
+        return QCborMap {{QStringLiteral("appIcon"), QStringLiteral("1")}, {QStringLiteral("appPath"), path}};
+    };
+
+    delegate.chooseApplications = [&] { return QStringList {a, b, c}; };
+    model.start({listed(b)}, ApplicationRulesDelegate::columns({QStringLiteral("Clipboards")}), &delegate);
+    model.addEntryToTable();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.errorText(), ApplicationRulesDelegate::kAlreadyListed.arg(QStringLiteral("b")));
+    EXPECT_EQ(stores, 1);
+
+    model.start({listed(a), listed(b)}, ApplicationRulesDelegate::columns({QStringLiteral("Clipboards")}), &delegate);
+    model.addEntryToTable();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.errorText(), ApplicationRulesDelegate::kSeveralAlreadyListed);
+    // Rules are never typed in: the table keeps no blank row at the end.
+    EXPECT_EQ(model.ok().size(), 3);
 }
 
 } // namespace

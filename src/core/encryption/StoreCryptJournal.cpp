@@ -143,18 +143,38 @@ bool StoreCryptJournal::removeFolder(const QString &folder, bool wipe)
         return QFile::remove(folder);
     }
     if (wipe) {
+        // Every file zeroed, then flushed: the zeros reach the disk before
+        // the files are unlinked.
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!it.fileInfo().isSymLink() && it.fileInfo().size() > 0)
-                VXCrypt::secureDelete(path);
+                VXCrypt::overwrite(path);
         }
+        syncTree(folder);
     }
     // Qt removes links inside as links, never their targets.
     if (QDir(folder).removeRecursively())
         return true;
     qCWarning(lcEncryption) << "cannot remove" << folder;
     return false;
+}
+
+bool StoreCryptJournal::syncTree(const QString &folder)
+{
+    bool synced = true;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink())
+            continue;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        synced = fd >= 0 && ::fsync(fd) == 0 && synced;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return syncFolder(folder) && synced;
 }
 
 bool StoreCryptJournal::syncFolder(const QString &folder)

@@ -61,6 +61,9 @@ public:
     static bool removeFolder(const QString &folder, bool wipe = false);
     /// Flushes a folder's entries (renames, new files) to the disk.
     static bool syncFolder(const QString &folder);
+    /// Flushes every file and folder below \a folder to the disk. Done once
+    /// all are written, it costs far less than a flush after each write.
+    static bool syncTree(const QString &folder);
 
 private:
     QString m_folder;

@@ -73,6 +73,16 @@ bool carryOver(const QString &from, const QString &to)
     return QFile::copy(from, to) && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// A file of the new form. The folder is new and ours, so no atomic
+// replacement is needed, and one flush of the file system covers every file
+// before the swap.
+bool writeNew(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(data) == data.size() && file.flush();
+}
+
 bool copyLink(const QString &from, const QString &to)
 {
     QByteArray target(4096, Qt::Uninitialized);
@@ -239,16 +249,15 @@ bool StoreCrypter::encryptDecryptTempFolder(const QString &source, const QString
                 if (data && operation != Operation::Decrypt)
                     data = m_crypt.encrypt(*data);
             }
-            ok = data &&
-                PrivateFiles::write(operation == Operation::Decrypt ? plainName(to)
-                        : sealed                                    ? to
-                                                                    : to + StoreFiles::EncryptedSuffix,
-                    *data, PrivateFiles::Folder::NoLink);
+            const QString written = operation == Operation::Decrypt ? plainName(to)
+                : sealed                                            ? to
+                                                                    : to + StoreFiles::EncryptedSuffix;
+            ok = data && writeNew(written, *data);
             // The writer keeps an empty file beside each sealed one of a set
             // folder, so that no new file takes its unique name.
             if (ok && encrypting && relative.contains(QLatin1Char('/')) &&
                 !relative.endsWith(QLatin1String("/metadata")))
-                ok = PrivateFiles::write(to, QByteArray(), PrivateFiles::Folder::NoLink);
+                ok = writeNew(to, QByteArray());
         }
         if (!ok) {
             m_failedFiles.append(from);
@@ -258,8 +267,7 @@ bool StoreCrypter::encryptDecryptTempFolder(const QString &source, const QString
         }
         report(m_progress.setValue, ++done);
     }
-    for (const QString &relative : std::as_const(folders))
-        StoreCryptJournal::syncFolder(target + QLatin1Char('/') + relative);
+    ok = ok && StoreCryptJournal::syncTree(target);
     if (m_progress.setLabel)
         m_progress.setLabel(QString());
     return ok;

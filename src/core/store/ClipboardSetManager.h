@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,14 @@ public:
     /// The store's root folder (local by default; a Dropbox folder later).
     [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
     void setStoreRoot(const QString &root);
+    /// The store is in a folder that a sync tool shares with other computers.
+    /// Every write merges the set with what the others wrote meanwhile (all
+    /// stores do that), and a file in a set folder that no list this program
+    /// has seen names is removed only once it has been on this computer for
+    /// sharedFileGracePeriod: its record may still be on its way.
+    void setSharedStore(bool shared) { m_sharedStore = shared; }
+    [[nodiscard]] bool sharedStore() const { return m_sharedStore; }
+    static constexpr std::chrono::hours sharedFileGracePeriod {24};
 
     // --- Change flags --------------------------------------------------------
     [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
@@ -251,12 +260,41 @@ private:
         /// The identities of the records its metadata holds; nothing when
         /// the metadata could not be written.
         std::optional<QSet<quint64>> recordsWritten;
+        /// What merging with another program's list changed (SetListMerge).
+        QSet<quint64> dropped;
+        QList<QPair<quint64, ClipboardEntry>> adopted;
+        /// What the metadata written names: records (SetListMerge::key()) and files.
+        QSet<QString> writtenKeys;
+        QSet<QString> writtenFiles;
+    };
+    /// Per set folder, the list as this program last read or wrote it: the
+    /// base against which another program's changes are told from ours.
+    struct FolderBases;
+    struct WriteContext
+    {
+        bool shared = false;
+        QDateTime now;
+        /// What the list to write was derived from: the records and files
+        /// the main thread had seen in the folder when it took the list.
+        /// Nothing for a folder never read.
+        std::optional<QSet<QString>> baseKeys;
+        QSet<QString> baseFiles;
     };
     /// The set writer proper; runs on the writer thread or the main thread
-    /// and touches nothing but \a list, the folder and the claims. Leftovers
-    /// go unless claimed at or after \a snapshot.
-    static WriteResult writeClipboardsToDirectory(
-        StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot);
+    /// and touches nothing but \a list, the folder, the claims and the
+    /// bases. Leftovers go unless claimed at or after \a snapshot.
+    static WriteResult writeClipboardsToDirectory(StoreFiles &files, FileClaims &claims, FolderBases &bases,
+        ClipboardList &list, const QString &folder, quint64 snapshot, const WriteContext &context);
+    /// Writes the sets information, merged first with another program's
+    /// changes to it.
+    void writeSetsInfo();
+    /// Takes in the current set's list as another program left it on disk.
+    void mergeCurrentListFromDisk();
+    void takeInMergedRecords(const WriteResult &result);
+    /// Brings a merged current list back to the history size; answers
+    /// whether anything went.
+    bool trimMergedList();
+    [[nodiscard]] WriteContext writeContext(const QString &folder) const;
     void readSetsInfo();
     void applyWriteResults(const WriteResult &result, const QString &folder);
     /// The current list was just read from disk: all of it is there.
@@ -298,6 +336,7 @@ private:
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
+    bool m_sharedStore = false;
     bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;

@@ -198,7 +198,7 @@ std::optional<SetsEditJournal::Plan> SetsEditJournal::fromCbor(const QCborValue 
     if (!plan.setsInfo.isMap())
         return std::nullopt;
     const QString setPrefix = QStringLiteral("clipboards");
-    for (const QCborValue &move : map.value(kMoves).toArray()) {
+    for (const QCborValue move : map.value(kMoves).toArray()) {
         const QCborArray pair = move.toArray();
         const QString staging = pair.at(0).toString();
         const QString folder = pair.at(1).toString();
@@ -206,7 +206,7 @@ std::optional<SetsEditJournal::Plan> SetsEditJournal::fromCbor(const QCborValue 
             return std::nullopt;
         plan.moves.append({staging, folder});
     }
-    for (const QCborValue &folder : map.value(kRemove).toArray()) {
+    for (const QCborValue folder : map.value(kRemove).toArray()) {
         if (!isFolderName(folder.toString(), setPrefix))
             return std::nullopt;
         plan.remove.append(folder.toString());

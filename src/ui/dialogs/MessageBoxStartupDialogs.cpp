@@ -2,6 +2,7 @@
 
 #include "ui/encryption/PasswordPanel.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,6 +50,24 @@ void MessageBoxStartupDialogs::askPassword(
         if (entered)
             entered(accepted ? std::optional(accepted->text(0)) : std::nullopt);
     });
+}
+
+void MessageBoxStartupDialogs::chooseFolder(const QString &prompt, const QString &acceptTitle,
+    const QString &startFolder, std::function<void(std::optional<QString>)> chosen)
+{
+    auto *dialog = new QFileDialog(nullptr, prompt, startFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, acceptTitle);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        std::optional<QString> folder;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            folder = dialog->selectedFiles().constFirst();
+        dialog->deleteLater();
+        if (chosen)
+            chosen(folder);
+    });
+    dialog->open();
 }
 
 } // namespace quillbox

@@ -14,6 +14,8 @@ public:
         std::function<void(int)> chosen) override;
     void askPassword(
         const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered) override;
+    void chooseFolder(const QString &prompt, const QString &acceptTitle, const QString &startFolder,
+        std::function<void(std::optional<QString>)> chosen) override;
 };
 
 } // namespace quillbox

@@ -21,6 +21,13 @@ public:
 
     virtual ~EncryptionDialogs() = default;
 
+    /// Why a window cannot close while \a operation runs.
+    [[nodiscard]] static QString pleaseWaitMessage(const QString &operation)
+    {
+        return QStringLiteral("Please wait for %1 your clipboards to finish before closing the window.")
+            .arg(operation.toLower());
+    }
+
     /// Asks for a new password, typed twice; std::nullopt for Cancel.
     virtual void askNewPassword(std::function<void(std::optional<QString>)> entered) = 0;
     /// Asks for the old password and a new one typed twice.

@@ -1,5 +1,7 @@
 #include "ui/encryption/EncryptionProgressPanel.h"
 
+#include "ui/encryption/EncryptionDialogs.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -77,9 +79,7 @@ void EncryptionProgressPanel::closeEvent(QCloseEvent *event)
 void EncryptionProgressPanel::refuseToClose()
 {
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quillbox"),
-        QStringLiteral("Please wait for %1 your clipboards to finish before closing the window.")
-            .arg(m_operation.toLower()),
-        QMessageBox::Ok, this);
+        EncryptionDialogs::pleaseWaitMessage(m_operation), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

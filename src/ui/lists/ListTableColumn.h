@@ -19,6 +19,7 @@ struct ListTableColumn
         Check, ///< a boolean shown as a check box
         Choice, ///< an integer: the index of one of choices, shown as a pop-up
         Icon, ///< the delegate's picture, not editable
+        Label, ///< text shown, not editable
     };
 
     QString title;

@@ -356,6 +356,7 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
         return column.choices.value(choice);
     }
     case ListTableColumn::Kind::Text:
+    case ListTableColumn::Kind::Label:
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         if (m_delegate && role == Qt::DisplayRole) {
@@ -385,6 +386,7 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
             return false;
         return setCellValue(index.row(), index.column(), value.toString());
     case ListTableColumn::Kind::Icon:
+    case ListTableColumn::Kind::Label:
         return false;
     }
     return false;
@@ -408,6 +410,7 @@ Qt::ItemFlags ListTableModel::flags(const QModelIndex &index) const
     case ListTableColumn::Kind::Text:
         return flags | Qt::ItemIsEditable;
     case ListTableColumn::Kind::Icon:
+    case ListTableColumn::Kind::Label:
         return flags;
     }
     return flags;

@@ -21,6 +21,7 @@ const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
 const QString TrayMenu::kEditSets = QStringLiteral("editSets");
+
 const QString TrayMenu::kChooseClipboard = QStringLiteral("chooseClipboard");
 const QString TrayMenu::kUnknownClipboardType = QStringLiteral("<<Unknown Clipboard Type>>");
 
