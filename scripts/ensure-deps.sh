@@ -19,6 +19,8 @@ packages=(
   gnome-keyring
   # reading back what a test printed to PDF
   poppler-utils
+  # validating what is installed for the desktop; rendering the icons
+  desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

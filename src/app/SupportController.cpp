@@ -34,11 +34,12 @@ namespace {
 
 const QString kReportTitle = QStringLiteral("Debugging Information");
 
-// The program's resources: installed beside the program's folder, else the
-// build tree's copy.
+// The program's resources: where the install put them, relative to the
+// program's folder so any install prefix works, else the build tree's copy.
 QString resourcesFolder()
 {
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillbox");
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral(QUILLBOX_SHARE_FROM_BINDIR);
     if (QFileInfo(installed).isDir())
         return QDir::cleanPath(installed);
     return QStringLiteral(QUILLBOX_BUILD_SHARE_DIR);

@@ -29,10 +29,12 @@
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
+#include "ui/menus/TrayIconEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -270,6 +272,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
+    // Windows belong to the installed desktop entry and wear its icon.
+    QGuiApplication::setDesktopFileName(QString(AppDelegate::applicationId));
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QString(AppDelegate::applicationId), QIcon(new TrayIconEngine(TrayIconEngine::Variant::Standard))));
     QApplication::setQuitOnLastWindowClosed(false);
 
     X11Platform x11;

@@ -3,11 +3,8 @@
 #include "XclipOwner.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
-#include "help/HelpViewerHandOver.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -40,34 +37,6 @@ protected:
         }
     }
 
-    /// Asks the help viewer, through its socket, which page it shows; empty
-    /// while no viewer answers.
-    QString viewerLocation() const
-    {
-        const Paths &paths = quillbox.home().paths();
-        QLocalSocket socket;
-        socket.connectToServer(HelpViewerHandOver::socketPath(paths.runtimeDir, paths.configHome));
-        if (!socket.waitForConnected(1000))
-            return {};
-        socket.write(QString(HelpViewerHandOver::Where).toLatin1() + '\n');
-        if (!socket.waitForBytesWritten(1000))
-            return {};
-        while (!socket.canReadLine()) {
-            if (!socket.waitForReadyRead(2000))
-                return {};
-        }
-        return QString::fromUtf8(socket.readLine()).trimmed();
-    }
-
-    /// The screen position of the grid's widget named \a name, asked through the test pipe.
-    std::optional<QPoint> locateWidget(const QString &name)
-    {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("widget-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("widget %1 %2").arg(answerPath, name)))
-            return std::nullopt;
-        return pointAnswer(answerPath);
-    }
-
     static QString windowsNamed(const QString &pattern)
     {
         return output(QStringLiteral("xdotool"),
@@ -76,7 +45,6 @@ protected:
     }
 
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
 };
 
 TEST_F(HelpEndToEnd, TheGridsHelpButtonOpensTheViewerAtTheGridAndQuitClosesIt)
@@ -88,13 +56,14 @@ TEST_F(HelpEndToEnd, TheGridsHelpButtonOpensTheViewerAtTheGridAndQuitClosesIt)
     }));
     ASSERT_TRUE(waitFor([] { return !windowsNamed(QStringLiteral("^Clipboards$")).isEmpty(); }));
     std::optional<QPoint> help;
-    ASSERT_TRUE(waitFor([&] { return (help = locateWidget(QStringLiteral("stripHelpButton"))).has_value(); }))
+    ASSERT_TRUE(waitFor([&] { return (help = quillbox.locateWidget(QStringLiteral("stripHelpButton"))).has_value(); }))
         << "the grid shows no help button";
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(help->x()), QString::number(help->y()),
         QStringLiteral("click"), QStringLiteral("1")}));
 
     QString location;
-    ASSERT_TRUE(waitFor([&] { return !(location = viewerLocation()).isEmpty(); })) << "no help viewer answers";
+    ASSERT_TRUE(waitFor([&] { return !(location = quillbox.helpViewerLocation()).isEmpty(); }))
+        << "no help viewer answers";
     EXPECT_TRUE(location.endsWith(QStringLiteral("/QuillboxHelp/grid.html#grid"))) << location.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QUrl(location).toLocalFile())) << location.toStdString();
     EXPECT_TRUE(waitFor([] { return !windowsNamed(QStringLiteral("^The clipboard grid - Quillbox Help$")).isEmpty(); }))

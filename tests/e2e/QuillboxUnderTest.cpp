@@ -6,9 +6,11 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreFiles.h"
+#include "help/HelpViewerHandOver.h"
 #include "platform/fake/FakeSystemLog.h"
 
 #include <QFile>
+#include <QLocalSocket>
 
 namespace quillbox::test {
 
@@ -27,6 +29,10 @@ template<typename Use> auto withStore(const Paths &paths, Use use)
 }
 
 } // namespace
+
+QuillboxUnderTest::QuillboxUnderTest()
+    : m_binary(QStringLiteral(QUILLBOX_BINARY))
+{ }
 
 bool QuillboxUnderTest::prepare(const std::function<void(VXPrefs &)> &configure)
 {
@@ -50,7 +56,7 @@ void QuillboxUnderTest::setHotKey(VXPrefs &prefs, PreferenceKeys::HotKey hotKey,
 QString QuillboxUnderTest::helpText() const
 {
     QProcess help;
-    help.start(QStringLiteral(QUILLBOX_BINARY), {QStringLiteral("--help")});
+    help.start(m_binary, {QStringLiteral("--help")});
     help.waitForFinished(30000);
     return QString::fromUtf8(help.readAllStandardOutput());
 }
@@ -63,7 +69,7 @@ bool QuillboxUnderTest::start(bool withControlPipe)
         arguments = {QStringLiteral("--debug-control"), m_controlPath};
     }
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    m_program.start(m_binary, arguments);
     return m_program.waitForStarted(10000);
 }
 
@@ -87,7 +93,7 @@ bool QuillboxUnderTest::waitForExit()
 std::optional<QuillboxUnderTest::Ended> QuillboxUnderTest::runAnother(const QStringList &arguments) const
 {
     QProcess other;
-    other.start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    other.start(m_binary, arguments);
     if (!other.waitForFinished(15000)) {
         other.terminate();
         if (!other.waitForFinished(15000))
@@ -112,6 +118,31 @@ bool QuillboxUnderTest::command(const QString &line) const
     if (m_controlPath.isEmpty() || !control.open(QIODevice::WriteOnly))
         return false;
     return control.write((line + QLatin1Char('\n')).toUtf8()) > 0;
+}
+
+std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
+{
+    const QString answerPath = m_home.filePath(QStringLiteral("widget-%1").arg(++m_queries));
+    if (!command(QStringLiteral("widget %1 %2").arg(answerPath, name)))
+        return std::nullopt;
+    return pointAnswer(answerPath);
+}
+
+QString QuillboxUnderTest::helpViewerLocation() const
+{
+    const Paths &paths = m_home.paths();
+    QLocalSocket socket;
+    socket.connectToServer(HelpViewerHandOver::socketPath(paths.runtimeDir, paths.configHome));
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write(QString(HelpViewerHandOver::Where).toLatin1() + '\n');
+    if (!socket.waitForBytesWritten(1000))
+        return {};
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(2000))
+            return {};
+    }
+    return QString::fromUtf8(socket.readLine()).trimmed();
 }
 
 ClipboardList QuillboxUnderTest::saved(Items items) const

@@ -5,6 +5,7 @@
 #include "core/store/ClipboardSetManager.h"
 
 #include <QByteArray>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,11 @@ public:
         Loaded,
     };
 
-    QuillboxUnderTest() = default;
+    QuillboxUnderTest();
+    /// The program at \a program (an installed copy) in place of the build's.
+    explicit QuillboxUnderTest(QString program)
+        : m_binary(std::move(program))
+    { }
     QuillboxUnderTest(const QuillboxUnderTest &) = delete;
     QuillboxUnderTest &operator=(const QuillboxUnderTest &) = delete;
 
@@ -69,6 +74,11 @@ public:
 
     /// Writes \a line to the test command pipe; false when it could not.
     [[nodiscard]] bool command(const QString &line) const;
+    /// The screen position of the grid's widget named \a name, asked through the test pipe.
+    [[nodiscard]] std::optional<QPoint> locateWidget(const QString &name);
+    /// Asks the help viewer, through its socket, which page it shows; empty
+    /// while no viewer answers.
+    [[nodiscard]] QString helpViewerLocation() const;
 
     /// The "Main" set as it is on disk now, newest first; empty when the
     /// store does not open.
@@ -92,9 +102,11 @@ public:
     [[nodiscard]] const TemporaryHome &home() const { return m_home; }
 
 private:
+    QString m_binary;
     TemporaryHome m_home;
     QProcess m_program;
     QString m_controlPath;
+    int m_queries = 0;
 };
 
 } // namespace quillbox::test

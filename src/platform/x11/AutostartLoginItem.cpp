@@ -87,15 +87,17 @@ bool AutostartLoginItem::registerItem()
         qCWarning(lcX11) << "cannot write" << entryPath();
         return false;
     }
+    // Named and drawn as the installed entry is: its icon is the one the
+    // entry's own name installs.
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Quillbox\n"
-                                         "Comment=Clipboard history\n"
+                                         "Comment=Clipboard history: keep what you copy and paste it again\n"
                                          "Exec=%1\n"
-                                         "Icon=edit-paste\n"
+                                         "Icon=%2\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execValue(m_program));
+                              .arg(execValue(m_program), QFileInfo(m_entryName).completeBaseName());
     file.write(entry.toUtf8());
     if (!file.commit()) {
         qCWarning(lcX11) << "cannot write" << entryPath();
