@@ -59,6 +59,7 @@ void PreferencesController::addDesktopControls()
     m_window->tabs()->setCornerWidget(help, Qt::TopRightCorner);
     connect(help, &QToolButton::clicked, this, [this] {
         QTabWidget *tabs = m_window->tabs();
+        m_window->setFloating(false);
         Q_EMIT helpRequested(helpAnchorForTab(tabs->tabText(tabs->currentIndex()).remove(QLatin1Char('&'))));
     });
 

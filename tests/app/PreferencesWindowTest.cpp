@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -400,6 +401,25 @@ TEST_F(PreferencesWindowTest, TheHelpButtonOpensTheHelpOfTheTabShown)
             << window().tabs()->tabText(c.tab).toStdString();
     }
     EXPECT_EQ(fake.workspace.launchedApplications().size(), 3);
+}
+
+TEST_F(PreferencesWindowTest, TheHelpViewerOpensInFrontOfTheWindowThatFloats)
+{
+    seed();
+    launch();
+    delegate->displayPreferences();
+    ASSERT_TRUE(window().isFloating());
+    auto *help = window().findChild<QToolButton *>(QStringLiteral("preferencesHelpButton"));
+    ASSERT_NE(help, nullptr);
+    // Floating above every window, it would cover the viewer it opened.
+    help->click();
+    EXPECT_FALSE(window().isFloating());
+    ASSERT_NE(window().windowHandle(), nullptr);
+    EXPECT_FALSE(window().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    // Shown again from the tray or the grid, it floats again.
+    delegate->displayPreferences();
+    EXPECT_TRUE(window().isFloating());
+    EXPECT_TRUE(window().windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,16 @@ TEST_F(GridWindowTest, ShowsOneCellPerClipboard)
         EXPECT_EQ(window.width(), window.grid()->gridWidth()) << c.records;
         EXPECT_GT(window.height(), window.grid()->gridHeight() + window.titleBarHeight()) << c.records;
     }
+}
+
+TEST_F(GridWindowTest, TheSetLockButtonIsADrawnLockNotACharacter)
+{
+    // A lock character shows as an empty box where no font holds it.
+    const auto *lock = window.findChild<QToolButton *>(QStringLiteral("setsLockButton"));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->text().isEmpty()) << lock->text().toStdString();
+    EXPECT_FALSE(lock->icon().isNull());
+    EXPECT_FALSE(lock->toolTip().isEmpty());
 }
 
 TEST_F(GridWindowTest, RefreshTrimsTheSetToItsHistorySize)

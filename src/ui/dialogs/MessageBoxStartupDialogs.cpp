@@ -32,6 +32,11 @@ void MessageBoxStartupDialogs::choose(
         buttons.append(box->addButton(choice, QMessageBox::AcceptRole));
     if (!buttons.isEmpty())
         box->setDefaultButton(qobject_cast<QPushButton *>(buttons.first()));
+    // Without a button that rejects, the box ignores Escape and its window's
+    // close button. A hidden one is neither of the choices: it answers -1.
+    QPushButton *escape = box->addButton(QMessageBox::Cancel);
+    escape->hide();
+    box->setEscapeButton(escape);
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, chosen = std::move(chosen)](int) {
         const int index = static_cast<int>(buttons.indexOf(box->clickedButton()));
         box->deleteLater();

@@ -8,6 +8,7 @@
 #include "help/HelpAnchors.h"
 #include "ui/base/EventModifiers.h"
 #include "ui/base/UiLog.h"
+#include "ui/grid/CellArtwork.h"
 #include "ui/grid/CellDisplayOptions.h"
 #include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/PasteItem.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -168,7 +171,16 @@ void PasteboardGridWindow::buildTitleBar()
     m_setsLockButton->setCheckable(true);
     m_setsLockButton->setAutoRaise(true);
     m_setsLockButton->setFocusPolicy(Qt::NoFocus);
-    m_setsLockButton->setText(QStringLiteral("\U0001F512")); // a lock, outside the BMP: no QChar holds it
+    // Drawn, not a lock character: few desktops have a font that holds one.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap lock(QSize(16, 16) * ratio);
+    lock.setDevicePixelRatio(ratio);
+    lock.fill(Qt::transparent);
+    {
+        QPainter painter(&lock);
+        CellArtwork::paintLock(painter, QRectF(3.5, 1, 9, 13.5), palette().color(QPalette::ButtonText));
+    }
+    m_setsLockButton->setIcon(QIcon(lock));
     m_setsLockButton->setToolTip(tr("Lock this clipboard set"));
     connect(m_setsLockButton, &QToolButton::toggled, this, [this](bool locked) {
         if (locked != m_sets.currentClipboardSetIsLocked())

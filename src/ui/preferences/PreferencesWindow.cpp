@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quillbox {
 
@@ -81,8 +82,32 @@ void PreferencesWindow::display()
     refresh();
     m_tabs->setCurrentIndex(0);
     show();
+    setFloating(true);
     raise();
     activateWindow();
+}
+
+void PreferencesWindow::setFloating(bool floating)
+{
+    // Through the native window: changing a shown widget's flags would hide it.
+    if (QWindow *handle = windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, floating);
+    else
+        setWindowFlag(Qt::WindowStaysOnTopHint, floating);
+}
+
+bool PreferencesWindow::isFloating() const
+{
+    const QWindow *handle = windowHandle();
+    return handle ? handle->flags().testFlag(Qt::WindowStaysOnTopHint)
+                  : windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void PreferencesWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isFloating())
+        setFloating(true);
+    QWidget::changeEvent(event);
 }
 
 void PreferencesWindow::promptWith(const QString &title, const QString &text)

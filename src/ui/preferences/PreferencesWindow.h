@@ -45,6 +45,12 @@ public:
     void promptWith(const QString &title, const QString &text);
     /// The alert that refuses to close while \a errors (one per line) remain.
     void showCloseErrors(const QString &errors);
+    /// The window floats above the others while the user works in it. It
+    /// stops for a window it opens in another program (the help viewer),
+    /// which would otherwise open behind it, and floats again once the user
+    /// comes back to it or it is displayed again.
+    void setFloating(bool floating);
+    [[nodiscard]] bool isFloating() const;
 
 Q_SIGNALS:
     /// The user asked to close the window.
@@ -53,6 +59,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     PreferencesModel &m_model;

@@ -1,0 +1,66 @@
+#include "ui/dialogs/MessageBoxStartupDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quillbox;
+
+namespace {
+
+QMessageBox *openBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// A question whose buttons all answer must still close with Escape or its
+// window's close button, as "closed without a choice".
+TEST(MessageBoxStartupDialogsTest, AQuestionClosesEveryWayAndSaysWhichButton)
+{
+    const struct
+    {
+        const char *way;
+        std::function<void(QMessageBox &)> answer;
+        int chosen;
+    } cases[] = {
+        {"Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }, -1},
+        {"close button", [](QMessageBox &box) { box.close(); }, -1},
+        {"second button",
+            [](QMessageBox &box) {
+                for (QAbstractButton *button : box.buttons()) {
+                    if (button->text() == QLatin1String("Web Mail"))
+                        button->click();
+                }
+            },
+            1},
+    };
+    MessageBoxStartupDialogs dialogs;
+    for (const auto &c : cases) {
+        int chosen = -2;
+        dialogs.choose(QStringLiteral("Question"), QStringLiteral("Which?"),
+            {QStringLiteral("Mail Program"), QStringLiteral("Web Mail"), QStringLiteral("Cancel")},
+            [&chosen](int choice) { chosen = choice; });
+        QMessageBox *box = openBox();
+        ASSERT_NE(box, nullptr) << c.way;
+        // Only the choices show.
+        int shown = 0;
+        for (QAbstractButton *button : box->buttons())
+            shown += button->isVisibleTo(box) ? 1 : 0;
+        EXPECT_EQ(shown, 3) << c.way;
+        c.answer(*box);
+        EXPECT_EQ(chosen, c.chosen) << c.way;
+        EXPECT_FALSE(box->isVisible()) << c.way;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
