@@ -42,7 +42,8 @@ void PreferencesController::setLoginItem(LoginItem *item)
 QString PreferencesController::helpAnchorForTab(const QString &tab)
 {
     static const QHash<QString, QLatin1StringView> anchors = {{QStringLiteral("Basic"), HelpAnchors::PreferencesBasic},
-        {QStringLiteral("Tray"), HelpAnchors::TrayMenu}, {QStringLiteral("Hotkeys"), HelpAnchors::Hotkeys},
+        {QStringLiteral("Tray"), HelpAnchors::TrayMenu}, {QStringLiteral("Pasting"), HelpAnchors::PreferencesPasting},
+        {QStringLiteral("Applications"), HelpAnchors::Rules}, {QStringLiteral("Hotkeys"), HelpAnchors::Hotkeys},
         {QStringLiteral("Key Modifiers"), HelpAnchors::KeyModifiers}, {QStringLiteral("Sets"), HelpAnchors::Sets},
         {QStringLiteral("Rules"), HelpAnchors::Rules}, {QStringLiteral("Application Rules"), HelpAnchors::Rules},
         {QStringLiteral("Encryption"), HelpAnchors::Encryption},

@@ -22,6 +22,7 @@ inline constexpr QLatin1StringView Encryption {"encryption"};
 inline constexpr QLatin1StringView SharedFolders {"shared-folders"};
 inline constexpr QLatin1StringView Preferences {"preferences"};
 inline constexpr QLatin1StringView PreferencesBasic {"preferences-basic"};
+inline constexpr QLatin1StringView PreferencesPasting {"preferences-pasting"};
 inline constexpr QLatin1StringView Hotkeys {"hotkeys"};
 inline constexpr QLatin1StringView KeyModifiers {"key-modifiers"};
 inline constexpr QLatin1StringView StartAtLogin {"start-at-login"};
@@ -31,7 +32,7 @@ inline constexpr QLatin1StringView DebuggingReport {"debugging-report"};
 
 /// Every anchor above, for the test that finds each in the book.
 inline constexpr QLatin1StringView All[] = {Welcome, Grid, GridKeys, SetStrip, TrayMenu, Functions, Search, Notes, Sets,
-    Rules, Encryption, SharedFolders, Preferences, PreferencesBasic, Hotkeys, KeyModifiers, StartAtLogin,
-    Troubleshooting, SynthesisedInput, DebuggingReport};
+    Rules, Encryption, SharedFolders, Preferences, PreferencesBasic, PreferencesPasting, Hotkeys, KeyModifiers,
+    StartAtLogin, Troubleshooting, SynthesisedInput, DebuggingReport};
 
 } // namespace quillbox::HelpAnchors

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QHash>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -386,21 +388,25 @@ TEST_F(PreferencesWindowTest, TheHelpButtonOpensTheHelpOfTheTabShown)
     delegate->displayPreferences();
     auto *help = window().findChild<QToolButton *>(QStringLiteral("preferencesHelpButton"));
     ASSERT_NE(help, nullptr);
-    const struct
-    {
-        int tab;
-        const char *anchor;
-    } cases[] = {{0, "preferences-basic"}, {3, "hotkeys"}, {4, "key-modifiers"}};
-    for (const auto &c : cases) {
-        window().tabs()->setCurrentIndex(c.tab);
+    // Every tab the window has, the ones other parts of the program add included.
+    const QHash<QString, QString> anchors = {{QStringLiteral("Basic"), QStringLiteral("preferences-basic")},
+        {QStringLiteral("Tray"), QStringLiteral("tray-menu")},
+        {QStringLiteral("Pasting"), QStringLiteral("preferences-pasting")},
+        {QStringLiteral("Hotkeys"), QStringLiteral("hotkeys")},
+        {QStringLiteral("Key Modifiers"), QStringLiteral("key-modifiers")},
+        {QStringLiteral("Applications"), QStringLiteral("rules")}};
+    const int tabs = window().tabs()->count();
+    for (int tab = 0; tab < tabs; ++tab) {
+        const QString title = window().tabs()->tabText(tab).remove(QLatin1Char('&'));
+        window().tabs()->setCurrentIndex(tab);
         help->click();
         EXPECT_EQ(QSettings(HelpViewerHandOver::settingsFile(home.paths().configHome), QSettings::IniFormat)
                       .value(QString(HelpViewerHandOver::Anchor))
                       .toString(),
-            QString::fromLatin1(c.anchor))
-            << window().tabs()->tabText(c.tab).toStdString();
+            anchors.value(title, QStringLiteral("(a tab this test does not know)")))
+            << title.toStdString();
     }
-    EXPECT_EQ(fake.workspace.launchedApplications().size(), 3);
+    EXPECT_EQ(fake.workspace.launchedApplications().size(), tabs);
 }
 
 TEST_F(PreferencesWindowTest, TheHelpViewerOpensInFrontOfTheWindowThatFloats)
