@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # a desktop to run on and real other applications to talk to
   xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
+  # a keychain (Secret Service) in a private session bus
+  gnome-keyring
   # reading back what a test printed to PDF
   poppler-utils
 )

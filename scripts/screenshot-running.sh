@@ -11,50 +11,11 @@ out="${1:-$root/docs/screenshots/grid-running.png}"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target quillbox >/dev/null
 
-home=$(mktemp -d)
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
-# Never the user's own display: the copies would land on their clipboard.
-unset DISPLAY
-# shellcheck source=display.sh
-source "$root/scripts/display.sh"
-quillbox_ensure_display 2>/dev/null
+script_name=screenshot-running
+# shellcheck source=screenshot-support.sh
+source "$root/scripts/screenshot-support.sh"
+start_quillbox
 
-"$build/src/app/quillbox" --no-first-run-dialog 2>"$home/quillbox.log" &
-quillbox_pid=$!
-cleanup() {
-  kill "$quillbox_pid" 2>/dev/null && wait "$quillbox_pid" 2>/dev/null || true
-  kill "${QUILLBOX_WM_PID:-}" "${QUILLBOX_XVFB_PID:-}" 2>/dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-
-# Polls a command for up to ten seconds.
-wait_for() {
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  echo "screenshot-running: gave up waiting for: $*" >&2
-  cat "$home/quillbox.log" >&2
-  return 1
-}
-store_files() { find "$XDG_DATA_HOME/Quillbox" -type f 2>/dev/null | wc -l; }
-running() { grep -q "running; saving on" "$home/quillbox.log"; }
-wait_for running
-
-# Each copy is saved as one more file in the store before the next comes.
-copy() {
-  local before
-  before=$(store_files)
-  xclip -selection clipboard -t "$1" -i "$2"
-  wait_for store_grew "$before"
-}
-store_grew() { [[ $(store_files) -gt $1 ]]; }
-copy_text() {
-  local file="$home/copy.$RANDOM"
-  printf '%s' "$2" >"$file"
-  copy "$1" "$file"
-}
 copy image/png "$root/src/core/capture/resources/FinderItems.png"
 copy_text text/html '<p>Meeting moved to <b>Thursday 10:30</b>, room <i>Ravel</i>.</p>'
 copy_text UTF8_STRING 'https://example.org/quillbox'

@@ -1,7 +1,17 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/DialogPresenter.h"
+#include "app/EditController.h"
+#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
+#include "app/PreferencesController.h"
+#include "app/SearchController.h"
+#include "app/SetsEditorController.h"
+#include "app/SharedFolderController.h"
+#include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
@@ -21,8 +31,10 @@
 #include "core/recognition/ContentRecognizer.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/SetMenus.h"
+#include "core/store/SharedFolderStore.h"
 #include "core/transfer/ClipboardImport.h"
 #include "core/url/DesktopUrlFunctions.h"
+#include "help/HelpAnchors.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
 #include "platform/Pasteboard.h"
@@ -34,6 +46,8 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,27 +79,6 @@ void copyPrivately(const QString &from, const QString &to, qint64 maxSize)
                          << (read.ok() ? QStringLiteral("cannot write") : read.problem);
 }
 
-// Copies the legacy store into ours: folders 0700 and files 0600 whatever
-// they were, links and anything else that is not a plain file or folder
-// left behind. Errors are logged and skipped, as for the rest of the take-over.
-void copyFolder(const QString &from, const QString &to)
-{
-    PrivateFiles::makeFolder(to);
-    QDirIterator it(
-        from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (info.isSymLink())
-            qCWarning(lcApp) << "not taking over the link" << source;
-        else if (info.isDir())
-            PrivateFiles::makeFolder(target, PrivateFiles::Folder::NoLink);
-        else
-            copyPrivately(source, target, StoreFiles::kMaxFileSize);
-    }
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Clock &clock, QObject *parent)
@@ -93,6 +86,7 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_platform(platform)
     , m_dialogs(dialogs)
     , m_clock(clock)
+    , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
@@ -105,8 +99,15 @@ AppDelegate::~AppDelegate()
     stopTimers();
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
+    m_preferences.reset();
+    m_searchController.reset();
+    m_editController.reset();
+    m_notesController.reset();
+    m_dialogPresenter.reset();
     m_trayController.reset();
     m_transferController.reset();
+    m_setsEditor.reset();
+    m_applicationRules.reset();
     m_gridController.reset();
     m_hotKeyController.reset();
     m_dispatcher.reset();
@@ -117,9 +118,9 @@ AppDelegate::~AppDelegate()
 QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKeys)
 {
     QString message = QStringLiteral(
-        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, Quillbox has stored its "
-        "default preferences.\n\nQuillbox allows saved clipboards to be accessed using a grid display brought "
-        "forward by a hotkey.");
+        "Quillbox runs without an icon in the taskbar.\n\nSince this is your first usage, the Preferences have been "
+        "displayed to allow you to configure them.\n\nQuillbox allows saved clipboards to be accessed using a grid "
+        "display brought forward by a hotkey, and optionally by a menu in the tray.");
     if (hotKeys.isEmpty()) {
         message += QStringLiteral("  No hotkey is on.");
     } else {
@@ -128,9 +129,11 @@ QString AppDelegate::firstRunMessage(bool legacyFound, const QStringList &hotKey
             message += QStringLiteral("\n    ") + line;
     }
     message += QStringLiteral(
-        "\n\nThere are menus in the grid itself that allow you to change some of the preferences (for "
-        "convenience), but also allow you to make configuration choices specific to the grid (such as grid "
-        "size).\n\nOnce you close this message Quillbox will start running.");
+        "\n\nThe preferences below apply to both of these methods.  There are menus in the grid itself and in the "
+        "tray that allow you to change some of these preferences (for convenience), but also allow you to make "
+        "configuration choices specific to the grid or tray (such as grid size).\n\nOnce you close the "
+        "Preferences window Quillbox will start running.\n\nThe bottom left of the Preferences Basic tab tells you "
+        "how to bring the Preferences back again (based on your current Preference selections).");
     if (legacyFound) {
         message += QStringLiteral(
             "\n\nPreferences for the legacy application Ravelin were found, so they have been copied over into the "
@@ -197,8 +200,13 @@ void AppDelegate::offerLocalStore(const QString &sharedFolder)
             QStringLiteral("  Make it available again (is the synced folder mounted?) and start Quillbox "
                            "again, or use the clipboards of this computer instead: nothing is deleted, and "
                            "the shared folder is remembered."),
-        {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit")},
+        {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit"),
+            QStringLiteral("Locate Dropbox Folder")},
         [this, sharedFolder](int choice) {
+            if (choice == 2) {
+                locateMissingSharedFolder(sharedFolder);
+                return;
+            }
             if (choice != 0) {
                 quit();
                 return;
@@ -230,19 +238,13 @@ void AppDelegate::askForStorePassword(const QString &message)
                 quit();
                 return;
             }
-            if (!passwordOpensStore(*password)) {
+            if (!passwordOpensStore(*password, m_sets->setsInfoPath())) {
                 qCInfo(lcApp) << "the password typed does not open the store";
                 askForStorePassword(
                     QStringLiteral("That password does not open the store.  Nothing in it has been changed."));
                 return;
             }
-            // Kept only once it opened the store: a mistyped password never
-            // replaces a good one in the keychain.
-            if (!m_crypt->savePasswordInKeychain(*password)) {
-                qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
-                m_crypt->setKeyFrom(*password, false);
-                m_crypt->setKeyFrom(*password, true);
-            }
+            keepStorePassword(*password);
             initBasedOnPreferences();
         });
 }
@@ -272,14 +274,74 @@ void AppDelegate::storeBecameUnreadable()
         [this] { quit(); });
 }
 
-bool AppDelegate::passwordOpensStore(const QString &password)
+bool AppDelegate::passwordOpensStore(const QString &password, const QString &setsInfoPath)
 {
     if (!m_crypt->setKeyFrom(password, false))
         return false;
     StoreFiles probe;
     probe.setCipher(m_crypt.get());
     probe.setEncrypted(true);
-    return probe.unarchive(m_sets->setsInfoPath()).has_value();
+    return probe.unarchive(setsInfoPath).has_value();
+}
+
+void AppDelegate::keepStorePassword(const QString &password)
+{
+    // Kept only once it opened the store: a mistyped password never
+    // replaces a good one in the keychain.
+    if (!m_crypt->savePasswordInKeychain(password)) {
+        qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
+        m_crypt->setKeyFrom(password, false);
+        m_crypt->setKeyFrom(password, true);
+    }
+}
+
+void AppDelegate::createSharedFolderController()
+{
+    SharedFolderController::Hooks hooks;
+    hooks.flushStore = [this] {
+        if (isRunning())
+            m_sets->saveCurrentClipboardSet();
+        m_sets->waitForSaves();
+    };
+    hooks.storeEncrypted = [this] { return m_files.encrypted(); };
+    hooks.passwordOpens = [this](const QString &password, const QString &setsInfoPath) {
+        if (!passwordOpensStore(password, setsInfoPath))
+            return false;
+        keepStorePassword(password);
+        return true;
+    };
+    // With the preferences window open, closing it applies the change.
+    hooks.recordChange = [this] {
+        if (!preferencesDisplayed())
+            initBasedOnPreferences();
+    };
+    m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
+        m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+}
+
+void AppDelegate::locateMissingSharedFolder(const QString &sharedFolder)
+{
+    m_dialogs.chooseFolder(QStringLiteral("Your clipboards were in \"%1\".  Choose the synced folder (your "
+                                          "Dropbox folder) that now holds its \"Apps/Quillbox\" folder.")
+                               .arg(sharedFolder),
+        QStringLiteral("This is my Dropbox Folder"), SharedFolderStore::defaultSyncedFolder(m_platform.paths.home),
+        [this, sharedFolder](const std::optional<QString> &folder) {
+            if (!folder) {
+                offerLocalStore(sharedFolder);
+                return;
+            }
+            m_sharedFolder->dropboxMissingUserLocated(*folder, [this](bool located) {
+                if (located) {
+                    initBasedOnPreferences();
+                    return;
+                }
+                m_dialogs.inform(QStringLiteral("Dropbox Clipboards Missing"),
+                    QStringLiteral("Your clipboards can still not be found.  Quillbox will quit now to allow you to "
+                                   "find, move, or rename the \"Apps/Quillbox\" folder and come back here, or just "
+                                   "come back here and reset your clipboards."),
+                    [this] { quit(); });
+            });
+        });
 }
 
 void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers)
@@ -297,8 +359,7 @@ void AppDelegate::hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int k
 
 QString AppDelegate::corruptPreferencesMessage()
 {
-    return QStringLiteral("Quillbox's internal file that saves your preferences has become corrupted, and was "
-                          "reconstructed.  Make sure the Preferences show what you desire.");
+    return PreferencesController::corruptPreferencesMessage();
 }
 
 // --- Start-up --------------------------------------------------------------------
@@ -310,6 +371,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_firstRunPrompt.clear();
     stopTimers();
     m_crypt = std::make_unique<VXCrypt>(kProgram, kProgram, m_platform.keychain);
+    if (m_encryptionDialogs)
+        createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     const bool firstRun = !QFileInfo::exists(prefsPath);
@@ -318,6 +381,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (legacyFound)
         takeOverLegacyProduct();
     m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+    createSharedFolderController();
     if (firstRun) {
         const KeyEvents &keys = m_platform.keyEvents;
         const PreferenceValues hotKeys = HotKeySummary::hotKeysOf(
@@ -327,15 +391,124 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     if (!m_firstRunPrompt.isEmpty()) {
-        // Nothing runs until the user has seen the message; its OK stands
-        // for closing the preferences window.
+        // Nothing runs until the preferences window closes (preferencesClosed).
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return;
+        }
         m_dialogs.inform(QStringLiteral("Quillbox First Run"), m_firstRunPrompt, [this] { acceptFirstRun(); });
         return;
     }
-    // Holding Super or Alt here opens the preferences window, which this
-    // program does not have yet: the start is an ordinary one.
-    initBasedOnPreferences();
+    const bool keysHeld = preferencesKeysHeld();
+    const bool started = initBasedOnPreferences();
     finishLaunching();
+    if (keysHeld && started)
+        displayPreferences();
+}
+
+bool AppDelegate::preferencesKeysHeld() const
+{
+    const quint64 held = m_platform.keyEvents.currentModifierFlags();
+    const bool keysHeld = (held & (ModifierFlags::Command | ModifierFlags::Option)) != 0;
+    if (keysHeld)
+        qCInfo(lcApp) << "Ctrl or Alt held at start: showing the preferences";
+    return keysHeld;
+}
+
+void AppDelegate::displayPreferences()
+{
+    if (!m_prefs)
+        return;
+    if (!m_preferences) {
+        m_preferences = std::make_unique<PreferencesController>(
+            *m_prefs, m_platform.keyEvents, m_platform.hotKeys, [this](bool on) { turnSaving(on); });
+        connect(m_preferences.get(), &PreferencesController::closed, this, &AppDelegate::preferencesClosed);
+        connect(m_preferences.get(), &PreferencesController::helpRequested, this, &AppDelegate::showHelp);
+        m_preferences->setLoginItem(m_loginItem);
+    }
+    if (!m_preferences->isDisplayed()) {
+        // The program stands still while the window is open: no poll, no
+        // save timer, no hotkey, no tray icon; what ran is saved first.
+        const bool wasRunning = isRunning();
+        stopTimers();
+        if (m_hotKeyController) {
+            m_hotKeyController->unregisterHotKeys();
+            m_hotKeyController->setPreferencesWindowOpen(true);
+        }
+        if (m_gridController)
+            m_gridController->window().hide();
+        if (wasRunning)
+            save();
+        if (m_trayController)
+            m_trayController->removeIcon();
+        // A rebuilt file lost the saving switch: a store on disk turns it on again.
+        if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+            const bool localStore =
+                QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
+                m_prefs->setBool(true, QString(Keys::saveClipboards));
+        }
+    }
+    m_preferences->display(m_firstRunPrompt);
+    if (m_preferences->window())
+        m_sharedFolder->addSwitchTo(m_preferences->window()->basicPane()->savingLayout());
+    if (m_encryption)
+        m_encryption->attachTo(*m_preferences);
+    showApplicationRules();
+}
+
+void AppDelegate::showApplicationRules()
+{
+    PreferencesWindow *window = m_preferences->window();
+    if (!window)
+        return;
+    if (!m_applicationRules) {
+        // Capture and pasting follow the rules once the window closes and everything is read again.
+        m_applicationRules = std::make_unique<ApplicationRulesController>(*m_sets, *m_prefs, m_platform.workspace,
+            [this] { PreferenceReader(*m_prefs).readApplicationRules(m_values); });
+        m_applicationRules->attachTo(*window);
+    }
+    m_applicationRules->refresh();
+}
+
+bool AppDelegate::preferencesDisplayed() const
+{
+    return m_preferences && m_preferences->isDisplayed();
+}
+
+void AppDelegate::preferencesClosed()
+{
+    if (m_hotKeyController)
+        m_hotKeyController->setPreferencesWindowOpen(false);
+    if (!m_firstRunPrompt.isEmpty()) {
+        acceptFirstRun();
+        return;
+    }
+    initBasedOnPreferences();
+    if (!m_finishedLaunching)
+        finishLaunching();
+}
+
+void AppDelegate::turnSaving(bool on)
+{
+    if (!on) {
+        m_values.saveClipboards = false;
+        // Only a store that was opened has sets to delete (not on a first run).
+        if (m_sets->setsInfo() != nullptr) {
+            qCInfo(lcApp) << "saving turned off: the sets of" << m_sets->storeRoot() << "are deleted";
+            m_sets->doSaveClipboardsOff();
+        }
+        return;
+    }
+    // An existing store is opened as it is when the window closes; only a
+    // missing one is started, so turning saving on never overwrites one.
+    if (!m_prefs->contains(QString(Keys::dropboxClipboards)))
+        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+    if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
+        !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
+        qCInfo(lcApp) << "saving turned on: a new store in" << m_sets->storeRoot();
+        m_sets->doSaveClipboardsOn();
+    }
 }
 
 void AppDelegate::finishLaunching()
@@ -343,6 +516,7 @@ void AppDelegate::finishLaunching()
     m_finishedLaunching = true;
     if (!m_clipboardToImport.isEmpty())
         importClipboard(std::exchange(m_clipboardToImport, QString()));
+    m_support->warnAuthorization();
     connect(&m_platform.workspace, &Workspace::didWake, this, &AppDelegate::systemDidWake, Qt::UniqueConnection);
 }
 
@@ -401,7 +575,8 @@ void AppDelegate::takeOverLegacyProduct()
     if (QFileInfo(legacyStore).isDir()) {
         const QString ours = m_platform.paths.applicationSupport();
         QDir(ours).removeRecursively();
-        copyFolder(legacyStore, ours);
+        // Errors are logged and skipped, as for the rest of the take-over.
+        SharedFolderStore::copyTree(legacyStore, ours);
     }
 }
 
@@ -447,6 +622,10 @@ void AppDelegate::initNotDependentOnPreferences()
 
 bool AppDelegate::initBasedOnPreferences()
 {
+    // The store is changing form; the end of that opens it again.
+    if (m_encryption && m_encryption->isRunning())
+        return false;
+    m_sets->holdWrites(false);
     const bool wasRunning = isRunning();
     stopTimers();
     if (m_hotKeyController)
@@ -457,6 +636,11 @@ bool AppDelegate::initBasedOnPreferences()
     if (wasRunning && m_sets->changedStoreUnreadable())
         return false;
     if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
+        // The preferences window tells the user, and its close starts everything.
+        if (m_dialogs.attended()) {
+            displayPreferences();
+            return false;
+        }
         m_dialogs.inform(
             QStringLiteral("Quillbox"), corruptPreferencesMessage(), [this] { acceptRebuiltPreferences(); });
         return false;
@@ -468,6 +652,8 @@ bool AppDelegate::initBasedOnPreferences()
         // A tick's read is answered after the tick returned: the poll is
         // armed again from what the answer left.
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
+        // A note for another set, and a set just switched to, take the clipboard at once.
+        m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
         createPasteEngine();
     }
 
@@ -476,6 +662,12 @@ bool AppDelegate::initBasedOnPreferences()
     m_startStopped = false;
     if (m_values.saveClipboards) {
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        // A store killed while changing form is whole again before anything
+        // looks for it: between two renames its folder is briefly missing.
+        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
+                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
+                : dropboxFolder,
+            m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -487,6 +679,7 @@ bool AppDelegate::initBasedOnPreferences()
         } else {
             m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
         }
+        m_sets->setSharedStore(m_dropbox);
         m_files.setCipher(nullptr);
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
@@ -538,6 +731,32 @@ bool AppDelegate::initBasedOnPreferences()
     return true;
 }
 
+void AppDelegate::createStoreEncryption()
+{
+    StoreEncryptionController::StoreAccess access {
+        [this] { return m_sets->storeRoot(); },
+        [this] {
+            m_runningBeforeEncryption = isRunning();
+            m_sets->saveCurrentClipboardSet();
+            m_sets->waitForSaves();
+            stopTimers();
+            if (m_hotKeyController)
+                m_hotKeyController->unregisterHotKeys();
+            if (m_gridController)
+                m_gridController->window().hide();
+            m_sets->holdWrites(true);
+        },
+        [this] {
+            // Stopped by the preferences window, whose closing opens the
+            // store again.
+            if (m_runningBeforeEncryption || !preferencesDisplayed())
+                initBasedOnPreferences();
+        },
+    };
+    m_encryption = std::make_unique<StoreEncryptionController>(
+        *m_crypt, m_platform.keychain, *m_encryptionDialogs, std::move(access));
+}
+
 void AppDelegate::keepClipboardsNotOnDisk(bool wasRunning)
 {
     // Opening the store replaces the list with what is on disk, and the
@@ -569,6 +788,8 @@ void AppDelegate::createPasteEngine()
         m_urlFunctions = m_desktopUrlFunctions.get();
     }
     m_dispatcher->setUrlFunctions(m_urlFunctions);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(m_urlFunctions);
     m_dispatcher->setDeleteConfirmation([this](const QString &count) { return deleteConfirmedForClipboards(count); });
 
     m_hotKeyController =
@@ -600,10 +821,32 @@ void AppDelegate::createPasteEngine()
         // A grid that stays on screen (paste-multiple and drag modes) shows each new capture.
         connect(m_capture.get(), &ClipboardCapture::clipboardCaptured, m_gridController.get(),
             &GridController::refreshIfShown);
+        connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
+        connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+        m_setsEditor = std::make_unique<SetsEditorController>(
+            *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
+            &SetsEditorController::ClipboardSetsEdit);
+        createNotesAndEditing();
         createTray();
     }
+}
+
+void AppDelegate::createNotesAndEditing()
+{
+    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
+    m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
+    connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),
+        &NotesController::displayEnterNoteDialog);
+    m_editController = std::make_unique<EditController>(
+        *m_sets, m_files, *m_dispatcher, *m_recognizer, m_gridController.get(), *m_dialogPresenter);
+    connect(m_dispatcher.get(), &ClipboardDispatcher::editRequested, m_editController.get(),
+        &EditController::editClipboard);
 }
 
 void AppDelegate::createTray()
@@ -619,8 +862,6 @@ void AppDelegate::createTray()
             m_desktopUrlFunctions ? m_desktopUrlFunctions->shortenerAvailable() : m_urlFunctions != nullptr;
         for (const SetMenuEntry &set : m_sets->setMenus().gMoveToSetMenu)
             context.otherSets.append(set.setName);
-        // Its window is not built yet: no entry offers it.
-        context.unavailable = {QString(FunctionNames::Edit)};
         return context;
     };
     m_gridController->setFunctionMenuContext(functionMenuContext);
@@ -633,8 +874,35 @@ void AppDelegate::createTray()
     hooks.functionMenuContext = functionMenuContext;
     hooks.quit = [this] { quit(); };
     hooks.save = [this] { save(); };
+    hooks.showHelp = [this] { showHelp(QString(HelpAnchors::TrayMenu)); };
+    hooks.emailTheAuthor = [this] { m_support->emailTheAuthor(); };
+    hooks.openPreferences = [this] { displayPreferences(); };
+    hooks.editSets = [this] { m_setsEditor->ClipboardSetsEdit(); };
+    hooks.newNote = [this] { m_notesController->displayEnterNoteDialog(); };
     m_trayController = std::make_unique<TrayController>(*m_sets, m_values, *m_pasteEngine, *m_dispatcher,
         m_platform.workspace, *m_gridController, m_dialogs, std::move(hooks));
+    createSearch(functionMenuContext);
+}
+
+void AppDelegate::createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext)
+{
+    m_searchController = std::make_unique<SearchController>(
+        *m_sets, m_files, *m_pasteEngine, *m_gridController, *m_prefs, functionMenuContext);
+    m_searchController->setUrlFunctions(m_urlFunctions);
+    SearchController *search = m_searchController.get();
+    const auto open = &SearchController::displayHotkeySearchDialog;
+    const auto again = &SearchController::searchNextClipboardSet;
+    connect(m_hotKeyController.get(), &HotKeyController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchDialogRequested, search, open);
+    connect(m_trayController.get(), &TrayController::searchAgainRequested, search, again);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchDialogRequested, search, open);
+    connect(&m_gridController->window(), &PasteboardGridWindow::searchAgainRequested, search, again);
+}
+
+void AppDelegate::applicationRulesChanged()
+{
+    PreferenceReader(*m_prefs).readApplicationRules(m_values);
+    save();
 }
 
 QString AppDelegate::gridHotKeyText() const
@@ -649,25 +917,35 @@ QString AppDelegate::gridHotKeyText() const
     return {};
 }
 
+void AppDelegate::showHelp(const QString &anchor)
+{
+    m_support->showHelp(anchor);
+}
+
 void AppDelegate::setUrlFunctions(UrlFunctions *urls)
 {
     m_urlFunctions = urls;
     if (m_dispatcher)
         m_dispatcher->setUrlFunctions(urls);
+    if (m_searchController)
+        m_searchController->setUrlFunctions(urls);
 }
 
 AppDelegate::HandOver AppDelegate::anotherStartHandedOver()
 {
+    if (preferencesDisplayed()) {
+        displayPreferences();
+        return HandOver::Preferences;
+    }
     if (!isRunning() || !m_pasteEngine) {
         qCInfo(lcApp) << "another start handed over while this one is not running";
         return HandOver::NotRunning;
     }
     if (m_trayController && m_trayController->openMenu())
         return HandOver::TrayMenu;
-    // The preferences window would be the place; until it exists the grid
-    // is what the user can reach without a tray.
-    m_pasteEngine->showClipboards();
-    return HandOver::Grid;
+    // Without a tray the window of the settings is what a start opens.
+    displayPreferences();
+    return HandOver::Preferences;
 }
 
 void AppDelegate::clipboardChosenAtIndex(int index, const QString &function)
@@ -849,8 +1127,16 @@ void AppDelegate::applicationShouldTerminate()
         return;
     m_terminated = true;
     stopTimers();
+    m_support->terminateHelp();
     if (m_hotKeyController)
         m_hotKeyController->unregisterHotKeys();
+    if (m_encryption && m_encryption->isRunning()) {
+        // Whatever changed was saved before it started, and nothing may be
+        // written into a store between two forms.
+        m_encryption->waitForOperation();
+        qCInfo(lcApp) << "quitting without saving: the store has just changed form";
+        return;
+    }
     if (m_badPassword || m_startStopped || !m_sets) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;

@@ -6,6 +6,7 @@
 #include "core/store/StoreFiles.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Platform.h"
+#include "ui/menus/FunctionMenu.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,7 @@
 
 namespace quillbox {
 
+class ApplicationRulesController;
 class ClipboardCapture;
 class ClipboardDispatcher;
 class ClipboardSetManager;
@@ -26,11 +28,22 @@ class Clock;
 class ContentRecognizer;
 class DeleteConfirmationDialog;
 class DesktopUrlFunctions;
+class DialogPresenter;
+class EditController;
+class EncryptionDialogs;
 class GridController;
 class HotKeyController;
 class IgnoredClipboardLog;
+class LoginItem;
+class NotesController;
 class PasteEngine;
+class SharedFolderController;
+class PreferencesController;
+class SearchController;
+class SetsEditorController;
 class StartupDialogs;
+class StoreEncryptionController;
+class SupportController;
 class TrayController;
 class TransferController;
 class UrlFunctions;
@@ -80,10 +93,19 @@ public:
     /// application's event loop calls it too.
     void applicationShouldTerminate();
 
+    /// Stops the machinery (no poll, no hotkey, no tray icon) and opens the
+    /// preferences window; closing it starts everything again from the store.
+    void displayPreferences();
+    /// The preferences window's rules tab, on the rules as they are stored.
+    void showApplicationRules();
+    [[nodiscard]] bool preferencesDisplayed() const;
+    /// The preferences window's wiring; exists once it was first opened.
+    [[nodiscard]] PreferencesController *preferencesController() const { return m_preferences.get(); }
+
     /// What a second start of the program brought to the screen.
     enum class HandOver {
         TrayMenu,
-        Grid, ///< no tray icon is shown
+        Preferences, ///< no tray icon is shown
         NotRunning, ///< still starting (a start-up message is open) or stopped
     };
     /// Another start of the program handed over to this one: the tray menu
@@ -106,6 +128,9 @@ public:
     /// What asks before all or all unlocked clipboards are deleted; without
     /// one, such deletions that the preferences want confirmed are declined.
     void setDeleteConfirmationDialog(DeleteConfirmationDialog *dialog) { m_deleteConfirmation = dialog; }
+    /// What encrypting, decrypting and changing the password ask and show;
+    /// set before start-up, which then creates encryption().
+    void setEncryptionDialogs(EncryptionDialogs *dialogs) { m_encryptionDialogs = dialogs; }
 
     /// The first-run message, naming the hotkeys that are on (\a hotKeys, as
     /// HotKeySummary::lines() writes them), with the paragraph about the legacy product when
@@ -131,24 +156,47 @@ public:
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }
     /// The tray icon and its menu; exists with the grid's wiring.
     [[nodiscard]] TrayController *trayController() const { return m_trayController.get(); }
+    /// The search dialog's wiring; exists with the grid's wiring.
+    [[nodiscard]] SearchController *searchController() const { return m_searchController.get(); }
     /// Export and print; exists with the grid's wiring.
     [[nodiscard]] TransferController *transferController() const { return m_transferController.get(); }
+    /// The sets editor's wiring; exists with the grid's.
+    [[nodiscard]] SetsEditorController *setsEditor() const { return m_setsEditor.get(); }
+    /// Encrypting, decrypting and changing the password of the store; exists
+    /// once launched when encryption dialogs were set.
+    [[nodiscard]] StoreEncryptionController *encryption() const { return m_encryption.get(); }
+    /// The note window and the clipboard editor; exist with the grid's wiring.
+    [[nodiscard]] NotesController *notesController() const { return m_notesController.get(); }
+    [[nodiscard]] EditController *editController() const { return m_editController.get(); }
+    /// The application rules' tab; exists once the preferences window was shown with widgets.
+    [[nodiscard]] ApplicationRulesController *applicationRules() const { return m_applicationRules.get(); }
     /// Answers whether the desktop shows tray icons; the system's answer by default.
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
     [[nodiscard]] VXPrefs *prefs() const { return m_prefs.get(); }
+    /// Moving the store into a synced folder and back; exists once the
+    /// preferences are read.
+    [[nodiscard]] SharedFolderController *sharedFolderController() const { return m_sharedFolder.get(); }
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
+    /// Help, the debugging report and the start-up check of the desktop.
+    [[nodiscard]] SupportController &support() const { return *m_support; }
+    /// Opens the help book at \a anchor (one of HelpAnchors): every help
+    /// button and help menu entry calls this.
+    void showHelp(const QString &anchor);
+    /// What the preferences window's start-at-login switch registers the
+    /// program with; set before the window first opens. Without one the
+    /// switch is not shown.
+    void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
     /// A clipboard function whose window this program does not have yet
-    /// (printing, export, editing).
+    /// (printing, export).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
-    /// without saving (the preferences window that would let them mend it is
-    /// not built yet).
+    /// without saving, so the store stays as it was found.
     void stopAtStartUp(const QString &message);
     [[nodiscard]] static QString badPasswordMessage();
     /// The store is missing or unreadable: the user may start a new one
@@ -160,7 +208,12 @@ private:
     /// Asks for the password of the encrypted store until one opens it
     /// (then starts) or the user cancels (then quits without saving).
     void askForStorePassword(const QString &message);
-    [[nodiscard]] bool passwordOpensStore(const QString &password);
+    [[nodiscard]] bool passwordOpensStore(const QString &password, const QString &setsInfoPath);
+    /// Keeps a password that opened the store, in the keychain where it can.
+    void keepStorePassword(const QString &password);
+    void createSharedFolderController();
+    /// The shared folder is asked for again after it went missing.
+    void locateMissingSharedFolder(const QString &sharedFolder);
     /// The change check found the store sealed or damaged by another writer:
     /// the machinery stops, and the user is asked for the password or told.
     void storeBecameUnreadable();
@@ -168,6 +221,11 @@ private:
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
 
     void finishLaunching();
+    void preferencesClosed();
+    /// The store's side of the saving switch of the preferences window.
+    void turnSaving(bool on);
+    /// Whether start-up opens the preferences for the modifier keys held.
+    [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
     void takeOverLegacyProduct();
@@ -182,7 +240,12 @@ private:
     /// on disk does not hold, to be put back once it is open.
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
+    void createStoreEncryption();
     void createTray();
+    void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
+    /// The application rules were edited: capture and pasting follow them now.
+    void applicationRulesChanged();
+    void createNotesAndEditing();
     /// The combination of the grid's hotkey as the user reads it; empty when it is off.
     [[nodiscard]] QString gridHotKeyText() const;
     [[nodiscard]] bool deleteConfirmedForClipboards(const QString &count);
@@ -207,8 +270,21 @@ private:
     std::unique_ptr<HotKeyController> m_hotKeyController;
     std::unique_ptr<GridController> m_gridController;
     std::unique_ptr<TrayController> m_trayController;
+    std::unique_ptr<SharedFolderController> m_sharedFolder;
+    std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<SearchController> m_searchController;
     std::unique_ptr<TransferController> m_transferController;
+    std::unique_ptr<SetsEditorController> m_setsEditor;
+    std::unique_ptr<DialogPresenter> m_dialogPresenter;
+    std::unique_ptr<NotesController> m_notesController;
+    std::unique_ptr<EditController> m_editController;
+    std::unique_ptr<ApplicationRulesController> m_applicationRules;
     std::function<bool()> m_trayAvailable;
+    EncryptionDialogs *m_encryptionDialogs = nullptr;
+    /// Last: its thread uses the cipher and the store, so it goes first.
+    std::unique_ptr<StoreEncryptionController> m_encryption;
+    std::unique_ptr<SupportController> m_support;
+    LoginItem *m_loginItem = nullptr;
 
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
@@ -223,6 +299,7 @@ private:
     bool m_pasteboardConnected = false;
     bool m_terminated = false;
     bool m_examinedClipboardAtStart = false;
+    bool m_runningBeforeEncryption = false;
     /// The records of the set named that the store did not hold when it was
     /// to be opened again.
     QList<ClipboardEntry> m_clipboardsNotOnDisk;

@@ -89,6 +89,19 @@ void DebugControl::handleLine(const QString &line)
             return;
         }
     }
+    if (command == u"encryption" && m_encryption) {
+        m_encryption(line.section(QLatin1Char(' '), 1, 1));
+        return;
+    }
+    if (command == u"widget" && !function.isEmpty()) {
+        const QString file = line.section(QLatin1Char(' '), 1, 1);
+        answer(m_widgetLocator ? m_widgetLocator(function) : std::nullopt, file);
+        return;
+    }
+    if (command == u"report" && m_reportSender) {
+        m_reportSender(line.section(QLatin1Char(' '), 1, 1));
+        return;
+    }
     if (command == u"locate" && numeric && !function.isEmpty()) {
         locate(index, function);
         return;

@@ -22,8 +22,14 @@ namespace quillbox {
 /// cell <cell> as "x y", or "none", to <file>, so a test can click it with a
 /// real pointer. "menu <file> [<title>[><title>...]]" does the same for the
 /// tray: the icon's centre without titles, else the centre of the entry at
-/// that path of the open tray menu and its open submenus. Other lines are
+/// that path of the open tray menu and its open submenus. "encryption on",
+/// "encryption off" and "encryption password" work the encryption switch and
+/// the password change, as the preferences window does. Other lines are
 /// logged and dropped.
+/// that path of the open tray menu and its open submenus. "widget <file>
+/// <name>" does the same for the grid panel's widget of that object name.
+/// "report web" and "report mail" send the debugging report that way, as
+/// choosing it in the report's question does. Other lines are logged and dropped.
 class DebugControl final : public QObject
 {
     Q_OBJECT
@@ -31,10 +37,16 @@ public:
     using Chooser = std::function<void(int index, const QString &function)>;
     using CellLocator = std::function<std::optional<QPoint>(int cell)>;
     using MenuLocator = std::function<std::optional<QPoint>(const QStringList &path)>;
+    using WidgetLocator = std::function<std::optional<QPoint>(const QString &name)>;
+    using ReportSender = std::function<void(const QString &delivery)>;
 
     DebugControl(Chooser chooser, QObject *parent = nullptr);
     void setCellLocator(CellLocator locator) { m_locator = std::move(locator); }
     void setMenuLocator(MenuLocator locator) { m_menuLocator = std::move(locator); }
+    /// Gets "on", "off" or "password" from an "encryption" line.
+    void setEncryptionControl(std::function<void(const QString &)> control) { m_encryption = std::move(control); }
+    void setWidgetLocator(WidgetLocator locator) { m_widgetLocator = std::move(locator); }
+    void setReportSender(ReportSender sender) { m_reportSender = std::move(sender); }
     ~DebugControl() override;
 
     /// Creates the pipe at \a path when it does not exist (mode 0600) and
@@ -51,6 +63,9 @@ private:
     Chooser m_chooser;
     CellLocator m_locator;
     MenuLocator m_menuLocator;
+    std::function<void(const QString &)> m_encryption;
+    WidgetLocator m_widgetLocator;
+    ReportSender m_reportSender;
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;

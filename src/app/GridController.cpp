@@ -1,6 +1,7 @@
 #include "app/GridController.h"
 
 #include "app/AppLog.h"
+#include "app/KeyWindow.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/hotkeys/HotKeyController.h"
@@ -18,9 +19,7 @@
 #include "ui/grid/SavingSheet.h"
 #include "ui/menus/EntryMenu.h"
 
-#include <QGuiApplication>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -89,6 +88,8 @@ GridController::GridController(ClipboardSetManager &sets, StoreFiles &files, Pre
         [this] { m_dispatcher.clipboardChosenAtIndex(-1, QString(FunctionNames::Dismiss)); });
     connect(window, &PasteboardGridWindow::gridClosed, this, &GridController::gridClosed);
     connect(window, &PasteboardGridWindow::saveRequested, this, &GridController::saveGrid);
+    connect(window, &PasteboardGridWindow::preferencesRequested, this, &GridController::preferencesRequested);
+    connect(window, &PasteboardGridWindow::newNoteRequested, this, &GridController::newNoteRequested);
 
     connect(grid, &PasteboardsGrid::cellActivated, this, &GridController::cellActivated);
     connect(grid, &PasteboardsGrid::selectRequested, this,
@@ -121,13 +122,8 @@ void GridController::assureKeyWindow()
     PasteboardGridWindow *window = m_window.get();
     if (!window->gridDisplayed() || !window->isVisible())
         return;
-    QList<QRect> screens;
-    const QList<QScreen *> all = QGuiApplication::screens();
-    for (const QScreen *screen : all)
-        screens.append(screen->availableGeometry());
-    m_engine.stopModalAndMakeKey(
-        window->frameGeometry(), screens, [window] { return window->isActiveWindow(); },
-        [window] { window->grid()->setFocus(Qt::ActiveWindowFocusReason); },
+    KeyWindow::assure(
+        m_engine, *window, [window] { window->grid()->setFocus(Qt::ActiveWindowFocusReason); },
         [window] { return window->gridDisplayed() && window->isVisible(); });
 }
 

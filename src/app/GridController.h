@@ -77,6 +77,12 @@ public:
     /// before it opened (the tray menu puts the grid away this way too).
     void closeGridGivingFocusBack();
 
+Q_SIGNALS:
+    /// The gear menu's "Open Preferences".
+    void preferencesRequested();
+    /// "New Note..." was chosen in the grid's menu.
+    void newNoteRequested();
+
 private:
     void choose(int cell, const QString &function);
     void cellActivated(int cell, quint64 modifierFlags);

@@ -11,6 +11,7 @@
 #include "core/store/ClipboardSetManager.h"
 #include "platform/Workspace.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/menus/TrayIconEngine.h"
@@ -146,6 +147,7 @@ TrayMenu::Context TrayController::menuContext() const
     c.menuCount = m_values.menuCount;
     c.menuSize = m_values.menuSize;
     c.deleteMode = m_values.deleteMode;
+    c.searchText = !m_grid.window().searchField()->text().isEmpty();
     c.saveClipboards = m_values.saveClipboards;
     for (const ClipboardSet &set : m_sets.gClipboardSets())
         c.setNames.append(set.name);
@@ -221,9 +223,25 @@ void TrayController::runCommand(const QString &command)
 {
     if (command == TrayMenu::kShowGrid) {
         m_engine.showClipboards();
+    } else if (command == TrayMenu::kOpenPreferences) {
+        if (m_hooks.openPreferences)
+            m_hooks.openPreferences();
+    } else if (command == TrayMenu::kSearch) {
+        Q_EMIT searchDialogRequested();
+    } else if (command == TrayMenu::kSearchAgain) {
+        Q_EMIT searchAgainRequested();
+    } else if (command == TrayMenu::kNewNote) {
+        if (m_hooks.newNote)
+            m_hooks.newNote();
     } else if (command == TrayMenu::kQuit) {
         if (m_hooks.quit)
             m_hooks.quit();
+    } else if (command == TrayMenu::kHelp) {
+        if (m_hooks.showHelp)
+            m_hooks.showHelp();
+    } else if (command == TrayMenu::kEmailTheAuthor) {
+        if (m_hooks.emailTheAuthor)
+            m_hooks.emailTheAuthor();
     } else if (command == TrayMenu::kToggleDeleteMode) {
         m_values.deleteMode = !m_values.deleteMode;
         if (m_hooks.save)
@@ -244,6 +262,9 @@ void TrayController::runCommand(const QString &command)
         m_sets.ClipboardsSetsMakeCurrent(name, false);
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
+    } else if (command == TrayMenu::kEditSets) {
+        if (m_hooks.editSets)
+            m_hooks.editSets();
     } else {
         qCInfo(lcApp) << "unknown tray command" << command;
     }

@@ -51,6 +51,16 @@ public:
         std::function<void()> quit;
         /// Stores a changed setting (the options of the menu).
         std::function<void()> save;
+        /// Opens the help book at the tray menu's page.
+        std::function<void()> showHelp;
+        /// Sends the debugging report.
+        std::function<void()> emailTheAuthor;
+        /// Opens the preferences window.
+        std::function<void()> openPreferences;
+        /// Opens the sets editor.
+        std::function<void()> editSets;
+        /// Opens the note window.
+        std::function<void()> newNote;
     };
 
     TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
@@ -61,6 +71,8 @@ public:
     /// Shows, changes or removes the icon as the preferences say. Without a
     /// tray the user is told once, naming \a gridHotKey (empty: none is on).
     void applyPreferences(const QString &gridHotKey);
+    /// Takes the icon away (while the preferences window is open).
+    void removeIcon();
 
     /// What opening the menu does: remembers the application in front, puts
     /// the grid away and rebuilds the menu.
@@ -81,9 +93,13 @@ public:
     /// The message shown when the desktop has no tray.
     [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
 
+Q_SIGNALS:
+    /// The menu's search entries.
+    void searchDialogRequested();
+    void searchAgainRequested();
+
 private:
     void createIcon();
-    void removeIcon();
     void chosen(const MenuEntry &entry);
     void carryOut(const MenuEntry &entry);
     void runCommand(const QString &command);

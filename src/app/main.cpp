@@ -3,6 +3,8 @@
 #include "app/DebugControl.h"
 #include "app/GridController.h"
 #include "app/InstanceCommands.h"
+#include "app/StoreEncryptionController.h"
+#include "app/SupportController.h"
 #include "app/TrayController.h"
 #include "app/UnixSignalWatcher.h"
 #include "app/instance/CommandLine.h"
@@ -18,9 +20,12 @@
 #include "core/transfer/ExportFormat.h"
 #include "platform/Paths.h"
 #include "platform/SystemClock.h"
+#include "platform/x11/AutostartLoginItem.h"
+#include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
+#include "ui/encryption/WidgetEncryptionDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
@@ -30,6 +35,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -62,6 +68,7 @@ public:
         qCInfo(lcApp) << "accepting the start-up message" << title;
         QTimer::singleShot(0, std::move(accepted));
     }
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 // The hotkeys that are on, for --help: those of the preferences file, or
@@ -140,10 +147,13 @@ int handOver(const InstanceAddress &address, qint64 holder)
     const QString answer = QString::fromUtf8(result.answer);
     if (answer == QStringLiteral("ok tray")) {
         std::printf("%s: its tray menu is open.\n", qUtf8Printable(who));
-    } else if (answer == QStringLiteral("ok grid")) {
-        std::printf("%s: its clipboards are shown.\n", qUtf8Printable(who));
+    } else if (answer == QStringLiteral("ok preferences")) {
+        std::printf("%s: its preferences are open.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else if (answer.startsWith(QStringLiteral("error "))) {
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(answer.mid(6).trimmed().left(500)));
+        return 1;
     } else {
         std::fprintf(stderr, "quillbox: %s and answered: %s\n", qUtf8Printable(who), qUtf8Printable(answer.left(200)));
         return 1;
@@ -253,6 +263,10 @@ int main(int argc, char **argv)
         return handOver(*instanceAddress, instanceLock.holder());
     }
 
+    // In a Wayland session with XWayland, Qt would pick Wayland, where none
+    // of the X11 backend works: the program is an X11 client there.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLBOX_VERSION));
@@ -260,7 +274,18 @@ int main(int argc, char **argv)
 
     X11Platform x11;
     if (!x11.isConnected()) {
-        std::fprintf(stderr, "quillbox: cannot reach the X server; Quillbox needs an X11 session\n");
+        // Said plainly where the user looks: a Wayland session without X11
+        // has no terminal to read a line on stderr in.
+        const bool waylandOnly =
+            qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        const QString message = waylandOnly
+            ? QStringLiteral("Quillbox needs an X11 session.  This Wayland session offers no X11 display "
+                             "(XWayland), and Wayland is not supported yet: log in to an X11 (Xorg) session to use "
+                             "Quillbox.")
+            : QStringLiteral("Quillbox cannot reach the X server; it needs an X11 session.");
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        if (waylandOnly)
+            QMessageBox::critical(nullptr, QStringLiteral("Quillbox cannot start"), message);
         return 1;
     }
     SystemClock clock;
@@ -281,14 +306,32 @@ int main(int argc, char **argv)
     case StoreLock::Result::HeldByAnother: {
         const QString message = alreadyRunningMessage(storeLock.holder());
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        // Later starts and commands on this display hear why nothing runs
+        // here, and `quillbox quit` takes the message away.
+        InstanceServer refusing([message](const InstanceProtocol::Request &request) {
+            if (request.command != InstanceProtocol::quit)
+                return InstanceProtocol::error(message);
+            QTimer::singleShot(0, [] { QCoreApplication::exit(1); });
+            return InstanceProtocol::ok(QStringLiteral("Quillbox has quit."));
+        });
+        if (instanceLockHeld)
+            refusing.listen(instanceAddress->socketPath);
         dialogs.inform(QStringLiteral("Quillbox is already running"), message, [] { QCoreApplication::exit(1); });
         return QApplication::exec();
     }
     }
 
     MessageBoxDeleteConfirmationDialog deleteConfirmation;
+    WidgetEncryptionDialogs encryptionDialogs;
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
+    delegate.setEncryptionDialogs(&encryptionDialogs);
+    JournalDiagnosticLogs diagnosticLogs(
+        QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    delegate.support().setDiagnosticLogs(&diagnosticLogs);
+    AutostartLoginItem loginItem(x11.platform().paths.configHome + QStringLiteral("/autostart"),
+        QString(AppDelegate::applicationId) + QStringLiteral(".desktop"), QCoreApplication::applicationFilePath());
+    delegate.setLoginItem(&loginItem);
 
     // A signal quits the way the menu does: save, then leave the loop.
     UnixSignalWatcher signals({SIGTERM, SIGINT, SIGHUP});
@@ -311,6 +354,27 @@ int main(int argc, char **argv)
         const TrayController *tray = delegate.trayController();
         return tray ? tray->locate(path) : std::nullopt;
     });
+    control.setEncryptionControl([&delegate](const QString &what) {
+        StoreEncryptionController *encryption = delegate.encryption();
+        if (encryption == nullptr || !delegate.isRunning())
+            return;
+        if (what == u"password")
+            encryption->changePassword();
+        else if (what == u"on" || what == u"off")
+            encryption->encryptChanged(what == u"on");
+    });
+    control.setWidgetLocator([&delegate](const QString &name) -> std::optional<QPoint> {
+        const GridController *grid = delegate.gridController();
+        const QWidget *widget = grid ? grid->window().findChild<QWidget *>(name) : nullptr;
+        if (widget == nullptr || !widget->isVisible())
+            return std::nullopt;
+        return widget->mapToGlobal(widget->rect().center());
+    });
+    control.setReportSender([&delegate](const QString &delivery) {
+        if (delivery == u"web" || delivery == u"mail")
+            delegate.support().deliverReport(
+                delivery == u"web" ? SupportController::Delivery::WebMail : SupportController::Delivery::MailProgram);
+    });
     if (parser.isSet(debugControlOption) && !control.listen(parser.value(debugControlOption)))
         return 1;
     InstanceCommands instanceCommands(delegate, x11.platform().workspace);
@@ -319,6 +383,8 @@ int main(int argc, char **argv)
         if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile)
             return instanceCommands.answer(request);
         if (command == InstanceProtocol::show) {
+            if (delegate.preferencesDisplayed())
+                return InstanceProtocol::error(QStringLiteral("The preferences window is open."));
             if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
                 return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
             delegate.pasteEngine()->showClipboards();
@@ -332,8 +398,8 @@ int main(int argc, char **argv)
         switch (delegate.anotherStartHandedOver()) {
         case AppDelegate::HandOver::TrayMenu:
             return InstanceProtocol::ok(QStringLiteral("tray"));
-        case AppDelegate::HandOver::Grid:
-            return InstanceProtocol::ok(QStringLiteral("grid"));
+        case AppDelegate::HandOver::Preferences:
+            return InstanceProtocol::ok(QStringLiteral("preferences"));
         case AppDelegate::HandOver::NotRunning:
             break;
         }

@@ -21,6 +21,10 @@ public:
     virtual bool registerHotKey(int id, int keyCode, quint32 modifiers) = 0;
     virtual void unregisterHotKey(int id) = 0;
     virtual void unregisterAll() = 0;
+    /// Whether another program holds \a keyCode with \a modifiers, so that
+    /// registering it would be refused. A combination registered here is
+    /// not held by another.
+    [[nodiscard]] virtual bool heldByAnotherClient(int keyCode, quint32 modifiers) = 0;
 
     /// The window system's time of the last press that fired (on X11 the
     /// server time of the key event), 0 when unknown. A window activated

@@ -54,6 +54,11 @@ public:
     /// case for letters), or an empty string.
     [[nodiscard]] virtual QString nameForKeyCode(int keyCode) const = 0;
 
+    /// The virtual key code of the key the window system reported as
+    /// \a nativeScanCode (on X11 the keycode of a key event), whatever
+    /// modifiers were held; KeyCodes::None for a key without one.
+    [[nodiscard]] virtual int keyCodeForNativeScanCode(quint32 nativeScanCode) const = 0;
+
     /// Moves the pointer to \a globalPosition and clicks the left button there.
     virtual bool clickAt(QPoint globalPosition) = 0;
     virtual bool warpPointer(QPoint globalPosition) = 0;

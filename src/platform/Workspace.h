@@ -2,6 +2,7 @@
 
 #include "platform/ApplicationInfo.h"
 
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -18,6 +19,9 @@ public:
 
     /// The application whose window is active now; invalid when none is.
     [[nodiscard]] virtual ApplicationInfo frontmostApplication() const = 0;
+    /// One entry per application with a window open now, in the window
+    /// manager's order, each application once; empty where that is unknown.
+    [[nodiscard]] virtual QList<ApplicationInfo> openApplications() const = 0;
     /// Gives the focus back to \a application's window.
     virtual bool activate(const ApplicationInfo &application) = 0;
     /// Asks for the keyboard for our own \a window, shown for the user's

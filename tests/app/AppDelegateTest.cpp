@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "PipeWriter.h"
 #include "TemporaryHome.h"
+#include "app/SupportController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
 #include "core/preferences/ApplicationRules.h"
@@ -39,10 +40,13 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-/// Keeps each message until the test answers it.
+/// Keeps each message until the test answers it. Unattended by default, as
+/// a scripted run: the messages stand in for the preferences window.
 class FakeStartupDialogs final : public StartupDialogs
 {
 public:
+    [[nodiscard]] bool attended() const override { return attendedRun; }
+    bool attendedRun = false;
     void inform(const QString &title, const QString &message, std::function<void()> accepted) override
     {
         shown.append({title, message});
@@ -176,7 +180,8 @@ protected:
 QStringList firstRunHotKeys()
 {
     return {QStringLiteral("Ctrl+/: show or hide the grid"),
-        QStringLiteral("Ctrl+': paste the current clipboard and move it to the end of the set")};
+        QStringLiteral("Ctrl+': paste the current clipboard and move it to the end of the set"),
+        QStringLiteral("Ctrl+;: open the note dialog")};
 }
 
 TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
@@ -209,8 +214,8 @@ TEST_F(AppDelegateTest, AHotKeyAnotherProgramHoldsIsNamedToTheUser)
     EXPECT_EQ(dialogs.shown.at(1).second,
         QStringLiteral("The key combination \"Ctrl+/\" can't be used because it's already used by another program, "
                        "so Quillbox cannot show or hide the grid with it."));
-    // The paste-in-turn hotkey; the note hotkey waits for its dialog.
-    EXPECT_EQ(fake.hotKeys.registrations().size(), 1);
+    // The paste-in-turn and note hotkeys.
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
 }
 
 TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
@@ -786,6 +791,59 @@ TEST_F(AppDelegateTest, DoNotSaveClipboardsNeverReachTheDisk)
         EXPECT_FALSE(readBytes(path).contains("the secret")) << qPrintable(path);
     }
     EXPECT_EQ(QDir(mainFolder).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(AppDelegateTest, ADisplayThatTakesNoSyntheticKeysIsExplainedAtEveryStart)
+{
+    seedPreferences(true);
+    seedStore();
+    fake.keyEvents.setCanPostEvents(false);
+    for (int start = 0; start < 2; ++start) {
+        dialogs.shown.clear();
+        launch();
+        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_EQ(dialogs.shown.size(), 1) << "start " << start;
+        EXPECT_EQ(dialogs.shown.at(0).first, QStringLiteral("Authorization Needed"));
+        EXPECT_TRUE(dialogs.shown.at(0).second.contains(QStringLiteral("XTEST")));
+        EXPECT_TRUE(dialogs.shown.at(0).second.contains(QStringLiteral("press Ctrl+V there yourself")));
+        delegate->quit();
+    }
+
+    dialogs.shown.clear();
+    fake.keyEvents.setCanPostEvents(true);
+    launch();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << "a display that takes them hears nothing";
+}
+
+TEST(AuthorizationProblemTest, NamesWaylandAndAMissingXTestPlainly)
+{
+    const auto environment = [](std::initializer_list<std::pair<const char *, const char *>> variables) {
+        QProcessEnvironment env;
+        for (const auto &[name, value] : variables)
+            env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        return env;
+    };
+    const struct
+    {
+        const char *name;
+        bool canPost;
+        QProcessEnvironment env;
+        bool wayland;
+        bool xtest;
+    } cases[] = {
+        {"X11 with XTEST", true, environment({{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}), false, false},
+        {"X11 without XTEST", false, environment({{"DISPLAY", ":0"}}), false, true},
+        {"Wayland session", true, environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}}), true, false},
+        {"Wayland display only", true, environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}), true, false},
+        {"both", false, environment({{"XDG_SESSION_TYPE", "wayland"}}), true, true},
+    };
+    for (const auto &c : cases) {
+        const QString problem = SupportController::authorizationProblem(c.canPost, c.env);
+        EXPECT_EQ(problem.contains(QStringLiteral("Wayland session, which Quillbox does not support yet")), c.wayland)
+            << c.name;
+        EXPECT_EQ(problem.contains(QStringLiteral("XTEST")), c.xtest) << c.name;
+        EXPECT_EQ(problem.isEmpty(), !c.wayland && !c.xtest) << c.name;
+    }
 }
 
 } // namespace

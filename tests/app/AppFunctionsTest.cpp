@@ -23,7 +23,7 @@ namespace {
 namespace Keys = PreferenceKeys;
 namespace Names = FunctionNames;
 
-/// Dismisses every start-up message at once.
+/// Dismisses every start-up message at once, as a run without a user does.
 class AcceptingDialogs final : public StartupDialogs
 {
 public:
@@ -32,6 +32,8 @@ public:
         if (accepted)
             accepted();
     }
+    // Nobody is there to close a preferences window.
+    [[nodiscard]] bool attended() const override { return false; }
 };
 
 /// Answers the delete confirmation as the test says and keeps what it was asked.

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "RunningProgramSeed.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
@@ -15,6 +16,7 @@
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -34,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,6 @@ using namespace quillbox::test;
 namespace {
 
 namespace Keys = PreferenceKeys;
-
-constexpr int kSlashKeyCode = 44;
-constexpr quint32 kCommandHotKeyFlag = 256;
 
 class NoDialogs final : public StartupDialogs
 {
@@ -69,29 +69,17 @@ public:
     {
         {
             VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-            prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-            QCborArray shortcuts;
-            for (const quint64 mask : FunctionShortcuts::defaults().toStored())
-                shortcuts.append(static_cast<qint64>(mask));
-            prefs.setObject(shortcuts, QString(Keys::shortcuts));
+            seedRunningProgramPreferences(prefs);
             if (seedPrefs)
                 seedPrefs(prefs);
             ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager store(home.paths(), files, values, log, storeClock);
-            store.doSaveClipboardsOn();
-            if (seedStore) {
+            withNewStore(home.paths(), [&](ClipboardSetManager &store) {
+                if (!seedStore)
+                    return;
                 ASSERT_EQ(store.openStore(), ClipboardSetManager::OpenResult::Opened);
                 seedStore(store);
                 store.waitForSaves();
-            }
+            });
         }
         delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
         delegate->applicationDidFinishLaunching();
@@ -287,6 +275,50 @@ struct SetSwitch
     /// answers the code the words have then.
     std::function<qint64(GridRunningProgramTest &)> codeAfter;
 };
+
+// The strip under the title bar: help always, the sets only when there are
+// several, in the order of the sets list; a set's button makes it current.
+TEST_F(GridRunningProgramTest, TheSetStripOffersHelpAndChoosesAmongSeveralSets)
+{
+    launch();
+    ASSERT_TRUE(pressHotKey());
+    EXPECT_TRUE(window().setStrip()->shownSets().isEmpty()) << "one set: no set buttons";
+    EXPECT_TRUE(window().setStrip()->helpButton()->isVisible());
+    delegate->quit();
+
+    launch({}, [](ClipboardSetManager &store) {
+        const SetsInfo *opened = store.setsInfo();
+        ASSERT_NE(opened, nullptr);
+        SetsInfo info = *opened;
+        info.sets.append(ClipboardSet::named(QStringLiteral("Work")));
+        info.sets.append(ClipboardSet::named(QStringLiteral("Alpha")));
+        ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+    });
+    copy(QStringLiteral("in main"));
+    ASSERT_TRUE(pressHotKey());
+    ClipboardSetStrip &strip = *window().setStrip();
+    EXPECT_EQ(
+        strip.shownSets(), (QStringList {QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Alpha")}));
+    QToolButton *main = nullptr;
+    QToolButton *work = nullptr;
+    for (QToolButton *button : strip.findChildren<QToolButton *>()) {
+        if (button->text() == QStringLiteral("Main"))
+            main = button;
+        else if (button->text() == QStringLiteral("Work"))
+            work = button;
+    }
+    ASSERT_TRUE(main && work && main->isVisible() && work->isVisible());
+    EXPECT_TRUE(main->isChecked());
+
+    main->click();
+    EXPECT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(texts(window().clipboardsDisplayed()), QStringList {QStringLiteral("in main")});
+
+    work->click();
+    EXPECT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Work"));
+    EXPECT_TRUE(window().clipboardsDisplayed().isEmpty());
+    EXPECT_TRUE(work->isChecked());
+}
 
 class MatchTypesOnSetSwitchTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SetSwitch>
 {

@@ -1,7 +1,11 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
+#include "app/PreferencesController.h"
+#include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionShortcuts.h"
@@ -11,31 +15,46 @@
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
+#include "help/HelpViewerHandOver.h"
 #include "platform/KeyCodes.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/notes/EditClipboardWindow.h"
+#include "ui/notes/NoteWindow.h"
+#include "ui/preferences/PreferencesWindow.h"
 #include "ui/transfer/ClipboardPrinter.h"
 
 #include <QBuffer>
 #include <QCborValue>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -46,6 +65,7 @@ namespace Keys = PreferenceKeys;
 
 constexpr int kSlashKeyCode = 44;
 constexpr quint32 kCommandHotKeyFlag = 256;
+constexpr int kNKeyCode = 45;
 
 class RecordingDialogs final : public StartupDialogs
 {
@@ -55,7 +75,15 @@ public:
         shown.append(title + QLatin1Char('\n') + message);
         accepted();
     }
+    void choose(const QString &title, const QString &message, const QStringList &choices,
+        std::function<void(int)> chosen) override
+    {
+        asked.append(title + QLatin1Char('\n') + message + QLatin1Char('\n') + choices.join(QLatin1Char('|')));
+        chosen(choice);
+    }
     QStringList shown;
+    QStringList asked;
+    int choice = -1; ///< what choose() answers
 };
 
 /// The program on the fake platform with widgets and a tray: an editor in
@@ -72,6 +100,9 @@ public:
             prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
             prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
             prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::N)));
+            prefs.setInteger(kNKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::N)));
+            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::N)));
             ASSERT_TRUE(prefs.synchronize());
             StoreFiles files;
             PreferenceValues values;
@@ -265,7 +296,8 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     for (QAction *action : menu->actions())
         titles.append(action->text());
     EXPECT_EQ(titles.join(QLatin1Char('|')).toStdString(),
-        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A Copy|Lock|Delete|Print...|Export...");
+        "Paste As Is|Paste As Unformatted Text|Type As Unformatted Text|Make A "
+        "Copy|Edit...|Lock|Delete|Print...|Export...");
 
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
@@ -274,28 +306,40 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     EXPECT_TRUE(unbuilt.isEmpty());
 }
 
-TEST_F(MenusTest, AClickWithTheMenuModifiersOpensThatCellsMenu)
+TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
 {
     auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
     values.gShortcuts.clear();
     for (const quint64 mask : FunctionShortcuts::defaults().toStored())
         values.gShortcuts.append(static_cast<qint64>(mask));
     delegate->gridController()->applyPreferences();
-    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
-    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
-    // "Menu" is Super in the default table.
-    QTest::mouseClick(window().grid()->cellAt(2), Qt::LeftButton, Qt::MetaModifier, QPoint(20, 20));
-    EntryMenu *menu = delegate->gridController()->cellMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(menu->isVisible());
-    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "the click opened the menu and pasted nothing";
-    QAction *paste = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
-    ASSERT_NE(paste, nullptr);
-    fake.workspace.bringToFront(ourselves());
-    paste->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(pastedText(), QStringLiteral("one"), 2000);
-    EXPECT_TRUE(pastedWithCtrlV());
-    EXPECT_TRUE(unbuilt.isEmpty());
+    // "Menu" is Super in the default table; both open the third cell's menu.
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"click",
+            [this] {
+                QTest::mouseClick(window().grid()->cellAt(2), Qt::LeftButton, Qt::MetaModifier, QPoint(20, 20));
+            }},
+        {"digit 3", [this] { QTest::keyClick(&window(), Qt::Key_3, Qt::MetaModifier); }},
+    };
+    for (const auto &[how, open] : ways) {
+        ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag)) << how;
+        const QString third = texts().at(2);
+        QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
+        fake.keyEvents.clearEvents();
+        open();
+        EntryMenu *menu = delegate->gridController()->cellMenu();
+        ASSERT_NE(menu, nullptr) << how;
+        EXPECT_TRUE(menu->isVisible()) << how;
+        EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << how << ": the menu opened and nothing was pasted";
+        QAction *paste = menu->actionForPath({QStringLiteral("Paste As Unformatted Text")});
+        ASSERT_NE(paste, nullptr) << how;
+        fake.workspace.bringToFront(ourselves());
+        paste->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+        EXPECT_EQ(pastedText(), third) << how;
+        EXPECT_TRUE(unbuilt.isEmpty()) << how;
+        menu->hide();
+    }
 }
 
 TEST_F(MenusTest, InSelectModeTheCellMenuOnlySaysThatFunctionsActOnTheSelection)
@@ -349,7 +393,7 @@ TEST_F(MenusTest, SeveralLinesShowAsSeveralLinesAndALockedClipboardWithAPadlock)
 
 // --- A second start handing over ----------------------------------------------------------------
 
-TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
+TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayThePreferences)
 {
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::TrayMenu);
     ASSERT_TRUE(QTest::qWaitFor([this] { return tray().menu()->isVisible(); }));
@@ -359,11 +403,221 @@ TEST_F(MenusTest, ASecondStartOpensTheTrayMenuOrWithoutATrayTheGrid)
 
     trayAvailable = false;
     ASSERT_TRUE(delegate->initBasedOnPreferences());
-    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Grid);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window().isVisible(); }));
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_NE(delegate->preferencesController(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->preferencesController()->window()->isVisible(); }));
+    EXPECT_FALSE(delegate->isRunning()) << "the program runs on while its preferences are open";
+    // A start while the window is open brings it forward again.
+    EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::Preferences);
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    EXPECT_TRUE(delegate->isRunning());
 
     delegate->quit();
     EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+}
+
+TEST_F(MenusTest, HelpInTheTrayAndTheGridsHelpButtonOpenTheViewerAtTheirPages)
+{
+    const auto anchorHandedOver = [this] {
+        return QSettings(HelpViewerHandOver::settingsFile(home.paths().configHome), QSettings::IniFormat)
+            .value(QString(HelpViewerHandOver::Anchor))
+            .toString();
+    };
+    ASSERT_TRUE(chooseInTray({TrayMenu::kHelp}));
+    ASSERT_EQ(fake.workspace.launchedApplications().size(), 1);
+    EXPECT_TRUE(fake.workspace.launchedApplications().last().endsWith(QStringLiteral("/quillbox-help")));
+    EXPECT_EQ(anchorHandedOver(), QStringLiteral("tray-menu"));
+
+    delegate->pasteEngine()->showClipboards();
+    ASSERT_TRUE(window().setStrip()->helpButton()->isVisible()) << "with one set too";
+    window().setStrip()->helpButton()->click();
+    EXPECT_EQ(fake.workspace.launchedApplications().size(), 2);
+    EXPECT_EQ(anchorHandedOver(), QStringLiteral("grid"));
+}
+
+TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
+{
+    // A clipboard capture leaves out, so the ignored-clipboards log has an entry.
+    PasteboardItem passing;
+    passing.setData(QString(PasteboardTypes::PlainText), QByteArrayLiteral("one-time code"));
+    passing.setData(QString(PasteboardTypes::Transient), QByteArrayLiteral("1"));
+    fake.pasteboards.general().simulateCopy({passing});
+    delegate->checkClipboard();
+    const QStringList before = texts();
+
+    dialogs.choice = 1; // "Web Mail"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Debugging Information\nThis function produces")));
+    EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("\nMail Program|Web Mail|Cancel")));
+    const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+    ASSERT_TRUE(items && items->size() == 1) << "exactly one item, the report";
+    const QString report = QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)));
+    EXPECT_TRUE(
+        report.contains(QStringLiteral("--------------------------   Preferences   --------------------------")));
+    EXPECT_TRUE(report.contains(QStringLiteral("\"saveClipboards\": true")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Ignore Clipboards Info (Most Recent First)")));
+    EXPECT_FALSE(report.contains(QStringLiteral("one-time code"))) << "no clipboard contents";
+    EXPECT_FALSE(report.contains(QStringLiteral("three"))) << "no clipboard contents";
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("Debugging Information\nThe debugging information is on "
+                                                               "your clipboard.  Please paste it into an email to ")));
+    delegate->checkClipboard();
+    EXPECT_EQ(texts(), before) << "the report is not kept as a clipboard";
+
+    dialogs.choice = 0; // "Mail Program"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(fake.workspace.openedUrls().size(), 1);
+    const QUrl mail = fake.workspace.openedUrls().last();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), SupportController::supportAddress());
+
+    dialogs.choice = 2; // "Cancel"
+    const int shown = static_cast<int>(dialogs.shown.size());
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    EXPECT_EQ(fake.workspace.openedUrls().size(), 1);
+    EXPECT_EQ(dialogs.shown.size(), shown);
+}
+
+// --- Notes and editing ------------------------------------------------------------------------
+
+TEST_F(MenusTest, TheNoteHotKeyOpensTheNoteWindowAndSaveAndPastePastesTheNoteWhereTheFocusWas)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_EQ(note.focusWidget(), note.noteField());
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the hotkeys rest while the note is written";
+    EXPECT_FALSE(note.saveAndPasteButton()->isEnabled()) << "an empty note saves nothing";
+
+    note.noteField()->setPlainText(QStringLiteral("call Ann at 5"));
+    note.labelField()->setText(QStringLiteral("todo"));
+    fake.workspace.bringToFront(ourselves());
+    note.saveAndPasteButton()->click();
+    EXPECT_FALSE(note.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(pastedText(), QStringLiteral("call Ann at 5"));
+    delegate->checkClipboard();
+    // Notes start locked, and locked clipboards are grouped at the end.
+    EXPECT_EQ(texts(),
+        (QStringList {
+            QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("call Ann at 5")}))
+        << "the note is saved once, and its paste is not saved again";
+    EXPECT_EQ(delegate->setManager().clipboards().at(3).label(), QStringLiteral("todo"));
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    EXPECT_TRUE(note.noteField()->toPlainText().isEmpty()) << "the window keeps nothing of the note";
+}
+
+TEST_F(MenusTest, NewNoteInTheTrayOpensTheNoteWindowAndEscapeSavesNothingAndGivesTheFocusBack)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("New Note...")}));
+    ASSERT_TRUE(note.isVisible());
+    EXPECT_FALSE(note.setChooserShown()) << "one set: nothing to choose";
+    note.noteField()->setPlainText(QStringLiteral("never mind"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(&note, Qt::Key_Escape);
+
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts().size(), 3);
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+
+    // The grid's gear menu opens it too, and the grid stays up behind it.
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    QAction *newNote = nullptr;
+    for (QAction *action : window().gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("New Note..."))
+            newNote = action;
+    }
+    ASSERT_NE(newNote, nullptr);
+    newNote->trigger();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_TRUE(window().isVisible());
+    note.reject();
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.lockedSwitch()->setChecked(false);
+    const int sixteen = note.passwordChooser()->findData(116);
+    ASSERT_GT(sixteen, 0);
+    Q_EMIT note.passwordChooser()->activated(sixteen);
+    EXPECT_EQ(note.noteField()->toPlainText().size(), 16);
+    EXPECT_TRUE(note.isLocked());
+    EXPECT_EQ(note.passwordChooser()->currentIndex(), 0);
+
+    const QString password = note.noteField()->toPlainText();
+    note.saveButton()->click();
+    ASSERT_EQ(texts().value(3), password);
+    EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+}
+
+TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
+    EditClipboardWindow &edit = delegate->editController()->window();
+    ASSERT_TRUE(edit.isVisible());
+    EXPECT_EQ(edit.textField()->toPlainText(), QStringLiteral("two"));
+    EXPECT_FALSE(edit.setChooserShown());
+    EXPECT_EQ(edit.focusWidget(), edit.textField());
+
+    edit.textField()->setPlainText(QStringLiteral("2"));
+    edit.labelField()->setText(QStringLiteral("number"));
+    fake.workspace.bringToFront(ourselves());
+    QTest::keyClick(edit.labelField(), Qt::Key_Return);
+
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_EQ(fake.workspace.frontmostApplication(), editor);
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("2"), QStringLiteral("one")}));
+    const ClipboardEntry &edited = delegate->setManager().clipboards().at(1);
+    EXPECT_EQ(edited.label(), QStringLiteral("number"));
+    EXPECT_EQ(edited.matchType(), 1);
+
+    // It pastes as edited.
+    delegate->clipboardChosenAtIndex(1, QStringLiteral("Paste"));
+    EXPECT_EQ(pastedText(), QStringLiteral("2"));
+    EXPECT_TRUE(pastedWithCtrlV());
+}
+
+TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed)
+{
+    NoteWindow &note = delegate->notesController()->window();
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(note.isVisible());
+    ASSERT_TRUE(edit.isVisible());
+
+    note.reject();
+    EXPECT_TRUE(delegate->pasteEngine()->runningModal()) << "the editor is still open";
+    EXPECT_FALSE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag) && note.isVisible());
+    edit.reject();
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    ASSERT_TRUE(fake.hotKeys.press(kNKeyCode, kCommandHotKeyFlag));
+    EXPECT_TRUE(note.isVisible());
+}
+
+TEST_F(MenusTest, SaveAndPasteOverTheGridPastesWhereTheFocusWasAndTheGridComesBack)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(window().isVisible());
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.noteField()->setPlainText(QStringLiteral("over the grid"));
+    note.saveAndPasteButton()->click();
+    EXPECT_TRUE(window().isVisible()) << "the grid stays up while the note is pasted";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pastedWithCtrlV(); }));
+    EXPECT_EQ(pastedText(), QStringLiteral("over the grid"));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(delegate->pasteEngine()->gridDisplayed());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
+#include "app/PreferencesController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -35,6 +36,10 @@ namespace Keys = PreferenceKeys;
 class AnsweringDialogs final : public StartupDialogs
 {
 public:
+    /// Unattended by default, as a scripted run: the messages stand in for
+    /// the preferences window.
+    [[nodiscard]] bool attended() const override { return attendedRun; }
+    bool attendedRun = false;
     struct Shown
     {
         QString title;
@@ -228,7 +233,8 @@ TEST_P(StoreProblemChoiceTest, QuitChangesNothingAndTheOtherAnswerStartsKeepingE
     launch();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown.first().title, QStringLiteral("Quillbox cannot start"));
-    ASSERT_EQ(dialogs.shown.first().choices.size(), 2);
+    // A shared folder that is gone can also be looked for.
+    ASSERT_EQ(dialogs.shown.first().choices.size(), problem.shared ? 3 : 2);
     EXPECT_EQ(dialogs.shown.first().choices.at(1), QStringLiteral("Quit"));
     EXPECT_FALSE(delegate->isRunning());
     dialogs.choose(1);
@@ -384,7 +390,7 @@ TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
 // Ctrl, Alt or Super held at start-up would open the preferences window, which
 // this program does not have yet: the start is an ordinary one, never a
 // process that waits for a window that does not come.
-TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
+TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpOpensThePreferences)
 {
     seedPreferences();
     seedHistory();
@@ -392,7 +398,15 @@ TEST_F(StartupChoicesTest, HoldingCtrlOrAltAtStartUpStartsAsUsual)
         SCOPED_TRACE(held);
         fake.keyEvents.holdModifiers(held);
         launch();
-        EXPECT_TRUE(delegate->isRunning());
+        const bool opens = held != ModifierFlags::Control;
+        EXPECT_EQ(delegate->preferencesDisplayed(), opens);
+        EXPECT_EQ(delegate->isRunning(), !opens) << "the program runs while its preferences are open";
+        EXPECT_TRUE(fake.hotKeys.registrations().isEmpty() || !opens);
+        if (opens) {
+            ASSERT_TRUE(delegate->preferencesController()->close());
+            EXPECT_TRUE(delegate->isRunning());
+            EXPECT_FALSE(fake.hotKeys.registrations().isEmpty());
+        }
         EXPECT_TRUE(dialogs.shown.isEmpty());
         delegate->quit();
         delegate.reset();
@@ -411,8 +425,8 @@ TEST_F(StartupChoicesTest, RebuiltPreferencesStoreTheDefaultsOfAFirstRun)
     ASSERT_EQ(dialogs.shown.size(), 1);
     dialogs.accept();
     ASSERT_TRUE(delegate->isRunning());
-    // The grid and paste-in-turn hotkeys; the note hotkey waits for its dialog.
-    EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
+    // The grid, paste-in-turn and note hotkeys.
+    EXPECT_EQ(fake.hotKeys.registrations().size(), 3);
 
     const VXPrefs stored(home.paths(), {}, QString(AppDelegate::applicationId));
     EXPECT_TRUE(stored.boolForKey(QString(Keys::ignoreFormatting)));

@@ -94,7 +94,11 @@ std::vector<DispatchCase> cases()
                 EXPECT_EQ(f.gridClosed, 0);
             }},
         {Names::Edit, withRecord(richRecord(plain)), {}, std::nullopt,
-            [](PasteFixture &f) { EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Edit...@0")}); }},
+            [](PasteFixture &f) {
+                EXPECT_TRUE(f.unbuilt.isEmpty());
+                EXPECT_EQ(f.edits, QList<int> {0});
+                EXPECT_EQ(f.gridClosed, 0);
+            }},
         {Names::Menu, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) { EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Menu@0")}); }},
         {Names::Export, withRecord(richRecord(plain)), {}, std::nullopt,

@@ -57,7 +57,7 @@ public:
             store.preferences.*members.code = keyOf(hotKey);
             store.preferences.*members.modifierFlags = static_cast<int>(Command);
         }
-        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 2); // not N and S, unbuilt
+        ASSERT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount);
     }
     static int keyOf(HotKey hotKey) { return 10 + static_cast<int>(hotKey); }
     bool press(HotKey hotKey) { return hotKeys.press(keyOf(hotKey), Command); }
@@ -86,7 +86,7 @@ TEST_F(HotKeyControllerTest, RegistersTheEnabledHotKeysThatHaveAKeyAndUnregister
         {HotKey::D, true, 50, CommandOption, true},
         {HotKey::U, false, -1, 0, false},
         {HotKey::T, true, 5, 6400, true},
-        {HotKey::S, true, 1, 6400, false}, // enabled, but its dialog is not built
+        {HotKey::S, true, 1, 6400, true},
         {HotKey::F, true, 44, CommandOption, true},
     };
     QHash<int, FakeHotKeys::Registration> expected;
@@ -122,7 +122,7 @@ TEST_F(HotKeyControllerTest, ACombinationHeldByAnotherProgramIsReportedAndTheRes
         store.preferences.*members.code = keyOf(hotKey);
         store.preferences.*members.modifierFlags = static_cast<int>(Command);
     }
-    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 3); // P, and N and S unbuilt
+    EXPECT_EQ(controller->registerHotKeys(), PreferenceKeys::hotKeyCount - 1); // all but P
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused.first().at(0).value<HotKey>(), HotKey::P);
     EXPECT_FALSE(controller->isRegistered(HotKey::P));
@@ -260,9 +260,13 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     press(HotKey::U);
     EXPECT_EQ(received(), list({"paste:R"}));
 
-    // The note and search dialogs do not exist: their keys stay free.
-    EXPECT_FALSE(press(HotKey::N));
-    EXPECT_FALSE(press(HotKey::S));
+    // The note and search hotkeys ask for their windows.
+    QSignalSpy note(controller.get(), &HotKeyController::noteDialogRequested);
+    EXPECT_TRUE(press(HotKey::N));
+    EXPECT_EQ(note.size(), 1);
+    QSignalSpy search(controller.get(), &HotKeyController::searchDialogRequested);
+    EXPECT_TRUE(press(HotKey::S));
+    EXPECT_EQ(search.size(), 1);
 
     ASSERT_FALSE(store.manager->suspendSaving());
     press(HotKey::F);
@@ -271,7 +275,7 @@ TEST_F(HotKeyControllerTest, TheOtherHotKeysReachTheirActions)
     EXPECT_FALSE(store.manager->suspendSaving());
 }
 
-TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridOverAnotherApplicationAndClosesItOverOurs)
+TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridUnlessItIsShownOverOurs)
 {
     enableAll();
     QSignalSpy shown(engine.get(), &PasteEngine::showGridRequested);
@@ -287,14 +291,22 @@ TEST_F(HotKeyControllerTest, TheMainHotKeyShowsTheGridOverAnotherApplicationAndC
     EXPECT_EQ(closed.size(), 1);
     EXPECT_FALSE(engine->gridDisplayed());
 
+    // A window of ours other than the grid is in front (a notice telling the
+    // user to press this very hotkey): the grid comes up.
+    press(HotKey::Main);
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_TRUE(engine->gridDisplayed());
+    press(HotKey::Main);
+    EXPECT_EQ(closed.size(), 2);
+
     // Paste-multiple mode keeps the grid up over other applications: the
     // hotkey closes a shown grid even there, and shows a hidden one.
     store.preferences.pasteMultiple = true;
     workspace.bringToFront(editor);
     press(HotKey::Main);
-    EXPECT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.size(), 3);
     press(HotKey::Main);
-    EXPECT_EQ(closed.size(), 2);
+    EXPECT_EQ(closed.size(), 3);
 }
 
 TEST_F(HotKeyControllerTest, TheSizeHotKeySwitchesToTenAndBackWithoutStoringTheSwitch)

@@ -186,6 +186,8 @@ public:
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::alertRequested,
             [this](const QString &title, const QString &) { alerts.append(title); });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::closeGridRequested, [this] { ++gridClosed; });
+        QObject::connect(
+            dispatcher.get(), &ClipboardDispatcher::editRequested, [this](int index) { edits.append(index); });
     }
 
     /// Makes the current set exactly \a records, newest first.
@@ -235,6 +237,7 @@ public:
     QStringList unbuilt;
     /// Print and export requests, as "print@<index>" and "export@<index>".
     QStringList transfers;
+    QList<int> edits;
     QStringList alerts;
     int gridClosed = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -31,6 +32,17 @@ std::optional<QString> output(const QString &program, const QStringList &argumen
 bool xdotool(const QStringList &arguments)
 {
     return output(QStringLiteral("xdotool"), arguments).has_value();
+}
+
+std::optional<QPoint> pointAnswer(const QString &answerPath)
+{
+    QFile answer(answerPath);
+    if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
+    if (words.size() != 2)
+        return std::nullopt;
+    return QPoint(words.at(0).toInt(), words.at(1).toInt());
 }
 
 } // namespace quillbox::test

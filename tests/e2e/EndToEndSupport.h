@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +29,9 @@ std::optional<QString> output(const QString &program, const QStringList &argumen
 
 /// Runs xdotool with \a arguments; true when it succeeded.
 bool xdotool(const QStringList &arguments);
+
+/// The screen position the program's test pipe wrote to \a answerPath
+/// ("x y"), once the file is there; std::nullopt for "none" or no answer.
+std::optional<QPoint> pointAnswer(const QString &answerPath);
 
 } // namespace quillbox::test

@@ -6,34 +6,17 @@
 //
 // Usage: quillbox_fake_terminal <WM_CLASS instance> <WM_CLASS class> <title>
 
+#include "XcbTestWindow.h"
+
 #include <X11/keysym.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-namespace {
-
-xcb_atom_t intern(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return atom;
-}
-
-void say(const std::string &line)
-{
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
+using quillbox::test::intern;
+using quillbox::test::say;
 
 int main(int argc, char **argv)
 {
@@ -46,24 +29,8 @@ int main(int argc, char **argv)
         std::fputs("cannot connect to the X server\n", stderr);
         return 1;
     }
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->white_pixel,
-        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 320, 120, 0,
-        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-
-    const std::string wmClass = std::string(argv[1]) + '\0' + argv[2] + '\0';
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-        static_cast<uint32_t>(wmClass.size()), wmClass.data());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-        static_cast<uint32_t>(std::strlen(argv[3])), argv[3]);
-    const uint32_t pid = static_cast<uint32_t>(getpid());
-    xcb_change_property(
-        connection, XCB_PROP_MODE_REPLACE, window, intern(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-    // WM_HINTS with the input flag: the window takes the keyboard focus.
-    const uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const xcb_window_t window = quillbox::test::createTestWindow(connection, argv[1], argv[2], argv[3],
+        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY, 320, 120);
 
     const xcb_atom_t clipboard = intern(connection, "CLIPBOARD");
     const xcb_atom_t utf8 = intern(connection, "UTF8_STRING");

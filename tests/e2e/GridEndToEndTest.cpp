@@ -5,7 +5,6 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 
-#include <QFile>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -56,13 +55,7 @@ protected:
         const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
         if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
             return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return pointAnswer(answerPath);
     }
 
     /// The grid panel's window while it is on screen; empty otherwise.
@@ -184,6 +177,34 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "choosing the new clipboard left the grid up";
     locate(0); // waits out the paste
     EXPECT_EQ(entry.accept(), fresh);
+}
+
+// Our own notice holds the keyboard when the hotkey is pressed: the
+// hotkey still reaches the program rather than the notice.
+TEST(GridFocusEndToEnd, TheHotKeyWorksWhileANoticeOfOursHasTheKeyboard)
+{
+    QuillboxUnderTest quillbox;
+    ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
+        QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
+    }));
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("noticed")));
+    const auto windowNamed = [](const QString &name) {
+        return output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name})
+            .value_or(QString())
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    // This display has no tray, so the program says so in a notice of its own.
+    QString notice;
+    ASSERT_TRUE(waitFor([&] {
+        notice = windowNamed(QStringLiteral("^No tray on this desktop$"));
+        return !notice.isEmpty() && activeWindow() == notice;
+    })) << "the notice never had the keyboard";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+slash")}));
+    EXPECT_TRUE(waitFor([&] { return !windowNamed(QStringLiteral("^Clipboards$")).isEmpty(); }))
+        << "the hotkey went to the notice";
+    ASSERT_TRUE(quillbox.quit());
 }
 
 // The user placed the grid and quit; the next start shows it there again, and

@@ -47,13 +47,7 @@ protected:
     }
 
     /// "Main" on disk, newest first.
-    QStringList saved() const
-    {
-        QStringList out;
-        for (const ClipboardEntry &entry : quillbox.saved())
-            out.append(entry.displayText());
-        return out;
-    }
+    QStringList saved() const { return quillbox.savedTexts(); }
 
     /// Another application copies \a text; the program saves it as its newest clipboard.
     bool copy(const QByteArray &text) { return quillbox.copyText(QString::fromUtf8(text)); }

@@ -9,11 +9,11 @@
 
 #include <QDateTime>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPoint>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -86,13 +86,7 @@ protected:
         const QString answerPath = quillbox.home().filePath(QStringLiteral("cell-%1").arg(++m_queries));
         if (!quillbox.command(QStringLiteral("locate %1 %2").arg(cell).arg(answerPath)))
             return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
+        return pointAnswer(answerPath);
     }
 
     QuillboxUnderTest quillbox;
@@ -106,16 +100,28 @@ TEST_F(LifetimeEndToEnd, ASecondStartHandsOverToTheRunningOneAndLeavesTheStoreAl
     const QStringList before = storeFiles();
     ASSERT_FALSE(locateCell(0)) << "the grid is open before anything asked for it";
 
-    // No tray on this display: the running program shows its grid.
+    // No tray on this display: the running program opens its preferences.
     const auto second = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
     ASSERT_TRUE(second) << "the second start kept running";
     EXPECT_EQ(second->exitCode, 0) << qPrintable(second->standardError);
-    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("clipboards are shown")))
+    EXPECT_TRUE(second->standardOutput.contains(QStringLiteral("its preferences are open")))
         << qPrintable(second->standardOutput);
     EXPECT_TRUE(second->standardOutput.contains(QString::number(quillbox.process().processId())))
         << qPrintable(second->standardOutput);
-    EXPECT_TRUE(waitFor([&] { return locateCell(0).has_value(); })) << "the running program never showed its grid";
+    const auto preferences = [] {
+        return output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Quillbox Preferences$")})
+            .value_or(QString())
+            .section(QLatin1Char('\n'), 0, 0);
+    };
+    ASSERT_TRUE(waitFor([&] { return !preferences().isEmpty(); }))
+        << "the running program never showed its preferences";
     EXPECT_EQ(storeFiles(), before);
+    // Closing them untouched lets it run on.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), preferences()}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([&] { return preferences().isEmpty(); }));
 
     // The first program goes on as if nothing happened.
     ASSERT_TRUE(quillbox.isRunning());
@@ -147,6 +153,44 @@ TEST_F(LifetimeEndToEnd, AStartOnAnotherDisplayOnTheSameStoreSaysSoAndLeavesTheS
     ASSERT_TRUE(quillbox.isRunning());
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("second")));
     EXPECT_EQ(savedTexts(), (QStringList {QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// A program that stopped at that message still owns its display: later
+// starts and commands there hear why, and `quit` takes the message away.
+TEST_F(LifetimeEndToEnd, AStartHeldAtTheStoreMessageAnswersLaterStartsAndQuits)
+{
+    ASSERT_TRUE(quillbox.start());
+    XvfbSession otherDisplay;
+    ASSERT_TRUE(otherDisplay.isRunning()) << qPrintable(otherDisplay.error());
+    const QByteArray testDisplay = qgetenv("DISPLAY");
+    otherDisplay.exportDisplay();
+    // Shows its message until someone answers it.
+    const std::unique_ptr<QProcess> started = QuillboxUnderTest::startAnother({});
+    QProcess &held = *started;
+    ASSERT_TRUE(held.waitForStarted());
+    QByteArray heldSaid;
+    EXPECT_TRUE(waitFor([&] {
+        heldSaid += held.readAllStandardError();
+        return heldSaid.contains("already running for this clipboard store");
+    }));
+
+    const auto another = quillbox.runAnother({QStringLiteral("--no-first-run-dialog")});
+    const auto shown = quillbox.runAnother({QStringLiteral("show")});
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    const bool heldEnded = held.waitForFinished(15000);
+    if (!heldEnded)
+        held.kill();
+    qputenv("DISPLAY", testDisplay);
+    for (const auto &ended : {another, shown}) {
+        ASSERT_TRUE(ended) << "a start or a command did not end";
+        EXPECT_EQ(ended->exitCode, 1);
+        EXPECT_TRUE(ended->standardError.contains(QStringLiteral("already running for this clipboard store")))
+            << qPrintable(ended->standardError);
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << qPrintable(quit->standardError);
+    EXPECT_TRUE(heldEnded) << "quit left the message up";
+    EXPECT_TRUE(quillbox.isRunning()) << "the first program was stopped";
 }
 
 // `quillbox show` and `quillbox quit`, for scripts and key bindings: they

@@ -99,6 +99,13 @@ std::optional<QuillboxUnderTest::Ended> QuillboxUnderTest::runAnother(const QStr
         QString::fromUtf8(other.readAllStandardError()), QString::fromUtf8(other.readAllStandardOutput())};
 }
 
+std::unique_ptr<QProcess> QuillboxUnderTest::startAnother(const QStringList &arguments)
+{
+    auto other = std::make_unique<QProcess>();
+    other->start(QStringLiteral(QUILLBOX_BINARY), arguments);
+    return other;
+}
+
 bool QuillboxUnderTest::command(const QString &line) const
 {
     QFile control(m_controlPath);
@@ -118,6 +125,48 @@ ClipboardList QuillboxUnderTest::saved(Items items) const
                 files.getItemsFromPathIfNeeded(entry);
         }
         return list;
+    });
+}
+
+QStringList QuillboxUnderTest::savedTexts() const
+{
+    QStringList out;
+    for (const ClipboardEntry &entry : saved())
+        out.append(entry.displayText());
+    return out;
+}
+
+ClipboardList QuillboxUnderTest::savedIn(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return ClipboardList();
+        return manager.savedClipboardsForName(set);
+    });
+}
+
+QStringList QuillboxUnderTest::setNames() const
+{
+    return withStore(m_home.paths(), [](ClipboardSetManager &manager, StoreFiles &) {
+        QStringList names;
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return names;
+        for (const ClipboardSet &set : manager.gClipboardSets())
+            names.append(set.name);
+        return names;
+    });
+}
+
+bool QuillboxUnderTest::addSet(const QString &set) const
+{
+    return withStore(m_home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+            return false;
+        QList<EditedSet> sets;
+        for (const ClipboardSet &existing : manager.gClipboardSets())
+            sets.append(EditedSet {existing, existing.name});
+        sets.append(EditedSet {ClipboardSet::named(set)});
+        return manager.applyEditedSets(sets).written;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillbox {
@@ -62,6 +63,8 @@ public:
     /// starting it twice would, and waits for its end; std::nullopt when it
     /// was still running at the deadline (it is then stopped).
     [[nodiscard]] std::optional<Ended> runAnother(const QStringList &arguments) const;
+    /// Starts another program with \a arguments and leaves it running.
+    [[nodiscard]] static std::unique_ptr<QProcess> startAnother(const QStringList &arguments);
     [[nodiscard]] const QProcess &process() const { return m_program; }
 
     /// Writes \a line to the test command pipe; false when it could not.
@@ -70,6 +73,14 @@ public:
     /// The "Main" set as it is on disk now, newest first; empty when the
     /// store does not open.
     [[nodiscard]] ClipboardList saved(Items items = Items::Skipped) const;
+    /// What the clipboards of "Main" on disk show, newest first.
+    [[nodiscard]] QStringList savedTexts() const;
+    /// The set named \a set as it is on disk now, newest first.
+    [[nodiscard]] ClipboardList savedIn(const QString &set) const;
+    /// The names of the sets on disk, in order.
+    [[nodiscard]] QStringList setNames() const;
+    /// Adds an empty set named \a set to the store, before the program starts.
+    [[nodiscard]] bool addSet(const QString &set) const;
     /// The newest clipboard of "Main" on disk.
     [[nodiscard]] std::optional<ClipboardEntry> newest() const;
     /// Another application copies \a data as \a target; answers the program's

@@ -1,8 +1,9 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
+#include "TrayMenuPointer.h"
+#include "TrayPanel.h"
 #include "ZenityDialog.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -18,37 +19,14 @@
 namespace quillbox::test {
 namespace {
 
-/// The real program with a tray on the test's display: trayer, an XEmbed
-/// system tray. The program gets a session bus of its own with no
-/// StatusNotifierWatcher on it, so Qt embeds its icon in trayer whatever
-/// bus the machine running the tests has.
+/// The real program with a tray on the test's display (TrayPanel).
 class TrayEndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        bus.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(bus.waitForStarted()) << "dbus-daemon is missing";
-        ASSERT_TRUE(waitFor([this] { return bus.canReadLine() || bus.waitForReadyRead(50); }));
-        const QByteArray address = bus.readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-        tray.start(QStringLiteral("trayer"),
-            {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
-                QStringLiteral("24"), QStringLiteral("--transparent"), QStringLiteral("false"),
-                QStringLiteral("--tint"), QStringLiteral("0x303030")});
-        ASSERT_TRUE(tray.waitForStarted()) << "trayer is missing (scripts/ensure-deps.sh installs it)";
-        ASSERT_TRUE(waitFor([] {
-            return !output(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                    QStringLiteral("trayer")})
-                        .value_or(QString())
-                        .isEmpty();
-        })) << "trayer never showed its panel";
-
+        QString problem;
+        ASSERT_TRUE(tray.start(&problem)) << qPrintable(problem);
         ASSERT_TRUE(quillbox.prepare());
         ASSERT_TRUE(quillbox.start(true));
     }
@@ -58,45 +36,12 @@ protected:
         if (quillbox.isRunning()) {
             EXPECT_TRUE(quillbox.quit());
         }
-        for (QProcess *process : {&tray, &bus}) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-        }
     }
 
-    /// The screen position of the tray icon (no titles) or of the entry at
-    /// \a path of the open tray menu, asked through the program's test pipe.
-    std::optional<QPoint> locate(const QStringList &path = {})
-    {
-        const QString answerPath = quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
-        if (!quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
-            return std::nullopt;
-        QFile answer(answerPath);
-        if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-        if (words.size() != 2)
-            return std::nullopt;
-        return QPoint(words.at(0).toInt(), words.at(1).toInt());
-    }
-    /// Waits until the icon or the entry at \a path is on screen.
-    std::optional<QPoint> waitForOnScreen(const QStringList &path = {})
-    {
-        std::optional<QPoint> point;
-        waitFor([&] { return (point = locate(path)).has_value(); });
-        return point;
-    }
-
-    static bool click(QPoint at)
-    {
-        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-            QStringLiteral("click"), QStringLiteral("1")});
-    }
-    static bool hover(QPoint at)
-    {
-        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    }
+    std::optional<QPoint> locate(const QStringList &path = {}) { return pointer.locate(path); }
+    std::optional<QPoint> waitForOnScreen(const QStringList &path = {}) { return pointer.waitForOnScreen(path); }
+    static bool click(QPoint at) { return TrayMenuPointer::click(at); }
+    static bool hover(QPoint at) { return TrayMenuPointer::hover(at); }
 
     /// How many colours the screen shows in the \a size rectangle around \a centre:
     /// a drawn icon or menu text has many, an empty panel or background one or two.
@@ -114,10 +59,9 @@ protected:
         return static_cast<int>(colours.size());
     }
 
-    QProcess bus;
-    QProcess tray;
+    TrayPanel tray;
     QuillboxUnderTest quillbox;
-    int m_queries = 0;
+    TrayMenuPointer pointer {quillbox};
 };
 
 TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)

@@ -243,6 +243,35 @@ TEST_F(GridWindowTest, SavedFrameOnNoScreenIsCentred)
     EXPECT_EQ(window.geometry().topLeft(), QPoint(10, 10));
 }
 
+// The panel moves itself: a window manager's move would take the keyboard
+// from it, and a panel that resigns key closes.
+TEST_F(GridWindowTest, DraggingTheTitleBarMovesThePanelItself)
+{
+    fill(4);
+    window.showGrid();
+    window.move(100, 100);
+    QWidget *titleBar = window.findChild<QWidget *>(QStringLiteral("titleBar"));
+    ASSERT_NE(titleBar, nullptr);
+    const QPoint grip(titleBar->width() / 2, titleBar->height() / 2);
+    // Where the pointer is on the screen, which the panel's moves do not change.
+    const QPoint pressedAt = titleBar->mapToGlobal(grip);
+    const auto send = [titleBar, pressedAt](QEvent::Type type, QPoint travel, Qt::MouseButtons held) {
+        const QPointF global = pressedAt + travel;
+        QMouseEvent event(type, titleBar->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(titleBar, &event);
+    };
+    send(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    send(QEvent::MouseMove, {1, 1}, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "a shaking click moved the panel";
+    send(QEvent::MouseMove, {40, 25}, Qt::LeftButton);
+    send(QEvent::MouseMove, {60, 30}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {60, 30}, Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(160, 130));
+    EXPECT_TRUE(window.gridDisplayed());
+    send(QEvent::MouseMove, {90, 90}, Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(160, 130)) << "the panel followed the pointer after the release";
+}
+
 TEST_F(GridWindowTest, ModeTogglesKeepAFramePerMode)
 {
     fill(4);
@@ -340,3 +369,23 @@ TEST_F(GridWindowTest, SearchMarksMatchingCells)
 }
 
 } // namespace
+
+// The Defaults menu's grouping switches regroup the set at once.
+TEST_F(GridWindowTest, GroupingLockedClipboardsFromTheMenuRegroupsTheSet)
+{
+    fill(4, 3); // "clip 3" is locked, at the end
+    preferences.groupLockedEnd = true;
+    QMenu *defaults = nullptr;
+    for (QAction *action : window.gridMenu()->actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Defaults"))
+            defaults = action->menu();
+    }
+    ASSERT_NE(defaults, nullptr);
+    for (QAction *action : defaults->actions()) {
+        if (action->text() == QStringLiteral("Group Locked at Start"))
+            action->trigger();
+    }
+    EXPECT_TRUE(preferences.groupLockedStart);
+    EXPECT_FALSE(preferences.groupLockedEnd);
+    EXPECT_EQ(manager.clipboards().first().displayText(), QStringLiteral("clip 3"));
+}

@@ -306,7 +306,7 @@ TEST(TrayMenu, TheCurrentSetEntryAndTheModalCase)
     model = TrayMenu::build(c);
     set = MenuEntry::find(model.entries, TrayMenu::currentSetTitle(QStringLiteral("Work")));
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(titles(set->children), QStringLiteral("Main|Work|-|Lock Clipboard Set"));
+    EXPECT_EQ(titles(set->children), QStringLiteral("Main|Work|-|Lock Clipboard Set|Edit Clipboard Sets..."));
     EXPECT_TRUE(set->children.at(1).checked);
     EXPECT_EQ(set->children.at(0).command, TrayMenu::kSwitchSetPrefix + QStringLiteral("Main"));
     EXPECT_TRUE(set->children.at(3).enabled);

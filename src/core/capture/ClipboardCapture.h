@@ -88,6 +88,9 @@ public:
         return m_currentClipboardFromExclusionApplication;
     }
     void setCurrentClipboardFromExclusionApplication(bool on) { m_currentClipboardFromExclusionApplication = on; }
+    /// What the pasteboard holds now was saved where it belonged (a note
+    /// into another set): an empty current set does not take it as well.
+    void clipboardTakenElsewhere() { m_declinedWhileEmpty = m_pasteboard.changeCount(); }
     /// While a paste function creates many clipboards, duplicates may be kept.
     void setCreatingMultipleClipboards(bool creating) { m_creatingMultipleClipboards = creating; }
 

@@ -434,38 +434,67 @@ bool VXCrypt::decrypt(const QString &source, const QString &target, bool andDele
     return true;
 }
 
-bool VXCrypt::secureDelete(const QString &path)
+namespace {
+
+// Opens a regular file for overwriting, never through a link (a link planted
+// in the store must not make us wipe its target); -1 otherwise, logged.
+int openToOverwrite(const QString &path, struct stat &info)
 {
-    const QByteArray native = QFile::encodeName(path);
-    // O_NOFOLLOW: a link planted in the store must not make us wipe its target.
-    const int fd = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         qCWarning(lcCrypto) << "cannot open for deletion" << path << std::strerror(errno);
-        return false;
+        return -1;
     }
-    struct stat info = {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         qCWarning(lcCrypto) << "not a regular file, left in place:" << path;
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// Zeros over the file's bytes, unless other names share them.
+bool overwriteWithZeros(int fd, const struct stat &info)
+{
+    if (info.st_nlink != 1)
+        return true;
+    static constexpr size_t kChunk = 64 * 1024;
+    const std::vector<char> zeros(kChunk, 0);
     bool overwritten = true;
-    if (info.st_nlink == 1) {
-        static constexpr size_t kChunk = 64 * 1024;
-        const std::vector<char> zeros(kChunk, 0);
-        for (off_t offset = 0; overwritten && offset < info.st_size; offset += static_cast<off_t>(kChunk)) {
-            const auto count = std::min(kChunk, static_cast<size_t>(info.st_size - offset));
-            overwritten = writeAll(fd, zeros.data(), count, offset);
-        }
-        overwritten = overwritten && ::fsync(fd) == 0;
+    for (off_t offset = 0; overwritten && offset < info.st_size; offset += static_cast<off_t>(kChunk)) {
+        const auto count = std::min(kChunk, static_cast<size_t>(info.st_size - offset));
+        overwritten = writeAll(fd, zeros.data(), count, offset);
     }
+    return overwritten;
+}
+
+} // namespace
+
+bool VXCrypt::secureDelete(const QString &path)
+{
+    struct stat info = {};
+    const int fd = openToOverwrite(path, info);
+    if (fd < 0)
+        return false;
+    const bool overwritten = overwriteWithZeros(fd, info) && ::fsync(fd) == 0;
     ::close(fd);
     if (!overwritten)
         qCWarning(lcCrypto) << "could not overwrite" << path << std::strerror(errno);
-    if (::unlink(native.constData()) != 0) {
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
         qCWarning(lcCrypto) << "cannot delete" << path << std::strerror(errno);
         return false;
     }
+    return overwritten;
+}
+
+bool VXCrypt::overwrite(const QString &path)
+{
+    struct stat info = {};
+    const int fd = openToOverwrite(path, info);
+    if (fd < 0)
+        return false;
+    const bool overwritten = overwriteWithZeros(fd, info);
+    ::close(fd);
     return overwritten;
 }
 

@@ -78,6 +78,9 @@ public:
     /// other names keep their data. On SSDs and copy-on-write file systems the
     /// old blocks may survive: this is a best effort.
     static bool secureDelete(const QString &path);
+    /// secureDelete() without the flush and the unlink, for many files at
+    /// once: the caller flushes the file system, then removes them.
+    static bool overwrite(const QString &path);
 
     /// PBKDF2-HMAC-SHA256 of \a password with \a salt, 32 bytes; null when
     /// libgcrypt refused. Exposed for tests and benchmarks.
@@ -85,6 +88,8 @@ public:
 
     [[nodiscard]] bool hasEncryptKey() const;
     [[nodiscard]] bool hasDecryptKey() const;
+    /// The derivation cost this instance seals with.
+    [[nodiscard]] quint32 iterations() const { return m_iterations; }
     /// How many derived keys both keys hold, for tests: bounded however many
     /// salts the files opened name.
     [[nodiscard]] std::size_t cachedKeyCount() const;

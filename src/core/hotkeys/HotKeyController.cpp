@@ -160,8 +160,10 @@ void HotKeyController::hotKeyPressed(int id)
         pasteInTurn();
         break;
     case HotKey::N:
+        Q_EMIT noteDialogRequested();
+        break;
     case HotKey::S:
-        // Never registered while their dialogs do not exist.
+        Q_EMIT searchDialogRequested();
         break;
     case HotKey::C:
         copyAndAppend();
@@ -189,7 +191,9 @@ void HotKeyController::toggleGrid()
         // so only a grid that is not shown at all comes up.
         show = !m_engine.gridDisplayed();
     } else {
-        show = !quillboxActive();
+        // Only a grid that is up closes: with another window of ours in front
+        // (a notice naming this hotkey), the press means "show".
+        show = !(quillboxActive() && m_engine.gridDisplayed());
     }
     if (show) {
         m_engine.showClipboards();

@@ -26,9 +26,8 @@ struct PreferenceValues;
 /// u, t, s, f). A press is ignored while the preferences window is open or
 /// a modal function runs; otherwise the grid is refreshed and the pasteboard
 /// captured at once, so whatever was copied last is already a saved
-/// clipboard, and then the hotkey's action runs. The grid is asked for
-/// through the grid signals. The hotkeys of the note and search dialogs are
-/// not registered while those dialogs do not exist (HotKeySummary::isBuilt).
+/// clipboard, and then the hotkey's action runs. The grid, the note window
+/// and the search dialog are asked for through signals.
 ///
 /// Main thread only; the paste hotkeys block it for their pauses.
 class HotKeyController final : public QObject
@@ -80,6 +79,10 @@ Q_SIGNALS:
     void closeGridRequested();
     /// The grid takes the size step \a size (not stored).
     void gridSizeChanged(int size);
+    /// The note hotkey: the note window opens.
+    void noteDialogRequested();
+    /// The search hotkey: the search dialog opens.
+    void searchDialogRequested();
 
 private:
     void toggleGrid();

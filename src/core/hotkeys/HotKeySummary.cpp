@@ -35,9 +35,9 @@ QString action(PreferenceKeys::HotKey hotKey)
     return {};
 }
 
-bool isBuilt(PreferenceKeys::HotKey hotKey)
+bool isBuilt(PreferenceKeys::HotKey /*hotKey*/)
 {
-    return hotKey != PreferenceKeys::HotKey::N && hotKey != PreferenceKeys::HotKey::S;
+    return true;
 }
 
 QStringList lines(const PreferenceValues &values, const LayoutKeyName &layoutName)

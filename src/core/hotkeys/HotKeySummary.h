@@ -26,9 +26,9 @@ using KeyCodeForKey = std::function<int(const QString &key)>;
 /// What a press of \a hotKey does.
 [[nodiscard]] QString action(PreferenceKeys::HotKey hotKey);
 
-/// Whether the program has what \a hotKey opens. The note and search
-/// dialogs are not built yet: their hotkeys keep their stored settings but
-/// are neither grabbed nor named.
+/// Whether the program has what \a hotKey opens; a hotkey whose window is
+/// not built keeps its stored settings but is neither grabbed nor named.
+/// Every hotkey's window exists now.
 [[nodiscard]] bool isBuilt(PreferenceKeys::HotKey hotKey);
 
 /// One line per built hotkey that is on in \a values (enabled, with a key), in

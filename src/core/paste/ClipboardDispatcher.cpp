@@ -88,7 +88,12 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
             Q_EMIT printRequested(index);
         return;
     }
-    if (fn == Names::Edit || fn == Names::Menu) {
+    if (fn == Names::Edit) {
+        if (chosen)
+            Q_EMIT editRequested(index);
+        return;
+    }
+    if (fn == Names::Menu) {
         Q_EMIT unbuiltFunctionRequested(fn, index);
         return;
     }

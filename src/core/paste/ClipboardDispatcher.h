@@ -24,8 +24,9 @@ struct PreferenceValues;
 ///
 /// Functions of windows that are not part of the core are handed on:
 /// printing and export through printRequested() and exportRequested(),
-/// editing and the function menu through unbuiltFunctionRequested(); grid
-/// and menu reactions through the other signals. Main thread only; pastes block it for their pauses.
+/// editing through editRequested(), the function menu through
+/// unbuiltFunctionRequested(); grid and menu reactions through the other
+/// signals. Main thread only; pastes block it for their pauses.
 class ClipboardDispatcher final : public QObject
 {
     Q_OBJECT
@@ -60,8 +61,10 @@ public:
     void recountSelection();
 
 Q_SIGNALS:
-    /// A function that opens a window the core does not have ("Edit...", "Menu").
+    /// A function that opens a window the core does not have ("Menu").
     void unbuiltFunctionRequested(const QString &function, int index);
+    /// "Edit...": the editor opens on the clipboard at \a index.
+    void editRequested(int index);
     /// "Print...": the clipboard at \a index is printed; the grid stays as it is.
     void printRequested(int index);
     /// "Export...": the clipboard at \a index is written to a file the user

@@ -9,6 +9,11 @@ namespace quillbox {
 
 namespace {
 
+// Never a file path: paths of desktop entries are absolute.
+const QString kWindowClassScheme = QStringLiteral("window-class:");
+// Real desktop entries are a few kilobytes.
+constexpr qint64 kMaxDesktopEntrySize = 256 * 1024;
+
 // Desktop entry string values escape \s \n \t \r and \\.
 QString unescape(const QString &value)
 {
@@ -83,10 +88,32 @@ QHash<QString, QString> readDesktopEntryGroup(QFile &file)
 
 } // namespace
 
+std::optional<ApplicationBundle> ApplicationBundle::read(const QString &appPath)
+{
+    const QString windowClass = windowClassOf(appPath);
+    if (windowClass.isEmpty())
+        return fromDesktopEntry(appPath);
+    ApplicationBundle bundle;
+    bundle.bundleIdentifier = windowClass;
+    bundle.bundleName = windowClass;
+    return bundle;
+}
+
+QString ApplicationBundle::windowClassPath(const QString &windowClass)
+{
+    return kWindowClassScheme + windowClass;
+}
+
+QString ApplicationBundle::windowClassOf(const QString &appPath)
+{
+    return appPath.startsWith(kWindowClassScheme) ? appPath.mid(kWindowClassScheme.size()) : QString();
+}
+
 std::optional<ApplicationBundle> ApplicationBundle::fromDesktopEntry(const QString &path)
 {
     QFile file(path);
-    if (!path.endsWith(QLatin1StringView(".desktop")) || !file.open(QIODevice::ReadOnly))
+    if (!path.endsWith(QLatin1StringView(".desktop")) || !file.open(QIODevice::ReadOnly) ||
+        file.size() > kMaxDesktopEntrySize)
         return std::nullopt;
     const QHash<QString, QString> entries = readDesktopEntryGroup(file);
     if (entries.isEmpty())
@@ -97,6 +124,9 @@ std::optional<ApplicationBundle> ApplicationBundle::fromDesktopEntry(const QStri
     if (bundle.bundleIdentifier.isEmpty())
         bundle.bundleIdentifier = QFileInfo(path).completeBaseName();
     bundle.bundleName = entries.value(QStringLiteral("Name"));
+    bundle.iconName = entries.value(QStringLiteral("Icon"));
+    bundle.hidden = entries.value(QStringLiteral("NoDisplay")) == QLatin1StringView("true") ||
+        entries.value(QStringLiteral("Hidden")) == QLatin1StringView("true");
     bundle.executableName = programName(entries.value(QStringLiteral("TryExec")));
     if (bundle.executableName.isEmpty())
         bundle.executableName = programName(entries.value(QStringLiteral("Exec")));

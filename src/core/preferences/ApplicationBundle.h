@@ -16,12 +16,25 @@ struct ApplicationBundle
     QString bundleName;
     QString executableName;
     QString displayName;
+    /// "Icon": a theme icon name or a file, as the entry says.
+    QString iconName {};
+    /// "NoDisplay" or "Hidden": not offered in lists of applications.
+    bool hidden {false};
+
+    /// What a rule's "appPath" names: a desktop entry, or a window class
+    /// written by windowClassPath() for an application without one.
+    [[nodiscard]] static std::optional<ApplicationBundle> read(const QString &appPath);
+    /// The "appPath" of a rule for the windows of class \a windowClass.
+    [[nodiscard]] static QString windowClassPath(const QString &windowClass);
+    /// The window class a windowClassPath() names; empty for any other path.
+    [[nodiscard]] static QString windowClassOf(const QString &appPath);
 
     /// Reads a desktop entry: "StartupWMClass" (else the desktop file id)
     /// is the identifier, "Name" the bundle name, the program of "TryExec"
     /// or "Exec" the executable name and the "Name" of the current locale
     /// the display name. std::nullopt when \a path is not a readable
-    /// desktop entry (the application was removed, or never was one).
+    /// desktop entry (the application was removed, or never was one, or the
+    /// file is larger than any desktop entry).
     [[nodiscard]] static std::optional<ApplicationBundle> fromDesktopEntry(const QString &path);
 };
 

@@ -13,6 +13,7 @@ const QString kAppIcon = QStringLiteral("appIcon");
 const QString kIgnore = QStringLiteral("ignore");
 const QString kPaste = QStringLiteral("paste");
 const QString kSetName = QStringLiteral("setName");
+const QString kSet = QStringLiteral("set");
 const QString kPreference = QStringLiteral("preference");
 const QString kPath = QStringLiteral("path");
 
@@ -148,6 +149,39 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
         if (!identifier.isEmpty() && setName.isString())
             values.applicationSetDictionary.insert(identifier, setName.toString());
     }
+}
+
+QStringList followSetChanges(
+    QCborArray &rules, const QHash<QString, QString> &renamed, const QStringList &deleted, const QStringList &setNames)
+{
+    QStringList dropped;
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        if (!rules.at(i).isMap())
+            continue;
+        QCborMap entry = rules.at(i).toMap();
+        const QCborValue setName = entry.value(kSetName);
+        if (!setName.isString())
+            continue;
+        QString name = setName.toString();
+        // A set renamed in the editor is not the set that now carries its former name.
+        if (renamed.contains(name)) {
+            name = renamed.value(name);
+        } else if (deleted.contains(name)) {
+            if (!dropped.contains(name))
+                dropped.append(name);
+            entry.remove(kSetName);
+            entry.insert(kSet, 0);
+            rules[i] = entry;
+            continue;
+        }
+        const qsizetype at = setNames.indexOf(name);
+        entry.insert(kSetName, name);
+        entry.insert(kSet, at < 0 ? 0 : at + 1);
+        if (at < 0)
+            entry.remove(kSetName);
+        rules[i] = entry;
+    }
+    return dropped;
 }
 
 } // namespace quillbox::ApplicationRules

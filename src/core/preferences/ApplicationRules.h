@@ -4,6 +4,8 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QHash>
+#include <QStringList>
 
 namespace quillbox {
 
@@ -32,6 +34,14 @@ bool normaliseEntries(QCborArray &rules);
 /// \a rules, walking them from the last to the first. An application that
 /// can no longer be read contributes only its file name to the paste lists.
 void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBundle, PreferenceValues &values);
+
+/// Brings the set of each rule up to an edit of the sets: a renamed set is
+/// followed under its new name, a deleted one is dropped ("setName" removed,
+/// "set" 0), and "set" becomes the place of "setName" in \a setNames (the
+/// set pop-up lists them after its first item). Returns the deleted names
+/// that some rule had named.
+QStringList followSetChanges(
+    QCborArray &rules, const QHash<QString, QString> &renamed, const QStringList &deleted, const QStringList &setNames);
 
 } // namespace ApplicationRules
 

@@ -102,8 +102,13 @@ QList<qint64> upgradeShortcuts(const QList<qint64> &shortcuts)
 
 int keyCodeForKey(const KeyEvents &keyEvents, const QString &key)
 {
+    return keyCodeForKey([&keyEvents](int code) { return keyEvents.nameForKeyCode(code); }, key);
+}
+
+int keyCodeForKey(const std::function<QString(int keyCode)> &nameForKeyCode, const QString &key)
+{
     for (int code = 0; code <= 255; ++code) {
-        if (keyEvents.nameForKeyCode(code).toLower() == key)
+        if (nameForKeyCode(code).toLower() == key)
             return code;
     }
     return KeyCodes::None;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace quillbox {
 
@@ -66,6 +67,8 @@ inline constexpr int shortcutCount = 13;
 /// The first key code from 0 to 255 whose name in the current layout,
 /// lower-cased, is \a key; -1 when none is.
 [[nodiscard]] int keyCodeForKey(const KeyEvents &keyEvents, const QString &key);
+/// The same, naming keys with \a nameForKeyCode (a cache of the layout's names).
+[[nodiscard]] int keyCodeForKey(const std::function<QString(int keyCode)> &nameForKeyCode, const QString &key);
 
 /// Whether \a hotKey takes its default key and modifiers when defaults are
 /// stored: its stored code and flags are both 0 or absent.

@@ -161,6 +161,17 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     }
     values.gridFrame = m_prefs.objectForKey(K::gridFrame).toString();
 
+    readApplicationRules(values);
+
+    values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
+
+    values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);
+
+    values.pasteKeystrokes = PasteKeystrokeTable::withStoredEntries(m_prefs.objectForKey(K::pasteKeystrokes));
+}
+
+void PreferenceReader::readApplicationRules(PreferenceValues &values)
+{
     // Older entries are converted in the store itself, as the preferences
     // window and the sets editor expect the current form.
     const QCborValue rulesValue = m_prefs.objectForKey(K::exclusionApplicationArray);
@@ -168,12 +179,6 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     if (ApplicationRules::normaliseEntries(rules))
         m_prefs.setObject(rules, K::exclusionApplicationArray);
     ApplicationRules::deriveLists(rules, m_readBundle, values);
-
-    values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
-
-    values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);
-
-    values.pasteKeystrokes = PasteKeystrokeTable::withStoredEntries(m_prefs.objectForKey(K::pasteKeystrokes));
 }
 
 } // namespace quillbox

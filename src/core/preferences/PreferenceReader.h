@@ -19,8 +19,7 @@ class PreferenceReader
 public:
     /// \a readBundle looks up the applications of the application rules;
     /// by default they are desktop entries.
-    explicit PreferenceReader(
-        VXPrefs &prefs, ApplicationBundleReader readBundle = &ApplicationBundle::fromDesktopEntry);
+    explicit PreferenceReader(VXPrefs &prefs, ApplicationBundleReader readBundle = &ApplicationBundle::read);
 
     /// The stored value's boolean value, or \a defaultValue when absent.
     [[nodiscard]] bool readBooleanPreference(const QString &key, bool defaultValue) const;
@@ -37,6 +36,9 @@ public:
     void readHotKeys(PreferenceValues &values) const;
     /// Fills every member of \a values from the store.
     void readPreferences(PreferenceValues &values);
+    /// Rebuilds only the look-up lists of the application rules, after the
+    /// rules were edited.
+    void readApplicationRules(PreferenceValues &values);
 
 private:
     VXPrefs &m_prefs;

@@ -5,8 +5,13 @@
 #include "core/records/NextUniqueID.h"
 #include "core/store/ClipboardMatchTypes.h"
 #include "core/store/FileClaims.h"
+#include "core/store/FileStamp.h"
+#include "core/store/FolderWriteLock.h"
 #include "core/store/SaveQueue.h"
 #include "core/store/SetFolderName.h"
+#include "core/store/SetListMerge.h"
+#include "core/store/SetsEditJournal.h"
+#include "core/store/SharedFolderStore.h"
 #include "core/store/StoreFiles.h"
 #include "core/store/StoreLog.h"
 #include "core/store/UnreadableMetadata.h"
@@ -17,8 +22,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QMutex>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -55,44 +62,6 @@ bool makePrivateFolder(const QString &path, PrivateFiles::Folder kind = PrivateF
     return false;
 }
 
-// The names the store's writer gives files: "metadata", items and preview
-// files of six letters and digits, each maybe sealed, and the temporary
-// files a write leaves when it is cut short.
-bool isStoreFileName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?$|^\.(?:metadata|setsInfo|[A-Za-z0-9]{6})(?:\.kdx)?\.[A-Za-z0-9]{6}$)"));
-    return pattern.match(name).hasMatch();
-}
-
-// Removes the store and nothing else: the root may be a folder the user
-// shares with other programs or keeps files in. Only the files the writer
-// makes go, then the set folders and the root if that left them empty.
-void removeStoreFiles(const QString &root, QStringList setFolders)
-{
-    // A set whose name nests its folder in another's goes first.
-    std::sort(
-        setFolders.begin(), setFolders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &folder : std::as_const(setFolders)) {
-        if (PrivateFiles::isLink(folder))
-            continue; // not ours, and never followed
-        QDir dir(folder);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (isStoreFileName(name))
-                dir.remove(name);
-        }
-        if (QFileInfo::exists(folder) && !QDir().rmdir(folder))
-            qCInfo(lcStore) << "keeping" << folder << ": it holds files of others";
-    }
-    QDir dir(root);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.contains(QLatin1StringView("setsInfo")) && isStoreFileName(name))
-            dir.remove(name);
-    }
-    if (QFileInfo::exists(root) && !QDir().rmdir(root))
-        qCInfo(lcStore) << "keeping" << root << ": it holds files of others";
-}
-
 // The file a record names in \a folder: only the last component of the
 // recorded path counts, as records carry paths from whichever computer
 // wrote them.
@@ -104,15 +73,144 @@ std::optional<QString> fileInFolder(const QString &folder, const QString &record
     return QDir(folder).filePath(name);
 }
 
-std::optional<QDateTime> modificationTime(const QString &path)
+// The copies a sync tool makes of a file both computers changed: Dropbox
+// and Nextcloud add " (... conflicted copy ...)", Syncthing
+// ".sync-conflict-...", each before a ".kdx" of a sealed file. Answers the
+// names that stand for \a name in \a folder, as found on disk.
+QStringList conflictCopies(const QString &folder, const QString &name, bool encrypted)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    return info.lastModified().toUTC();
+    QStringList copies;
+    const QStringList names =
+        QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &candidate : names) {
+        if (candidate.endsWith(StoreFiles::EncryptedSuffix) != encrypted)
+            continue;
+        const QString marker = candidate.mid(name.size());
+        const bool dropbox =
+            marker.startsWith(QLatin1StringView(" (")) && marker.contains(QLatin1StringView("conflicted copy"));
+        if (dropbox || marker.startsWith(QLatin1StringView(".sync-conflict-")))
+            copies.append(candidate);
+    }
+    return copies;
+}
+
+QString plainName(QString name)
+{
+    if (name.endsWith(StoreFiles::EncryptedSuffix))
+        name.chop(StoreFiles::EncryptedSuffix.size());
+    return name;
+}
+
+ClipboardList listFromCbor(const QCborValue &root)
+{
+    ClipboardList list;
+    for (const auto &value : root.toArray()) {
+        if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value))
+            list.append(std::move(*entry));
+    }
+    return list;
+}
+
+// A set's list as the other programs sharing the store left it: its
+// metadata with the records of every conflict copy of it added.
+struct DiskList
+{
+    ClipboardList records;
+    QStringList conflicts; ///< the copies read, as named on disk
+    bool metadataRead = false;
+};
+
+DiskList readDiskList(StoreFiles &files, const QString &folder)
+{
+    DiskList disk;
+    const std::optional<QCborValue> root = files.unarchive(folder + QLatin1Char('/') + kMetadata);
+    if (root && root->isArray()) {
+        disk.records = listFromCbor(*root);
+        disk.metadataRead = true;
+    }
+    for (const QString &name : conflictCopies(folder, kMetadata, files.encrypted())) {
+        const std::optional<QCborValue> copy = files.unarchive(folder + QLatin1Char('/') + plainName(name));
+        if (!copy || !copy->isArray())
+            continue;
+        SetListMerge::unite(disk.records, listFromCbor(*copy));
+        disk.conflicts.append(name);
+    }
+    return disk;
+}
+
+// The files the records name in their set folder: items and previews.
+QSet<QString> namedFiles(const ClipboardList &list)
+{
+    QSet<QString> names;
+    for (const ClipboardEntry &record : list) {
+        if (record.itemsPath())
+            names.insert(QFileInfo(*record.itemsPath()).fileName());
+        if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
+            names.insert(QFileInfo(*record.toolTipImagePath()).fileName());
+    }
+    names.remove(QString());
+    return names;
+}
+
+// When the file came to this computer: a sync tool may give it the time
+// it was written elsewhere, but its inode changes as it arrives here.
+QDateTime arrivedAt(const QString &path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    const auto seconds = std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec);
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 } // namespace
+
+struct ClipboardSetManager::FolderBases
+{
+    struct Base
+    {
+        QSet<QString> keys;
+        QSet<QString> files;
+        std::optional<FileStamp> stamp; ///< of the metadata then
+    };
+
+    std::optional<Base> get(const QString &folder)
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = bases.constFind(QDir::cleanPath(folder));
+        return it == bases.cend() ? std::nullopt : std::optional<Base>(*it);
+    }
+    /// Records \a list as read from or written to \a folder. What was seen
+    /// there once stays known: a record that left the list was deleted, and
+    /// comes back from no other writer's older list.
+    void set(const QString &folder, const ClipboardList &list, std::optional<FileStamp> stamp)
+    {
+        const QSet<QString> keys = SetListMerge::keys(list);
+        const QSet<QString> files = namedFiles(list);
+        QMutexLocker lock(&mutex);
+        Base &base = bases[QDir::cleanPath(folder)];
+        base.keys.unite(keys);
+        base.files.unite(files);
+        base.stamp = stamp;
+    }
+    /// A write of \a folder made its metadata \a stamp.
+    void setStamp(const QString &folder, std::optional<FileStamp> stamp)
+    {
+        QMutexLocker lock(&mutex);
+        bases[QDir::cleanPath(folder)].stamp = stamp;
+    }
+    /// The list in memory took in what a write wrote.
+    void add(const QString &folder, const QSet<QString> &keys, const QSet<QString> &files)
+    {
+        QMutexLocker lock(&mutex);
+        Base &base = bases[QDir::cleanPath(folder)];
+        base.keys.unite(keys);
+        base.files.unite(files);
+    }
+
+    QMutex mutex;
+    QHash<QString, Base> bases;
+};
 
 struct ClipboardSetManager::Private
 {
@@ -123,8 +221,13 @@ struct ClipboardSetManager::Private
         quint64 id = 0;
     };
 
-    // Declared before the queue, so that it outlives the writer's last job.
+    // Declared before the queue, so that they outlive the writer's last job.
     FileClaims claims;
+    FolderBases bases;
+    /// The names of the sets as last read or written.
+    QSet<QString> setsBase;
+    /// The sets information file as last read or written.
+    std::optional<FileStamp> setsInfoStamp;
     SaveQueue saveQueue;
     QTimer saveSoon;
     QList<AutoDeleteTimer> autoDeleteClipboardTimersArray;
@@ -244,7 +347,8 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
         m_setsInfo->current = name;
-        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+        if (!m_writesHeld)
+            writeSetsInfo();
     }
     // The set is read from disk: a write of it still queued would be missed.
     waitForSaves();
@@ -315,7 +419,8 @@ void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
     updateClipboardSets();
 }
 
-void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label)
+bool ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+    const std::function<bool(const ClipboardEntry &)> &isInjected)
 {
     const QString previous = m_clipboardSetsCurrentName;
     saveCurrentClipboardSet();
@@ -325,21 +430,23 @@ void ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool
     m_currentClipboardSetIsLocked = false;
     if (m_captureHook)
         m_captureHook();
-    // Both act on whatever sits at the insertion point, as the capture may
-    // have skipped the pasteboard (a duplicate).
+    // The capture may have declined the pasteboard, or kept it as the
+    // duplicate already there: the caller tells its record from another.
     const int at = m_currentClipboardIndex;
-    if (!label.isEmpty() && at >= 0 && at < m_clipboards.size()) {
+    const bool injected = at >= 0 && at < m_clipboards.size() && (!isInjected || isInjected(m_clipboards.at(at)));
+    if (injected && !label.isEmpty()) {
         Q_EMIT gridUpdateRequested(false);
         m_clipboards[at].setLabel(label);
         markClipboardsChanged();
     }
-    if (locked && at >= 0 && at < m_clipboards.size()) {
+    if (injected && locked) {
         lockClipboard(m_clipboards[at]);
         groupLockedClipboards();
     }
     m_currentClipboardSetIsLocked = wasLocked;
     saveCurrentClipboardSet();
     ClipboardsSetsMakeCurrent(previous, true);
+    return injected;
 }
 
 void ClipboardSetManager::moveClipboard(
@@ -380,6 +487,170 @@ void ClipboardSetManager::updateClipboardSets()
         return;
     m_setMenus = std::move(menus);
     Q_EMIT setMenusChanged();
+}
+
+SetsEditOutcome ClipboardSetManager::applyEditedSets(const QList<EditedSet> &edited)
+{
+    SetsEditOutcome outcome;
+    if (!m_setsInfo)
+        return outcome;
+    // The folders are about to change hands: nothing may be half-written in them.
+    saveCurrentClipboardSet();
+    waitForSaves();
+
+    QList<EditedSet> sets = edited;
+    const auto main = std::find_if(sets.begin(), sets.end(),
+        [](const EditedSet &e) { return e.source == SetsInfo::kMainSetName && !e.duplicate; });
+    if (main == sets.end()) {
+        EditedSet kept;
+        kept.set = *m_setsInfo->find(SetsInfo::kMainSetName);
+        kept.source = SetsInfo::kMainSetName;
+        sets.prepend(kept);
+    } else {
+        main->set.name = SetsInfo::kMainSetName;
+        main->set.setLocked = false;
+        sets.move(std::distance(sets.begin(), main), 0);
+    }
+
+    // Which former sets live on in place, under another name, or not at all.
+    QSet<QString> keptInPlace;
+    QSet<QString> carriedOn;
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (!e.source || e.duplicate)
+            continue;
+        carriedOn.insert(*e.source);
+        if (*e.source == e.set.name)
+            keptInPlace.insert(e.set.name);
+        else
+            outcome.renamed.insert(*e.source, e.set.name);
+    }
+    for (const ClipboardSet &former : std::as_const(m_setsInfo->sets)) {
+        if (!carriedOn.contains(former.name))
+            outcome.deleted.append(former.name);
+    }
+
+    SetsEditJournal::Plan plan;
+    bool staged = true;
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (!e.source || (*e.source == e.set.name && !e.duplicate))
+            continue;
+        const std::optional<QString> staging = SetsEditJournal::stage(m_storeRoot, filePathForClipboardSet(*e.source));
+        if (!staging) {
+            staged = false;
+            break;
+        }
+        if (!staging->isEmpty())
+            plan.moves.append({*staging, SetFolderName::forSet(e.set.name)});
+    }
+    for (const ClipboardSet &former : std::as_const(m_setsInfo->sets)) {
+        if (!keptInPlace.contains(former.name))
+            plan.remove.append(SetFolderName::forSet(former.name));
+    }
+    // A folder that is to hold a set no edit copied into (a new set, or a
+    // renamed set never written) must not hold a former set's clipboards.
+    for (const EditedSet &e : std::as_const(sets)) {
+        const QString folder = SetFolderName::forSet(e.set.name);
+        if (keptInPlace.contains(e.set.name) || plan.remove.contains(folder))
+            continue;
+        if (std::none_of(plan.moves.cbegin(), plan.moves.cend(), [&](const auto &m) { return m.second == folder; }))
+            plan.remove.append(folder);
+    }
+
+    SetsInfo info = *m_setsInfo;
+    info.sets.clear();
+    for (const EditedSet &e : std::as_const(sets))
+        info.sets.append(e.set);
+    QSet<QString> names;
+    for (const EditedSet &e : std::as_const(sets))
+        names.insert(e.set.name);
+    const auto follow = [&outcome, names](const QString &name, const QString &otherwise) {
+        if (outcome.renamed.contains(name))
+            return outcome.renamed.value(name);
+        return names.contains(name) && !outcome.deleted.contains(name) ? name : otherwise;
+    };
+    info.current = follow(m_clipboardSetsCurrentName, SetsInfo::kMainSetName);
+    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QStringLiteral("CURRENT"));
+    plan.setsInfo = info.toCbor();
+
+    if (!staged) {
+        qCWarning(lcStore) << "cannot copy a set's folder; the sets stay as they were";
+        SetsEditJournal::recover(m_files, m_storeRoot);
+        outcome = {};
+        outcome.written = false;
+        return outcome;
+    }
+    outcome.written = SetsEditJournal::commit(m_files, m_storeRoot, plan);
+
+    const QString formerCurrent = m_clipboardSetsCurrentName;
+    const bool currentDeleted = outcome.deleted.contains(formerCurrent);
+    m_setsInfo = std::move(info);
+    m_files.updateLastReadTime(m_setsInfoPath);
+    m_noteClipboardSetsCurrentName = m_setsInfo->noteCurrent;
+    for (QString *name : {&m_defaultClipboardSetName, &m_saveClipboardSetName}) {
+        if (!name->isEmpty())
+            *name = follow(*name, QString());
+    }
+    retargetAutoDeleteTimers(sets, outcome);
+    if (currentDeleted) {
+        ClipboardsSetsMakeCurrent(SetsInfo::kMainSetName, true);
+    } else {
+        m_clipboardSetsCurrentName = m_setsInfo->current;
+        const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
+        m_files.setCurrentClipboardSetPath(folder);
+        m_files.updateLastReadTime(folder + QLatin1Char('/') + kMetadata);
+        setCurrentClipboardSetLockedStatus();
+    }
+    for (const EditedSet &e : std::as_const(sets)) {
+        if (e.originalAutoDeleteOption.value_or(0) == 0 && e.originalAutoDeleteOption && e.set.autoDeleteOption > 0)
+            armAutoDeleteTimersForSet(e.set.name);
+    }
+    updateClipboardSets();
+    markClipboardSetsChanged();
+    saveCurrentClipboardSet();
+    Q_EMIT gridUpdateRequested(true);
+    return outcome;
+}
+
+void ClipboardSetManager::retargetAutoDeleteTimers(const QList<EditedSet> &sets, const SetsEditOutcome &outcome)
+{
+    QList<Private::AutoDeleteTimer> &timers = d->autoDeleteClipboardTimersArray;
+    for (qsizetype i = timers.size() - 1; i >= 0; --i) {
+        Private::AutoDeleteTimer &timer = timers[i];
+        if (outcome.deleted.contains(timer.set)) {
+            m_clock.cancel(timer.timer);
+            timers.removeAt(i);
+            continue;
+        }
+        const QString name = outcome.renamed.value(timer.set, timer.set);
+        const auto set = std::find_if(
+            sets.cbegin(), sets.cend(), [&](const EditedSet &e) { return !e.duplicate && e.set.name == name; });
+        if (set == sets.cend())
+            continue;
+        if (!set->originalAutoDeleteOption || set->originalAutoDeleteOption == set->set.autoDeleteOption) {
+            // A rename keeps the time left.
+            timer.set = name;
+            continue;
+        }
+        const quint64 id = timer.id;
+        m_clock.cancel(timer.timer);
+        timers.removeAt(i);
+        // Switched on from none is armed for every clipboard by the caller.
+        if (set->set.autoDeleteOption > 0 && set->originalAutoDeleteOption.value_or(0) > 0)
+            armAutoDeleteTimer(name, id, set->set.autoDeleteOption);
+    }
+}
+
+void ClipboardSetManager::armAutoDeleteTimersForSet(const QString &setName)
+{
+    const bool isCurrent = setName == m_clipboardSetsCurrentName;
+    ClipboardList other = isCurrent ? ClipboardList() : savedClipboardsForName(setName);
+    ClipboardList &list = isCurrent ? m_clipboards : other;
+    for (ClipboardEntry &record : list)
+        addAutoDeleteTimerIfSpecifiedforClipboard(record, setName);
+    if (isCurrent)
+        markClipboardsChanged();
+    else if (!list.isEmpty())
+        writeClipboards(list, filePathForClipboardSet(setName));
 }
 
 // --- Locking, grouping, trimming, deletion --------------------------------------
@@ -512,7 +783,12 @@ void ClipboardSetManager::addAutoDeleteTimerIfSpecifiedforClipboard(ClipboardEnt
     set->lastID = id;
     record.setID(id);
     markClipboardSetsChanged();
-    const auto seconds = kAutoDeleteSeconds.at(static_cast<size_t>(m_autoDeleteOption - 1));
+    armAutoDeleteTimer(setName, id, m_autoDeleteOption);
+}
+
+void ClipboardSetManager::armAutoDeleteTimer(const QString &setName, quint64 id, int option)
+{
+    const auto seconds = kAutoDeleteSeconds.at(static_cast<size_t>(std::clamp(option, 1, 6) - 1));
     Private::AutoDeleteTimer timer {0, setName, id};
     const auto key = std::make_shared<Clock::TimerId>(0);
     timer.timer = m_clock.scheduleAfter(std::chrono::seconds(seconds), [this, key] {
@@ -589,12 +865,15 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
     }
     m_changedStoreUnreadable = false;
     m_files.resetLastReadTimes();
+    SetsEditJournal::recover(m_files, m_storeRoot);
     std::optional<QCborValue> root;
     if (QFileInfo::exists(m_setsInfoPath)) {
         m_files.setEncrypted(false);
+        d->setsInfoStamp = FileStamp::of(m_setsInfoPath);
         root = m_files.unarchive(m_setsInfoPath);
     } else if (QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix)) {
         m_files.setEncrypted(true);
+        d->setsInfoStamp = FileStamp::of(m_setsInfoPath + StoreFiles::EncryptedSuffix);
         root = m_files.unarchive(m_setsInfoPath);
         if (!root)
             return OpenResult::BadPassword;
@@ -608,6 +887,7 @@ ClipboardSetManager::OpenResult ClipboardSetManager::openStore()
         return OpenResult::SetsInfoCorrupt;
     }
     m_setsInfo = std::move(info);
+    d->setsBase = SetListMerge::setNames(*m_setsInfo);
     makePrivateFolder(m_storeRoot, PrivateFiles::Folder::MayBeLink);
     QStringList names;
     names.reserve(m_setsInfo->sets.size());
@@ -645,8 +925,9 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
         return OpenResult::SetsInfoCorrupt;
     const bool encrypted = QFileInfo::exists(m_setsInfoPath + StoreFiles::EncryptedSuffix);
     m_files.setEncrypted(encrypted);
-    const std::optional<QDateTime> setsInfoTime = modificationTime(suffixed(m_setsInfoPath, encrypted));
-    if (setsInfoTime && *setsInfoTime > m_files.lastReadTimeSetsInfo()) {
+    // Another version, whatever its date, is another writer's.
+    const std::optional<FileStamp> setsInfoStamp = FileStamp::of(suffixed(m_setsInfoPath, encrypted));
+    if (setsInfoStamp && setsInfoStamp != d->setsInfoStamp) {
         const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
         std::optional<SetsInfo> info = root ? SetsInfo::fromCbor(*root) : std::nullopt;
         if (!info) {
@@ -660,34 +941,109 @@ ClipboardSetManager::OpenResult ClipboardSetManager::checkForChangedSetsOrClipbo
             return OpenResult::SetsInfoCorrupt;
         }
         qCInfo(lcStore) << "sets information changed on disk; reloading";
-        m_setsInfo = std::move(info);
-        readSetsInfo();
-        groupLockedClipboards();
+        // Sets added here and changes to the current set not yet written
+        // survive; the other writer's sets and its current set are taken.
+        const bool setsChanged = m_clipboardSetsChanged;
+        SetsInfo merged = SetListMerge::mergeSets(
+            *m_setsInfo, *info, d->setsBase, setsChanged ? m_clipboardSetsCurrentName : QString());
+        d->setsBase = SetListMerge::setNames(*info);
+        d->setsInfoStamp = setsInfoStamp;
+        const bool keepWriting = setsChanged || merged.sets != info->sets;
+        if (merged.current == m_clipboardSetsCurrentName) {
+            // The same set stays current: its list is merged below, not read anew.
+            m_setsInfo = std::move(merged);
+            m_noteClipboardSetsCurrentName = m_setsInfo->noteCurrent;
+            setCurrentClipboardSetLockedStatus();
+        } else {
+            // What was captured into the set being left goes to its folder first.
+            if (m_clipboardsChanged) {
+                saveCurrentClipboardsInBackground();
+                m_clipboardsChanged = false;
+            }
+            m_setsInfo = std::move(merged);
+            readSetsInfo();
+            groupLockedClipboards();
+        }
+        m_clipboardSetsChanged = keepWriting;
     }
     // While a write of ours is in flight, the file's new date is not yet
     // recorded as ours; the next check looks again.
     if (d->saveQueue.pendingJobs() > 0)
         return OpenResult::Opened;
-    const QString metadata = filePathForClipboardSet(m_clipboardSetsCurrentName) + QLatin1Char('/') + kMetadata;
-    const std::optional<QDateTime> metadataTime = modificationTime(suffixed(metadata, encrypted));
-    if (metadataTime && *metadataTime > m_files.lastReadTimeCurrentClipboards()) {
-        qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; reloading";
-        m_clipboards = savedClipboardsForName(m_clipboardSetsCurrentName);
-        m_files.updateLastReadTime(metadata);
-        rememberListOnDisk();
-        m_clipboardsChanged = false;
-        recomputeMatchTypes();
-        recountLockedClipboards();
-        groupLockedClipboards();
-        Q_EMIT clipboardListChanged();
-    }
+    const QString folder = filePathForClipboardSet(m_clipboardSetsCurrentName);
+    const std::optional<FileStamp> metadataStamp =
+        FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, encrypted));
+    const std::optional<FolderBases::Base> base = d->bases.get(folder);
+    if ((metadataStamp && (!base || metadataStamp != base->stamp)) ||
+        (m_sharedStore && !conflictCopies(folder, kMetadata, encrypted).isEmpty()))
+        mergeCurrentListFromDisk();
     return OpenResult::Opened;
+}
+
+void ClipboardSetManager::mergeCurrentListFromDisk()
+{
+    const QString folder = gCurrentClipboardSetPath();
+    const QString metadata = suffixed(folder + QLatin1Char('/') + kMetadata, m_files.encrypted());
+    const std::optional<FolderBases::Base> base = d->bases.get(folder);
+    const std::optional<FileStamp> stamp = FileStamp::of(metadata);
+    const DiskList disk = readDiskList(m_files, folder);
+    if (!disk.metadataRead) {
+        // Damaged by the other writer: what we hold stays, and a copy of the
+        // file is kept for whatever it names.
+        qCWarning(lcStore) << "metadata of set" << m_clipboardSetsCurrentName << "changed and cannot be read";
+        UnreadableMetadata::setAside(metadata);
+        // Looked at once: the next write replaces it.
+        d->bases.setStamp(folder, stamp);
+        return;
+    }
+    qCInfo(lcStore) << "set" << m_clipboardSetsCurrentName << "changed on disk; merging";
+    SetListMerge::Result merged = SetListMerge::merge(m_clipboards, disk.records, base ? base->keys : QSet<QString>());
+    d->bases.set(folder, disk.records, stamp);
+    const QSet<QString> onDisk = SetListMerge::keys(disk.records);
+    m_clipboards = std::move(merged.list);
+    d->onDisk.clear();
+    for (const ClipboardEntry &record : std::as_const(m_clipboards)) {
+        if (onDisk.contains(SetListMerge::key(record)))
+            d->onDisk.insert(record.identity());
+    }
+    // Ours that the disk lacks, and conflict copies to fold in, want a write.
+    if (trimMergedList() || merged.mineOnly || !disk.conflicts.isEmpty()) {
+        m_clipboardsChanged = true;
+        scheduleSave();
+    }
+    recomputeMatchTypes();
+    recountLockedClipboards();
+    groupLockedClipboards();
+    Q_EMIT clipboardListChanged();
+}
+
+void ClipboardSetManager::writeSetsInfo()
+{
+    const FolderWriteLock lock(m_storeRoot);
+    const std::optional<FileStamp> stamp = FileStamp::of(suffixed(m_setsInfoPath, m_files.encrypted()));
+    if (stamp && stamp != d->setsInfoStamp) {
+        // Another writer changed it since we read it: its changes stay.
+        const std::optional<QCborValue> root = m_files.unarchive(m_setsInfoPath);
+        if (const std::optional<SetsInfo> disk = root ? SetsInfo::fromCbor(*root) : std::nullopt) {
+            SetsInfo merged = SetListMerge::mergeSets(*m_setsInfo, *disk, d->setsBase, m_clipboardSetsCurrentName);
+            merged.current = m_setsInfo->current;
+            merged.noteCurrent = m_setsInfo->noteCurrent;
+            const bool setsDiffer = merged.sets != m_setsInfo->sets;
+            m_setsInfo = std::move(merged);
+            if (setsDiffer)
+                updateClipboardSets();
+        }
+    }
+    if (m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath)) {
+        d->setsBase = SetListMerge::setNames(*m_setsInfo);
+        d->setsInfoStamp = FileStamp::of(suffixed(m_setsInfoPath, m_files.encrypted()));
+    }
 }
 
 void ClipboardSetManager::saveCurrentClipboardSet()
 {
     d->saveSoon.stop();
-    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable)
+    if (!m_preferences.saveClipboards || !m_setsInfo || m_changedStoreUnreadable || m_writesHeld)
         return;
     // Sealed or opened by another writer since we read it: a write in the old
     // form would put plain files beside sealed ones (or the reverse) and take
@@ -705,7 +1061,7 @@ void ClipboardSetManager::saveCurrentClipboardSet()
             set->searchField = m_searchFieldText;
         }
         m_setsInfo->current = m_clipboardSetsCurrentName;
-        m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+        writeSetsInfo();
     }
 }
 
@@ -725,8 +1081,10 @@ void ClipboardSetManager::saveCurrentClipboardsInBackground()
         list.removeIf([](const ClipboardEntry &e) { return !e.isLocked(); });
     StoreFiles *files = &m_files;
     FileClaims *claims = &d->claims;
-    d->saveQueue.enqueue([this, files, claims, list = std::move(list), folder, snapshot]() mutable {
-        WriteResult result = writeClipboardsToDirectory(*files, *claims, list, folder, snapshot);
+    FolderBases *bases = &d->bases;
+    d->saveQueue.enqueue([this, files, claims, bases, list = std::move(list), folder, snapshot,
+                             context = writeContext(folder)]() mutable {
+        WriteResult result = writeClipboardsToDirectory(*files, *claims, *bases, list, folder, snapshot, context);
         return SaveQueue::Completion([this, result = std::move(result), folder] { applyWriteResults(result, folder); });
     });
 }
@@ -740,6 +1098,9 @@ void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QSt
     // another folder is one whose list is gone.
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
+    d->bases.add(folder, result.writtenKeys, result.writtenFiles);
+    if (folder == gCurrentClipboardSetPath() && (!result.dropped.isEmpty() || !result.adopted.isEmpty()))
+        takeInMergedRecords(result);
     const QStringList &written = result.itemsWritten;
     if (written.isEmpty())
         return;
@@ -748,6 +1109,61 @@ void ClipboardSetManager::applyWriteResults(const WriteResult &result, const QSt
         if (record.items() && record.itemsPath() && stored.contains(*record.itemsPath()))
             record.removeItems();
     }
+}
+
+// The write merged another program's changes into its copy of the list:
+// the list in memory, which may have changed since, takes them in too.
+void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
+{
+    m_clipboards.removeIf([&](const ClipboardEntry &e) { return result.dropped.contains(e.identity()); });
+    const QSet<QString> present = SetListMerge::keys(m_clipboards);
+    for (const auto &[after, record] : result.adopted) {
+        if (present.contains(SetListMerge::key(record)))
+            continue;
+        qsizetype at = 0;
+        for (qsizetype i = 0; after != 0 && i < m_clipboards.size(); ++i) {
+            if (m_clipboards.at(i).identity() == after) {
+                at = i + 1;
+                break;
+            }
+        }
+        m_clipboards.insert(at, record);
+    }
+    if (trimMergedList()) {
+        m_clipboardsChanged = true;
+        scheduleSave();
+    }
+    recomputeMatchTypes();
+    recountLockedClipboards();
+    groupLockedClipboards();
+    Q_EMIT clipboardListChanged();
+    Q_EMIT gridUpdateRequested(false);
+}
+
+bool ClipboardSetManager::trimMergedList()
+{
+    // Both sides kept the history size; together they may be over it. The
+    // oldest unlocked clipboards go, as captures would have trimmed them.
+    bool trimmed = false;
+    while (m_clipboards.size() > m_preferences.saveCount) {
+        const auto unlocked = std::find_if(
+            m_clipboards.crbegin(), m_clipboards.crend(), [](const ClipboardEntry &e) { return !e.isLocked(); });
+        if (unlocked == m_clipboards.crend())
+            break;
+        m_clipboards.erase(std::next(unlocked).base());
+        trimmed = true;
+    }
+    return trimmed;
+}
+
+ClipboardSetManager::WriteContext ClipboardSetManager::writeContext(const QString &folder) const
+{
+    WriteContext context {m_sharedStore, m_clock.now(), std::nullopt, {}};
+    if (const std::optional<FolderBases::Base> base = d->bases.get(folder)) {
+        context.baseKeys = base->keys;
+        context.baseFiles = base->files;
+    }
+    return context;
 }
 
 void ClipboardSetManager::nameItemsFiles(ClipboardList &list, const QString &folder, bool lockedOnly)
@@ -803,18 +1219,30 @@ ClipboardList ClipboardSetManager::clipboardsNotOnDisk()
 
 ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
 {
-    ClipboardList list;
-    list.reserve(m_preferences.saveCount);
+    // What is read here is the base a later write of the set merges against.
     const QString folder = filePathForClipboardSet(name);
+    const std::optional<FileStamp> stamp =
+        FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, m_files.encrypted()));
+    ClipboardList list = savedClipboardsInFolder(m_files, folder, name, m_preferences.saveCount);
+    d->bases.set(folder, list, stamp);
+    return list;
+}
+
+ClipboardList ClipboardSetManager::savedClipboardsInFolder(
+    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected, bool setAsideUnreadable)
+{
+    ClipboardList list;
+    list.reserve(expected);
     if (!QFileInfo::exists(folder))
         return list;
     const QString metadata = folder + QLatin1Char('/') + kMetadata;
-    const QString onDisk = suffixed(metadata, m_files.encrypted());
-    const std::optional<QCborValue> root = m_files.unarchive(metadata);
+    const QString onDisk = suffixed(metadata, files.encrypted());
+    const std::optional<QCborValue> root = files.unarchive(metadata);
     if (!root || !root->isArray()) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
-            UnreadableMetadata::setAside(onDisk);
+            if (setAsideUnreadable)
+                UnreadableMetadata::setAside(onDisk);
         }
         return list;
     }
@@ -827,7 +1255,7 @@ ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) c
             whole = false;
         }
     }
-    if (!whole)
+    if (!whole && setAsideUnreadable)
         UnreadableMetadata::setAside(onDisk);
     return list;
 }
@@ -845,23 +1273,53 @@ void ClipboardSetManager::saveClipboards(ClipboardList &list, const QString &fol
 
 void ClipboardSetManager::writeClipboards(ClipboardList &list, const QString &folder)
 {
-    if (m_changedStoreUnreadable)
+    if (m_changedStoreUnreadable || m_writesHeld)
         return;
     nameItemsFiles(list, folder, false);
-    const WriteResult result = writeClipboardsToDirectory(m_files, d->claims, list, folder, d->claims.takeSnapshot());
+    const WriteResult result = writeClipboardsToDirectory(
+        m_files, d->claims, d->bases, list, folder, d->claims.takeSnapshot(), writeContext(folder));
     if (result.recordsWritten && folder == gCurrentClipboardSetPath())
         d->onDisk = *result.recordsWritten;
+    d->bases.add(folder, result.writtenKeys, result.writtenFiles);
 }
 
-ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(
-    StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot)
+ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory(StoreFiles &files, FileClaims &claims,
+    FolderBases &bases, ClipboardList &list, const QString &folder, quint64 snapshot, const WriteContext &context)
 {
     WriteResult result;
     if (!makePrivateFolder(folder))
         return result;
+    // Another program may have written the folder since we last read it:
+    // the list written is ours merged with its, never ours alone, and no
+    // other program writes between the reading and the writing. In a shared
+    // store the list is merged every time, even with our own last write: a
+    // write that took in another's records may have run after this list
+    // was taken.
+    const FolderWriteLock lock(folder);
+    const std::optional<FolderBases::Base> current = bases.get(folder);
+    QSet<QString> known = context.baseFiles;
+    QStringList conflicts;
+    if (context.baseKeys) {
+        const QString metadataPath = suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted());
+        if (context.shared || FileStamp::of(metadataPath) != (current ? current->stamp : std::nullopt) ||
+            !conflictCopies(folder, kMetadata, files.encrypted()).isEmpty()) {
+            DiskList disk = readDiskList(files, folder);
+            if (disk.metadataRead) {
+                SetListMerge::Result merged = SetListMerge::merge(list, disk.records, *context.baseKeys);
+                list = std::move(merged.list);
+                result.dropped = std::move(merged.dropped);
+                result.adopted = std::move(merged.adopted);
+                known.unite(namedFiles(disk.records));
+                conflicts = std::move(disk.conflicts);
+            }
+        }
+    }
     QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     leftovers.removeAll(kMetadata);
     leftovers.removeAll(kMetadata + StoreFiles::EncryptedSuffix);
+    // Conflict copies go once a write has taken their records in, and only then.
+    for (const QString &copy : conflictCopies(folder, kMetadata, files.encrypted()))
+        leftovers.removeAll(copy);
     const bool keepLeftovers = UnreadableMetadata::takeSetAside(leftovers);
     const auto keep = [&leftovers](const QString &recorded) {
         const QString name = QFileInfo(recorded).fileName();
@@ -905,11 +1363,25 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
     // failed or interrupted write leaves the old metadata with all its files.
     if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
         result.recordsWritten = std::move(recordsWritten);
+        ClipboardList saved = list;
+        saved.removeIf([](const ClipboardEntry &e) { return e.noSave(); });
+        bases.setStamp(folder, FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, files.encrypted())));
+        result.writtenKeys = SetListMerge::keys(saved);
+        result.writtenFiles = namedFiles(saved);
+        for (const QString &copy : std::as_const(conflicts))
+            QDir(folder).remove(copy);
         // The records the reader could not take name their files only in the
-        // copy of the old metadata.
+        // copy of the old metadata. In a shared store a file no list we saw
+        // names may belong to a record whose metadata is still on its way.
+        const QDateTime graceStart =
+            context.now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(sharedFileGracePeriod).count());
         if (!keepLeftovers) {
-            for (const QString &name : std::as_const(leftovers))
+            for (const QString &name : std::as_const(leftovers)) {
+                if (context.shared && !known.contains(plainName(name)) &&
+                    !(arrivedAt(folder + QLatin1Char('/') + name) < graceStart))
+                    continue;
                 claims.removeLeftover(folder, name, snapshot);
+            }
         }
     } else {
         qCWarning(lcStore) << "cannot write the metadata of" << folder;
@@ -925,6 +1397,8 @@ void ClipboardSetManager::doSaveClipboardsOn()
     m_files.setEncrypted(false);
     m_setsInfo = SetsInfo::fresh();
     m_files.archive(m_setsInfo->toCbor(), m_setsInfoPath);
+    d->setsBase = SetListMerge::setNames(*m_setsInfo);
+    d->setsInfoStamp = FileStamp::of(m_setsInfoPath);
     m_files.setCurrentClipboardSetPath(m_clipboardsFilePath);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
     writeClipboards(m_clipboards, m_clipboardsFilePath);
@@ -979,7 +1453,7 @@ void ClipboardSetManager::doSaveClipboardsOff()
     for (const ClipboardSet &set : gClipboardSets())
         setFolders.append(filePathForClipboardSet(set.name));
     setFolders.removeDuplicates();
-    removeStoreFiles(m_storeRoot, setFolders);
+    SharedFolderStore::removeStore(m_storeRoot, setFolders);
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

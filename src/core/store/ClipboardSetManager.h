@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/records/ClipboardEntry.h"
+#include "core/store/EditedSet.h"
 #include "core/store/SetMenus.h"
+#include "core/store/SetsEditOutcome.h"
 #include "core/store/SetsInfo.h"
 #include "platform/Clock.h"
 
@@ -10,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +84,14 @@ public:
     /// The store's root folder (local by default; a Dropbox folder later).
     [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
     void setStoreRoot(const QString &root);
+    /// The store is in a folder that a sync tool shares with other computers.
+    /// Every write merges the set with what the others wrote meanwhile (all
+    /// stores do that), and a file in a set folder that no list this program
+    /// has seen names is removed only once it has been on this computer for
+    /// sharedFileGracePeriod: its record may still be on its way.
+    void setSharedStore(bool shared) { m_sharedStore = shared; }
+    [[nodiscard]] bool sharedStore() const { return m_sharedStore; }
+    static constexpr std::chrono::hours sharedFileGracePeriod {24};
 
     // --- Change flags --------------------------------------------------------
     [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
@@ -107,13 +118,23 @@ public:
     /// The grid's search text, kept with the set when it is saved.
     void setSearchFieldText(const QString &text) { m_searchFieldText = text; }
     /// Captures the pasteboard into \a name through the capture hook and
-    /// makes the previous set current again.
-    void injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label);
+    /// makes the previous set current again. The label and the lock go to the
+    /// record then at the insertion point, only when \a isInjected accepts it
+    /// (the capture may have declined the pasteboard); answers whether it did.
+    bool injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+        const std::function<bool(const ClipboardEntry &)> &isInjected = {});
     /// Places a record of the current set into another set's list at
     /// \a index; writing that list is the caller's.
     void moveClipboard(ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index);
     [[nodiscard]] const SetMenus &setMenus() const { return m_setMenus; }
     void updateClipboardSets();
+    /// Makes \a sets, in their order, the store's sets (see EditedSet and
+    /// SetsEditJournal): waits for the writer, moves, copies and removes set
+    /// folders, follows renames and deletions with the current set, the set
+    /// for new notes and the automatic-deletion timers, and arms timers for
+    /// every clipboard of a set whose automatic deletion was switched on.
+    /// "Main" is kept first whatever \a sets say.
+    SetsEditOutcome applyEditedSets(const QList<EditedSet> &sets);
 
     // --- Locking, grouping, trimming, deletion ------------------------------
     void lockClipboard(ClipboardEntry &record);
@@ -151,6 +172,9 @@ public:
     OpenResult checkForChangedSetsOrClipboards();
     /// The change check found the store unreadable; nothing is written.
     [[nodiscard]] bool changedStoreUnreadable() const { return m_changedStoreUnreadable; }
+    /// While held (the store is being encrypted or decrypted), nothing is
+    /// written; what changed stays marked for the first save after.
+    void holdWrites(bool held) { m_writesHeld = held; }
     /// Writes the current list in the background and the sets information
     /// now, each only when marked changed.
     void saveCurrentClipboardSet();
@@ -166,6 +190,13 @@ public:
     /// so they outlive a store opened again with another cipher.
     [[nodiscard]] ClipboardList clipboardsNotOnDisk();
     [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
+    /// The records saved in the set folder \a folder (of the set \a name, for
+    /// the log), as savedClipboardsForName() reads them. Touches nothing but
+    /// \a files and that folder, so it may run on any thread. A reader that
+    /// only looks (\a setAsideUnreadable false) leaves metadata it cannot
+    /// read where it is.
+    [[nodiscard]] static ClipboardList savedClipboardsInFolder(StoreFiles &files, const QString &folder,
+        const QString &name, qsizetype expected = 0, bool setAsideUnreadable = true);
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);
@@ -229,17 +260,53 @@ private:
         /// The identities of the records its metadata holds; nothing when
         /// the metadata could not be written.
         std::optional<QSet<quint64>> recordsWritten;
+        /// What merging with another program's list changed (SetListMerge).
+        QSet<quint64> dropped;
+        QList<QPair<quint64, ClipboardEntry>> adopted;
+        /// What the metadata written names: records (SetListMerge::key()) and files.
+        QSet<QString> writtenKeys;
+        QSet<QString> writtenFiles;
+    };
+    /// Per set folder, the list as this program last read or wrote it: the
+    /// base against which another program's changes are told from ours.
+    struct FolderBases;
+    struct WriteContext
+    {
+        bool shared = false;
+        QDateTime now;
+        /// What the list to write was derived from: the records and files
+        /// the main thread had seen in the folder when it took the list.
+        /// Nothing for a folder never read.
+        std::optional<QSet<QString>> baseKeys;
+        QSet<QString> baseFiles;
     };
     /// The set writer proper; runs on the writer thread or the main thread
-    /// and touches nothing but \a list, the folder and the claims. Leftovers
-    /// go unless claimed at or after \a snapshot.
-    static WriteResult writeClipboardsToDirectory(
-        StoreFiles &files, FileClaims &claims, ClipboardList &list, const QString &folder, quint64 snapshot);
+    /// and touches nothing but \a list, the folder, the claims and the
+    /// bases. Leftovers go unless claimed at or after \a snapshot.
+    static WriteResult writeClipboardsToDirectory(StoreFiles &files, FileClaims &claims, FolderBases &bases,
+        ClipboardList &list, const QString &folder, quint64 snapshot, const WriteContext &context);
+    /// Writes the sets information, merged first with another program's
+    /// changes to it.
+    void writeSetsInfo();
+    /// Takes in the current set's list as another program left it on disk.
+    void mergeCurrentListFromDisk();
+    void takeInMergedRecords(const WriteResult &result);
+    /// Brings a merged current list back to the history size; answers
+    /// whether anything went.
+    bool trimMergedList();
+    [[nodiscard]] WriteContext writeContext(const QString &folder) const;
     void readSetsInfo();
     void applyWriteResults(const WriteResult &result, const QString &folder);
     /// The current list was just read from disk: all of it is there.
     void rememberListOnDisk();
     bool autoDeleteClipboard(const QString &setName, quint64 id);
+    /// Schedules the automatic deletion of the clipboard \a id of \a setName
+    /// after the time of \a option (1 to 6).
+    void armAutoDeleteTimer(const QString &setName, quint64 id, int option);
+    /// The timers of applyEditedSets(): renamed sets keep theirs, changed
+    /// options restart or stop them.
+    void retargetAutoDeleteTimers(const QList<EditedSet> &sets, const SetsEditOutcome &outcome);
+    void armAutoDeleteTimersForSet(const QString &setName);
     void setLockedCount(int count);
     /// Brings the match types of the current list up to date; a changed code
     /// marks the list for the next write.
@@ -269,6 +336,8 @@ private:
     bool m_clipboardSetsChanged = false;
     bool m_suspendSaving = false;
     bool m_changedStoreUnreadable = false;
+    bool m_sharedStore = false;
+    bool m_writesHeld = false;
     std::function<void()> m_captureHook;
     const ContentRecognizer *m_recognizer = nullptr;
 };

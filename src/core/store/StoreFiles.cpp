@@ -25,16 +25,21 @@ const QDateTime &distantPast()
 // The sets information sits in the store's root, which the user may have
 // placed through a link; every other file is in a set folder, the program's
 // own, where a link is never followed.
+// The plan of an edit of the sets ("setsInfoEdit") sits beside it.
+bool isInStoreRoot(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name == QLatin1StringView("setsInfo") || name == QLatin1StringView("setsInfoEdit");
+}
+
 PrivateFiles::Folder folderKindOf(const QString &path)
 {
-    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? PrivateFiles::Folder::MayBeLink
-                                                                       : PrivateFiles::Folder::NoLink;
+    return isInStoreRoot(path) ? PrivateFiles::Folder::MayBeLink : PrivateFiles::Folder::NoLink;
 }
 
 qint64 sizeLimitOf(const QString &path)
 {
-    return QFileInfo(path).fileName() == QLatin1StringView("setsInfo") ? StoreFiles::kMaxSetsInfoSize
-                                                                       : StoreFiles::kMaxFileSize;
+    return isInStoreRoot(path) ? StoreFiles::kMaxSetsInfoSize : StoreFiles::kMaxFileSize;
 }
 
 bool isSameFolder(const QString &a, const QString &b)
@@ -226,21 +231,31 @@ std::optional<QString> StoreFiles::randomPathinDir(const QString &folder)
 
 std::optional<QString> StoreFiles::fileInCurrentSet(const QString &recordedPath) const
 {
+    return fileInFolder(gCurrentClipboardSetPath(), recordedPath);
+}
+
+std::optional<QString> StoreFiles::fileInFolder(const QString &folder, const QString &recordedPath)
+{
     // Records carry full paths from whichever computer wrote them; only the
     // name is meaningful here.
     const QString name = QFileInfo(recordedPath).fileName();
     if (name.isEmpty() || name == QLatin1StringView(".") || name == QLatin1StringView(".."))
         return std::nullopt;
-    return QDir(gCurrentClipboardSetPath()).filePath(name);
+    return QDir(folder).filePath(name);
 }
 
 bool StoreFiles::getItemsFromPathIfNeeded(ClipboardEntry &entry)
+{
+    return getItemsFromPathIfNeeded(entry, gCurrentClipboardSetPath());
+}
+
+bool StoreFiles::getItemsFromPathIfNeeded(ClipboardEntry &entry, const QString &folder)
 {
     if (entry.items())
         return true;
     if (!entry.itemsPath())
         return false;
-    const std::optional<QString> path = fileInCurrentSet(*entry.itemsPath());
+    const std::optional<QString> path = fileInFolder(folder, *entry.itemsPath());
     if (!path)
         return false;
     const std::optional<QCborValue> value = unarchive(*path);

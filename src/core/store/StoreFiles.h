@@ -96,10 +96,14 @@ public:
     /// The file named by the last component of \a recordedPath in the current
     /// set's folder; std::nullopt when that component names no file (empty, "." or "..").
     [[nodiscard]] std::optional<QString> fileInCurrentSet(const QString &recordedPath) const;
+    /// The same in \a folder.
+    [[nodiscard]] static std::optional<QString> fileInFolder(const QString &folder, const QString &recordedPath);
 
     /// Makes sure the record holds its items, reading its items file if needed.
     /// False when it has neither, or the file cannot be read as an items array.
     bool getItemsFromPathIfNeeded(ClipboardEntry &entry);
+    /// The same for a record of the set whose folder is \a folder.
+    bool getItemsFromPathIfNeeded(ClipboardEntry &entry, const QString &folder);
     /// Removes the record's items file and preview file; errors are ignored and
     /// the record is left as it is.
     void deleteClipboardItemsFileForClipboard(const ClipboardEntry &entry);

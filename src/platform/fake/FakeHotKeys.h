@@ -23,6 +23,10 @@ public:
     bool registerHotKey(int id, int keyCode, quint32 modifiers) override;
     void unregisterHotKey(int id) override { m_registered.remove(id); }
     void unregisterAll() override { m_registered.clear(); }
+    [[nodiscard]] bool heldByAnotherClient(int keyCode, quint32 modifiers) override
+    {
+        return m_taken.contains({keyCode, modifiers});
+    }
     [[nodiscard]] quint32 lastPressTime() const override { return m_lastPressTime; }
 
     // Test hooks.

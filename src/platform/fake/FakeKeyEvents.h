@@ -49,6 +49,11 @@ public:
     bool typeText(const QString &text) override;
     [[nodiscard]] int keyCodeForCharacter(QChar character) const override;
     [[nodiscard]] QString nameForKeyCode(int keyCode) const override;
+    /// The fake's scan codes are the virtual key codes.
+    [[nodiscard]] int keyCodeForNativeScanCode(quint32 nativeScanCode) const override
+    {
+        return nativeScanCode < 128 ? static_cast<int>(nativeScanCode) : -1;
+    }
     bool clickAt(QPoint globalPosition) override;
     bool warpPointer(QPoint globalPosition) override;
     [[nodiscard]] QPoint pointerPosition() const override { return m_pointer; }

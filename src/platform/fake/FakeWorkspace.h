@@ -13,6 +13,7 @@ public:
     using Workspace::Workspace;
 
     [[nodiscard]] ApplicationInfo frontmostApplication() const override { return m_front; }
+    [[nodiscard]] QList<ApplicationInfo> openApplications() const override { return m_open; }
     bool activate(const ApplicationInfo &application) override;
     bool activateOwnWindow(quint64 window, quint32 userTime) override;
     bool openUrl(const QUrl &url) override;
@@ -22,6 +23,7 @@ public:
     /// \a application comes to the front, as when the user clicks its window.
     void bringToFront(const ApplicationInfo &application);
     void simulateWake() { Q_EMIT didWake(); }
+    void setOpenApplications(const QList<ApplicationInfo> &open) { m_open = open; }
     [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
     [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
     struct OwnActivation
@@ -35,6 +37,7 @@ public:
 
 private:
     ApplicationInfo m_front;
+    QList<ApplicationInfo> m_open;
     QList<QUrl> m_openedUrls;
     QList<QString> m_launched;
     QList<OwnActivation> m_ownActivations;

@@ -138,6 +138,31 @@ bool X11HotKeys::registerHotKey(int id, int keyCode, quint32 modifiers)
     return true;
 }
 
+bool X11HotKeys::heldByAnotherClient(int keyCode, quint32 modifiers)
+{
+    if (!m_connection)
+        return false;
+    for (const Registration &registration : std::as_const(m_registrations)) {
+        // Grabbing our own combination again would succeed, and the ungrab
+        // after it would lose the registration.
+        if (registration.keyCode == keyCode && registration.modifiers == modifiers)
+            return false;
+    }
+    const auto keysym = X11KeyCodeMap::keysymForKeyCode(keyCode);
+    const KeySymbols symbols(xcb_key_symbols_alloc(m_connection));
+    const XcbReply<xcb_keycode_t> keycodes(keysym ? xcb_key_symbols_get_keycode(symbols.get(), *keysym) : nullptr);
+    if (!keycodes || *keycodes == XCB_NO_SYMBOL)
+        return false;
+    // The only way X tells who holds a combination: try to take it.
+    const Grab grab {*keycodes, X11KeyCodeMap::modifierMaskForHotKeyModifiers(modifiers)};
+    const auto cookie = xcb_grab_key_checked(
+        m_connection, 1, m_root, grab.modifiers, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    if (XcbReply<xcb_generic_error_t> error {xcb_request_check(m_connection, cookie)})
+        return true;
+    ungrab({grab});
+    return false;
+}
+
 void X11HotKeys::unregisterHotKey(int id)
 {
     const auto it = m_registrations.constFind(id);

@@ -30,6 +30,7 @@ public:
     bool registerHotKey(int id, int keyCode, quint32 modifiers) override;
     void unregisterHotKey(int id) override;
     void unregisterAll() override;
+    [[nodiscard]] bool heldByAnotherClient(int keyCode, quint32 modifiers) override;
     [[nodiscard]] quint32 lastPressTime() const override { return m_lastPressTime; }
 
 private:

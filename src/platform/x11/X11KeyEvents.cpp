@@ -570,6 +570,16 @@ int X11KeyEvents::keyCodeForCharacter(QChar character) const
     return X11KeyCodeMap::keyCodeForKeysym(keysym);
 }
 
+int X11KeyEvents::keyCodeForNativeScanCode(quint32 nativeScanCode) const
+{
+    if (!d->display || nativeScanCode < 8 || nativeScanCode > 255)
+        return KeyCodes::None;
+    // The key's own symbol, without Shift, in the first group: a virtual
+    // key code names the key, not what it types with modifiers.
+    const KeySym keysym = XkbKeycodeToKeysym(d->display, static_cast<KeyCode>(nativeScanCode), 0, 0);
+    return keysym == NoSymbol ? KeyCodes::None : X11KeyCodeMap::keyCodeForKeysym(static_cast<quint32>(keysym));
+}
+
 QString X11KeyEvents::nameForKeyCode(int keyCode) const
 {
     if (!d->display)

@@ -33,6 +33,7 @@ public:
     bool typeText(const QString &text) override;
     [[nodiscard]] int keyCodeForCharacter(QChar character) const override;
     [[nodiscard]] QString nameForKeyCode(int keyCode) const override;
+    [[nodiscard]] int keyCodeForNativeScanCode(quint32 nativeScanCode) const override;
     bool clickAt(QPoint globalPosition) override;
     bool warpPointer(QPoint globalPosition) override;
     [[nodiscard]] QPoint pointerPosition() const override;

@@ -116,6 +116,28 @@ ApplicationInfo X11Workspace::frontmostApplication() const
     return viewable ? applicationForWindow(window) : ApplicationInfo {};
 }
 
+QList<ApplicationInfo> X11Workspace::openApplications() const
+{
+    QList<ApplicationInfo> open;
+    if (!m_connection)
+        return open;
+    // A bound that no desktop reaches: 4096 windows.
+    const auto reply = readProperty(m_connection, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+    if (!reply || reply->format != 32)
+        return open;
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    QStringList seen;
+    for (int i = 0; i < count; ++i) {
+        ApplicationInfo application = applicationForWindow(windows[i]);
+        if (application.bundleIdentifier.isEmpty() || seen.contains(application.bundleIdentifier))
+            continue;
+        seen.append(application.bundleIdentifier);
+        open.append(application);
+    }
+    return open;
+}
+
 ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
 {
     ApplicationInfo info;

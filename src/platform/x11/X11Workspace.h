@@ -26,6 +26,8 @@ public:
     [[nodiscard]] bool isAvailable() const { return m_connection != nullptr; }
 
     [[nodiscard]] ApplicationInfo frontmostApplication() const override;
+    /// The classes of the windows of _NET_CLIENT_LIST.
+    [[nodiscard]] QList<ApplicationInfo> openApplications() const override;
     /// Asks the window manager to activate the application's window, or
     /// focuses and raises it directly when no window manager takes requests.
     bool activate(const ApplicationInfo &application) override;

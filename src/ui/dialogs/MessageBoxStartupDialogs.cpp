@@ -1,7 +1,8 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
-#include <QInputDialog>
-#include <QLineEdit>
+#include "ui/encryption/PasswordPanel.h"
+
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,19 +44,28 @@ void MessageBoxStartupDialogs::choose(
 void MessageBoxStartupDialogs::askPassword(
     const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered)
 {
-    auto *dialog = new QInputDialog;
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(message);
-    dialog->setTextEchoMode(QLineEdit::Password);
-    QObject::connect(dialog, &QInputDialog::finished, dialog, [dialog, entered = std::move(entered)](int result) {
-        std::optional<QString> password;
-        if (result == QDialog::Accepted)
-            password = dialog->textValue();
-        // The typed text goes with the dialog.
-        dialog->setTextValue(QString());
-        dialog->deleteLater();
+    PasswordPanel *panel = PasswordPanel::getPasswordPanel(message);
+    panel->setWindowTitle(title);
+    panel->ask([entered = std::move(entered)](const PasswordPanel *accepted) {
         if (entered)
-            entered(password);
+            entered(accepted ? std::optional(accepted->text(0)) : std::nullopt);
+    });
+}
+
+void MessageBoxStartupDialogs::chooseFolder(const QString &prompt, const QString &acceptTitle,
+    const QString &startFolder, std::function<void(std::optional<QString>)> chosen)
+{
+    auto *dialog = new QFileDialog(nullptr, prompt, startFolder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, acceptTitle);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        std::optional<QString> folder;
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            folder = dialog->selectedFiles().constFirst();
+        dialog->deleteLater();
+        if (chosen)
+            chosen(folder);
     });
     dialog->open();
 }

@@ -4,8 +4,8 @@
 
 namespace quillbox {
 
-/// Start-up messages as plain message boxes, until the preferences window
-/// shows them itself.
+/// Start-up messages and questions as plain message boxes: the first-run and
+/// rebuilt-preferences messages are shown on the preferences window instead.
 class MessageBoxStartupDialogs final : public StartupDialogs
 {
 public:
@@ -14,6 +14,8 @@ public:
         std::function<void(int)> chosen) override;
     void askPassword(
         const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered) override;
+    void chooseFolder(const QString &prompt, const QString &acceptTitle, const QString &startFolder,
+        std::function<void(std::optional<QString>)> chosen) override;
 };
 
 } // namespace quillbox

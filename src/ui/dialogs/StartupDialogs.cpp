@@ -24,4 +24,13 @@ void StartupDialogs::askPassword(
     });
 }
 
+void StartupDialogs::chooseFolder(
+    const QString &prompt, const QString &, const QString &, std::function<void(std::optional<QString>)> chosen)
+{
+    inform(QString(), prompt, [chosen = std::move(chosen)] {
+        if (chosen)
+            chosen(std::nullopt);
+    });
+}
+
 } // namespace quillbox

@@ -29,6 +29,17 @@ public:
     /// an override the message is only shown, and counts as Cancel.
     virtual void askPassword(
         const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered);
+    /// Asks for a folder, starting in \a startFolder, with \a prompt
+    /// explaining what to choose and \a acceptTitle on the button that takes
+    /// it; \a chosen gets the folder, or std::nullopt for Cancel. Without an
+    /// override the prompt is only shown, and counts as Cancel.
+    virtual void chooseFolder(const QString &prompt, const QString &acceptTitle, const QString &startFolder,
+        std::function<void(std::optional<QString>)> chosen);
+    /// False for a run without a user (scripts, tests of the running
+    /// program): start-up then opens no window that waits for one, and the
+    /// first-run and rebuilt-preferences messages stand in for the
+    /// preferences window.
+    [[nodiscard]] virtual bool attended() const { return true; }
 };
 
 } // namespace quillbox

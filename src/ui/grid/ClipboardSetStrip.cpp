@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 
 namespace quillbox {
@@ -11,16 +12,36 @@ ClipboardSetStrip::ClipboardSetStrip(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
     , m_group(new QButtonGroup(this))
+    , m_label(new QLabel(tr("Sets:"), this))
+    , m_preferences(new QToolButton(this))
+    , m_help(new QToolButton(this))
 {
+    setObjectName(QStringLiteral("setStrip"));
     m_layout->setContentsMargins(4, 0, 4, 2);
     m_layout->setSpacing(2);
+    m_layout->addWidget(m_label);
     m_layout->addStretch();
+    m_label->hide();
+
+    m_preferences->setObjectName(QStringLiteral("stripPreferencesButton"));
+    m_preferences->setText(tr("Preferences"));
+    m_preferences->setToolTip(tr("Open the preferences"));
+    m_help->setObjectName(QStringLiteral("stripHelpButton"));
+    m_help->setText(tr("Help"));
+    m_help->setToolTip(tr("Open the help about the grid"));
+    for (QToolButton *button : {m_preferences, m_help}) {
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_layout->addWidget(button);
+    }
+    connect(m_preferences, &QToolButton::clicked, this, &ClipboardSetStrip::preferencesRequested);
+    connect(m_help, &QToolButton::clicked, this, &ClipboardSetStrip::helpRequested);
+
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         if (id >= 0 && id < m_names.size())
             Q_EMIT setChosen(m_names.at(id));
     });
-    hide();
 }
 
 void ClipboardSetStrip::setSets(const QStringList &names, const QString &current)
@@ -38,12 +59,21 @@ void ClipboardSetStrip::setSets(const QStringList &names, const QString &current
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
             m_group->addButton(button, i);
-            m_layout->insertWidget(i, button);
+            // After the label, before the stretch.
+            m_layout->insertWidget(i + 1, button);
         }
     }
     if (QAbstractButton *button = m_group->button(static_cast<int>(names.indexOf(current))))
         button->setChecked(true);
-    setVisible(names.size() > 1);
+    const bool several = names.size() > 1;
+    m_label->setVisible(several);
+    for (QAbstractButton *button : m_group->buttons())
+        button->setVisible(several);
+}
+
+QStringList ClipboardSetStrip::shownSets() const
+{
+    return m_names.size() > 1 ? m_names : QStringList();
 }
 
 } // namespace quillbox

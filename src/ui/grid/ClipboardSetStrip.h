@@ -5,12 +5,15 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QLabel;
+class QToolButton;
 
 namespace quillbox {
 
-/// A row of buttons, one per clipboard set, in the order of the sets list;
-/// the current set's button is checked. Shown in the grid panel when more
-/// than one set exists, so a set can be chosen with one click.
+/// The strip under the grid's title bar: the preferences and help buttons
+/// and, when more than one clipboard set exists, a label and one button per
+/// set in the order of the sets list, the current set's checked, so a set
+/// can be chosen with one click.
 class ClipboardSetStrip : public QWidget
 {
     Q_OBJECT
@@ -18,17 +21,25 @@ class ClipboardSetStrip : public QWidget
 public:
     explicit ClipboardSetStrip(QWidget *parent = nullptr);
 
-    /// Rebuilds the buttons when the names changed and checks \a current.
-    /// With fewer than two sets the strip hides itself.
+    /// Rebuilds the set buttons when the names changed and checks \a current.
+    /// With fewer than two sets the label and set buttons are hidden.
     void setSets(const QStringList &names, const QString &current);
-    [[nodiscard]] const QStringList &names() const { return m_names; }
+    /// The sets whose buttons are shown; empty with fewer than two sets.
+    [[nodiscard]] QStringList shownSets() const;
+
+    [[nodiscard]] QToolButton *helpButton() const { return m_help; }
 
 Q_SIGNALS:
     void setChosen(const QString &name);
+    void preferencesRequested();
+    void helpRequested();
 
 private:
     QHBoxLayout *m_layout;
     QButtonGroup *m_group;
+    QLabel *m_label;
+    QToolButton *m_preferences;
+    QToolButton *m_help;
     QStringList m_names;
 };
 

@@ -5,6 +5,7 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
+#include "help/HelpAnchors.h"
 #include "ui/base/EventModifiers.h"
 #include "ui/base/UiLog.h"
 #include "ui/grid/CellDisplayOptions.h"
@@ -93,6 +94,9 @@ PasteboardGridWindow::PasteboardGridWindow(
     buildTitleBar();
     m_setStrip = new ClipboardSetStrip(this);
     connect(m_setStrip, &ClipboardSetStrip::setChosen, this, &PasteboardGridWindow::chooseSet);
+    connect(m_setStrip, &ClipboardSetStrip::helpRequested, this,
+        [this] { Q_EMIT helpRequested(QString(HelpAnchors::Grid)); });
+    connect(m_setStrip, &ClipboardSetStrip::preferencesRequested, this, &PasteboardGridWindow::preferencesRequested);
 
     m_gridHelpField = new QLabel(this);
     m_gridHelpField->setObjectName(QStringLiteral("gridHelpField"));
@@ -237,6 +241,12 @@ void PasteboardGridWindow::buildMenus()
             m.fewestColumns->setCheckable(true);
         }
         menu->addSeparator();
+        menu->addAction(tr("Search Clipboards..."), this, &PasteboardGridWindow::searchDialogRequested);
+        QAction *again =
+            menu->addAction(tr("Search Again In Another Set"), this, &PasteboardGridWindow::searchAgainRequested);
+        connect(
+            menu, &QMenu::aboutToShow, again, [this, again] { again->setEnabled(!m_searchField->text().isEmpty()); });
+        menu->addSeparator();
 
         QMenu *configuration = menu->addMenu(tr("Configuration"));
         m.configuration[which] = configuration;
@@ -284,6 +294,9 @@ void PasteboardGridWindow::buildMenus()
                     m_preferences.groupLockedEnd = false;
                 if (on && member == &PreferenceValues::groupLockedEnd)
                     m_preferences.groupLockedStart = false;
+                // The set follows the new grouping at once.
+                if (member == &PreferenceValues::groupLockedStart || member == &PreferenceValues::groupLockedEnd)
+                    m_sets.groupLockedClipboards();
                 setGridMenuItemsState();
                 Q_EMIT saveRequested();
                 updateGrid(true);
@@ -291,7 +304,10 @@ void PasteboardGridWindow::buildMenus()
             m.defaultsItems[which].append(action);
         }
         menu->addSeparator();
+        menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
+        menu->addSeparator();
+        menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
 }
 
@@ -949,6 +965,8 @@ void PasteboardGridWindow::updateSetChoosers()
             action->setCheckable(true);
             action->setChecked(name == current);
         }
+        menu->addSeparator();
+        menu->addAction(tr("Edit Clipboard Sets..."), this, &PasteboardGridWindow::editSetsRequested);
     }
     const bool stripWasVisible = m_setStrip->isVisibleTo(this);
     m_setStrip->setSets(names, current);
@@ -1008,6 +1026,11 @@ void PasteboardGridWindow::keyPressEvent(QKeyEvent *event)
     if (index >= m_clipboardsDisplayed.size())
         return; // no clipboard there
     const quint64 flags = modifierFlagsFromQt(event->modifiers());
+    // The modifiers that open a cell's menu on a click open it from its digit too.
+    if (m_shortcuts.opensMenu(flags)) {
+        Q_EMIT clipboardChosen(index, FunctionNames::Menu);
+        return;
+    }
     const std::optional<QString> function =
         m_shortcuts.functionForKeyModifiers(flags, m_clipboardsDisplayed.at(index).matchType());
     if (function)
@@ -1027,27 +1050,31 @@ bool PasteboardGridWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The panel has no window-manager title bar: dragging ours moves it. A
     // plain click only makes the panel key (the program clicks there itself
-    // when the window manager would not give it the keyboard).
+    // when the window manager would not give it the keyboard). The panel
+    // moves itself rather than handing the drag to the window manager: a
+    // manager's move grabs the keyboard, the panel resigns key and would close.
     if (watched == m_titleBar) {
         // Only mouse events are taken for one; the title bar gets others too.
         const auto mouse = [event] { return static_cast<QMouseEvent *>(event); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             if (mouse()->button() == Qt::LeftButton) {
-                m_titleBarPress = mouse()->globalPosition();
+                m_titleBarDrag = TitleBarDrag {mouse()->globalPosition(), pos()};
                 return true;
             }
             break;
         case QEvent::MouseMove:
-            if (m_titleBarPress && (mouse()->buttons() & Qt::LeftButton) && windowHandle() &&
-                (mouse()->globalPosition() - *m_titleBarPress).manhattanLength() >= QApplication::startDragDistance()) {
-                m_titleBarPress.reset();
-                windowHandle()->startSystemMove();
+            if (m_titleBarDrag && (mouse()->buttons() & Qt::LeftButton)) {
+                const QPoint moved = (mouse()->globalPosition() - m_titleBarDrag->pressed).toPoint();
+                if (!m_titleBarDrag->moving && moved.manhattanLength() < QApplication::startDragDistance())
+                    break;
+                m_titleBarDrag->moving = true;
+                move(m_titleBarDrag->windowAtPress + moved);
                 return true;
             }
             break;
         case QEvent::MouseButtonRelease:
-            m_titleBarPress.reset();
+            m_titleBarDrag.reset();
             break;
         default:
             break;

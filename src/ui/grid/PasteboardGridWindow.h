@@ -51,6 +51,8 @@ public:
 
     [[nodiscard]] PasteboardsGrid *grid() const { return m_grid; }
     [[nodiscard]] PasteboardGridSearchField *searchField() const { return m_searchField; }
+    /// The strip of help, preferences and set buttons under the title bar.
+    [[nodiscard]] ClipboardSetStrip *setStrip() const { return m_setStrip; }
     /// The gear menu in use: the paste-multiple and drag menu in those modes, else the normal one.
     [[nodiscard]] QMenu *gridMenu() const;
 
@@ -129,6 +131,18 @@ Q_SIGNALS:
     void gridClosed();
     /// A menu changed a setting or a mode: save the preferences.
     void saveRequested();
+    /// The strip's help button: the help book at \a anchor.
+    void helpRequested(const QString &anchor);
+    /// "Open Preferences" in the gear menu, or the strip's preferences button.
+    void preferencesRequested();
+    /// The gear menu's search entries: the search dialog, and the next set
+    /// holding the search field's text.
+    void searchDialogRequested();
+    void searchAgainRequested();
+    /// The sets menu's edit entry: open the sets editor.
+    void editSetsRequested();
+    /// "New Note..." of the gear menu: the note window opens.
+    void newNoteRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -165,7 +179,14 @@ private:
     PasteboardsGrid *m_grid = nullptr;
     QWidget *m_titleBar = nullptr;
     /// Where the left button went down on the title bar, until it moves the panel.
-    std::optional<QPointF> m_titleBarPress;
+    /// A press on the title bar, which becomes a move once the pointer goes far enough.
+    struct TitleBarDrag
+    {
+        QPointF pressed;
+        QPoint windowAtPress;
+        bool moving = false;
+    };
+    std::optional<TitleBarDrag> m_titleBarDrag;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
     QComboBox *m_titleBarSetsPopup = nullptr;

@@ -9,11 +9,19 @@ namespace quillbox {
 namespace Names = FunctionNames;
 
 const QString TrayMenu::kShowGrid = QStringLiteral("Display Clipboard Grid");
+const QString TrayMenu::kOpenPreferences = QStringLiteral("Open Preferences");
+const QString TrayMenu::kSearch = QStringLiteral("Search Clipboards...");
+const QString TrayMenu::kSearchAgain = QStringLiteral("Search Again In Another Set");
+const QString TrayMenu::kNewNote = QStringLiteral("New Note...");
 const QString TrayMenu::kQuit = QStringLiteral("Quit");
+const QString TrayMenu::kHelp = QStringLiteral("Quillbox Help");
+const QString TrayMenu::kEmailTheAuthor = QStringLiteral("Send Debugging Information\u2026");
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
+const QString TrayMenu::kEditSets = QStringLiteral("editSets");
+
 const QString TrayMenu::kChooseClipboard = QStringLiteral("chooseClipboard");
 const QString TrayMenu::kUnknownClipboardType = QStringLiteral("<<Unknown Clipboard Type>>");
 
@@ -102,6 +110,12 @@ TrayMenu::Model TrayMenu::build(const Context &c)
 
     QList<MenuEntry> &entries = model.entries;
     entries.append(MenuEntry::commandEntry(kShowGrid, kShowGrid));
+    entries.append(MenuEntry::commandEntry(kOpenPreferences, kOpenPreferences));
+    entries.append(MenuEntry::commandEntry(kSearch, kSearch));
+    MenuEntry searchAgain = MenuEntry::commandEntry(kSearchAgain, kSearchAgain);
+    searchAgain.enabled = c.searchText && c.setNames.size() >= 2;
+    entries.append(searchAgain);
+    entries.append(MenuEntry::commandEntry(kNewNote, kNewNote));
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);
@@ -128,6 +142,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         sizes.append(entry);
     }
     entries.append(MenuEntry::submenu(kOptionsTitle, {deleteAfterPasting, MenuEntry::submenu(kMenuSizeTitle, sizes)}));
+    entries.append(MenuEntry::commandEntry(kHelp, kHelp));
+    entries.append(MenuEntry::commandEntry(kEmailTheAuthor, kEmailTheAuthor));
     entries.append(MenuEntry::commandEntry(kQuit, kQuit));
 
     if (c.saveClipboards && !c.currentSetName.isEmpty()) {
@@ -145,6 +161,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         lock.enabled = c.currentSetName != QLatin1String("Main");
         lock.checked = lock.enabled && c.currentSetLocked;
         sets.append(lock);
+        sets.append(MenuEntry::commandEntry(QStringLiteral("Edit Clipboard Sets..."), kEditSets));
         const QString shown = c.setNames.size() < 2 ? QStringLiteral("Clipboards") : c.currentSetName;
         entries.append(MenuEntry::submenu(currentSetTitle(shown), sets));
     }

@@ -20,13 +20,21 @@ class TrayMenu
 public:
     /// Commands of the owner, the entries that are no clipboard function.
     static const QString kShowGrid; ///< "Display Clipboard Grid"
+    static const QString kOpenPreferences; ///< "Open Preferences"
+    static const QString kSearch; ///< "Search Clipboards..."
+    /// "Search Again In Another Set", with the grid search field's text.
+    static const QString kSearchAgain;
+    static const QString kNewNote; ///< "New Note...", the note window
     static const QString kQuit;
+    static const QString kHelp; ///< opens the help book at the tray menu's page
+    static const QString kEmailTheAuthor; ///< the debugging report
     static const QString kToggleDeleteMode;
     /// Followed by the size, 0 to 3.
     static const QString kMenuSizePrefix;
     /// Followed by the set's name.
     static const QString kSwitchSetPrefix;
     static const QString kToggleSetLock;
+    static const QString kEditSets; ///< opens the sets editor
     /// A clipboard entry: choosing it pastes with the function its modifiers choose.
     static const QString kChooseClipboard;
     static const QString kUnknownClipboardType; ///< "<<Unknown Clipboard Type>>"
@@ -38,6 +46,8 @@ public:
         /// 0 one line of at most 60 characters; 1 three lines; 2 six lines; 3 the whole text.
         int menuSize = 0;
         bool deleteMode = false;
+        /// The grid's search field holds a text.
+        bool searchText = false;
         bool saveClipboards = true;
         QStringList setNames;
         QString currentSetName;

@@ -1,0 +1,102 @@
+#include "app/DialogPresenter.h"
+
+#include "app/GridController.h"
+#include "core/paste/PasteEngine.h"
+#include "ui/grid/PasteboardGridWindow.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+
+namespace quillbox {
+
+namespace {
+
+// How long the window manager gets to make the window key by itself.
+constexpr std::chrono::milliseconds kKeyWindowCheckDelay {200};
+
+bool shownNow(const QPointer<QWidget> &window)
+{
+    const QWidget *shown = window.data();
+    return shown != nullptr && shown->isVisible();
+}
+
+} // namespace
+
+DialogPresenter::DialogPresenter(PasteEngine &engine, GridController *grid, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_grid(grid)
+{ }
+
+void DialogPresenter::present(QWidget &window)
+{
+    ++m_open;
+    m_engine.beginModalFunction();
+    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(true);
+    // A grid on screen stays up behind the window instead of closing as
+    // it loses the keyboard.
+    if (m_grid)
+        m_grid->window().setHoldOpen(true);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    m_engine.activateOwnWindow(window.winId());
+    QPointer<QWidget> guarded(&window);
+    QTimer::singleShot(kKeyWindowCheckDelay, this, [this, guarded] {
+        if (!shownNow(guarded))
+            return;
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens.append(screen->availableGeometry());
+        m_engine.stopModalAndMakeKey(
+            guarded.data()->frameGeometry(), screens,
+            [guarded] {
+                const QWidget *shown = guarded.data();
+                return shown != nullptr && shown->isActiveWindow();
+            },
+            {}, [guarded] { return shownNow(guarded); });
+    });
+}
+
+void DialogPresenter::dismissed(bool keepModal)
+{
+    // A paste follows: the grid stays up through it and comes back after.
+    if (keepModal)
+        return;
+    // Another window of ours still open keeps the keyboard and the grid.
+    if (m_open <= 1) {
+        if (m_grid)
+            m_grid->window().setHoldOpen(false);
+        giveFocusBack();
+    }
+    endAfterPaste();
+}
+
+void DialogPresenter::endAfterPaste()
+{
+    m_open = std::max(m_open - 1, 0);
+    if (m_open > 0)
+        return;
+    if (m_grid)
+        m_grid->window().setHoldOpen(false);
+    m_engine.setEnteringNoteEditingClipboardOrHotkeySearch(false);
+    m_engine.endModalFunction();
+}
+
+void DialogPresenter::giveFocusBack()
+{
+    if (m_grid && m_engine.gridDisplayed()) {
+        m_grid->window().raise();
+        m_grid->window().activateWindow();
+        return;
+    }
+    m_engine.activateFrontApplication();
+}
+
+} // namespace quillbox

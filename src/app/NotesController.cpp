@@ -1,0 +1,125 @@
+#include "app/NotesController.h"
+
+#include "app/AppLog.h"
+#include "app/DialogPresenter.h"
+#include "app/GridController.h"
+#include "core/notes/NoteSaver.h"
+#include "core/notes/PasswordGenerator.h"
+#include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/notes/NoteWindow.h"
+
+#include <QTimer>
+
+namespace quillbox {
+
+NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
+    ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
+    GridController *grid, DialogPresenter &presenter, QObject *parent)
+    : QObject(parent)
+    , m_sets(sets)
+    , m_engine(engine)
+    , m_values(values)
+    , m_prefs(prefs)
+    , m_dialogs(dialogs)
+    , m_grid(grid)
+    , m_saver(std::make_unique<NoteSaver>(sets, capture, engine, dispatcher))
+    , m_window(std::make_unique<NoteWindow>())
+    , m_presenter(presenter)
+{
+    connect(m_window.get(), &QDialog::finished, this, &NotesController::finishEnterNote);
+    connect(m_window.get(), &NoteWindow::passwordRequested, this, &NotesController::generateRandomPassword);
+    connect(m_window.get(), &NoteWindow::setChosen, this, &NotesController::clipboardSetChosenFromCreateNote);
+}
+
+NotesController::~NotesController() = default;
+
+void NotesController::displayEnterNoteDialog()
+{
+    if (m_window->isVisible()) {
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    QStringList sets;
+    if (m_values.saveClipboards) {
+        for (const ClipboardSet &set : m_sets.gClipboardSets())
+            sets.append(set.name);
+    }
+    // A set deleted since is forgotten.
+    if (!m_sets.noteClipboardSetsCurrentName().isEmpty() &&
+        m_sets.clipboardSetForName(m_sets.noteClipboardSetsCurrentName()) == nullptr)
+        m_sets.setNoteClipboardSetsCurrentName(QString());
+    m_window->prepare(sets.size() >= 2 ? sets : QStringList(), m_sets.noteClipboardSetsCurrentName());
+    m_presenter.present(*m_window);
+}
+
+void NotesController::clipboardSetChosenFromCreateNote(const QString &name)
+{
+    m_sets.setNoteClipboardSetsCurrentName(name);
+    m_prefs.setObject(name, QString(PreferenceKeys::noteClipboardSetsCurrentName));
+    m_prefs.synchronize();
+}
+
+void NotesController::generateRandomPassword(int tag)
+{
+    const std::optional<PasswordGenerator::Request> request = PasswordGenerator::requestForTag(tag);
+    if (!request)
+        return;
+    QByteArray password = PasswordGenerator::GeneratePassword(request->length, request->symbols);
+    if (password.isEmpty()) {
+        m_dialogs.inform(QStringLiteral("No password was made"),
+            QStringLiteral("The system's random source failed, so Quillbox made no password."), [] {});
+        return;
+    }
+    m_window->takePassword(QString::fromLatin1(password));
+    password.fill('\0');
+}
+
+void NotesController::finishEnterNote(int result)
+{
+    NoteSaver::Note note;
+    note.text = m_window->noteText();
+    note.label = m_window->label();
+    note.locked = m_window->isLocked();
+    note.setName = m_window->chosenSet();
+    // A note may be a password: nothing of it stays in the window.
+    m_window->setNoteText(QString());
+
+    NoteSaver::Result saved = NoteSaver::Result::Empty;
+    if (result != QDialog::Rejected)
+        saved = m_saver->saveNote(note);
+    if (saved == NoteSaver::Result::Declined) {
+        m_dialogs.inform(QStringLiteral("The note was not saved"),
+            QStringLiteral("Quillbox did not keep the note as a clipboard: the clipboard refused it, or a setting "
+                           "keeps such clipboards out (the size limit, an application rule)."),
+            [] {});
+    }
+    if (m_grid)
+        m_grid->refreshIfShown();
+    if (result == NoteWindow::SaveAndPaste && saved == NoteSaver::Result::Saved) {
+        m_noteToPaste = note.text;
+        m_engine.setPasteingNoteWithGridDisplayed(m_engine.gridDisplayed());
+        m_presenter.dismissed(true);
+        // Once the window has gone, so the keystroke reaches the application.
+        QTimer::singleShot(0, this, &NotesController::pasteNote);
+        return;
+    }
+    m_presenter.dismissed();
+}
+
+void NotesController::pasteNote()
+{
+    m_engine.activateFrontApplication();
+    m_engine.pasteString(std::exchange(m_noteToPaste, QString()));
+    m_engine.restoreGridWindowIfNeededAndTab(false);
+    m_engine.setPasteingNoteWithGridDisplayed(false);
+    m_presenter.endAfterPaste();
+    qCInfo(lcApp) << "pasted a note";
+}
+
+} // namespace quillbox

@@ -1,0 +1,226 @@
+#include "app/SearchController.h"
+
+#include "app/AppLog.h"
+#include "app/GridController.h"
+#include "app/KeyWindow.h"
+#include "core/functions/FunctionNames.h"
+#include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/search/ClipboardSearch.h"
+#include "core/search/FoundClipboardFunctions.h"
+#include "core/search/SearchCorpus.h"
+#include "core/store/ClipboardSetManager.h"
+#include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridSearchField.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
+#include "ui/menus/EntryMenu.h"
+#include "ui/search/FoundTextView.h"
+#include "ui/search/SearchWindow.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <utility>
+
+namespace quillbox {
+
+namespace {
+
+// How long the window manager gets to make the dialog key by itself.
+constexpr int kKeyWindowCheckDelayMs = 200;
+
+const QString kShowTextAsIs = QString(PreferenceKeys::searchFoundClipboardShowTextAsIs);
+
+} // namespace
+
+SearchController::SearchController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
+    GridController &grid, VXPrefs &prefs, std::function<FunctionMenu::Context()> functionMenuContext, QObject *parent)
+    : QObject(parent)
+    , m_sets(sets)
+    , m_engine(engine)
+    , m_grid(grid)
+    , m_prefs(prefs)
+    , m_functionMenuContext(std::move(functionMenuContext))
+    , m_window(std::make_unique<SearchWindow>())
+    , m_search(std::make_unique<ClipboardSearch>())
+    , m_functions(std::make_unique<FoundClipboardFunctions>(engine, files))
+{
+    SearchWindow *window = m_window.get();
+    ClipboardSearch *search = m_search.get();
+    connect(window, &SearchWindow::searchChanged, this, [window, search] {
+        if (!window->options().searchFor.isEmpty())
+            search->searchAsTyped(window->options());
+    });
+    connect(window, &SearchWindow::stepRequested, this, [this, window, search](bool forward) {
+        m_pasteWhenFound = false;
+        search->step(window->options(), forward);
+    });
+    connect(window, &SearchWindow::searchChanged, this, [this] { m_pasteWhenFound = false; });
+    connect(window, &SearchWindow::pasteRequestedBeforeFound, this, [this] { m_pasteWhenFound = m_search->busy(); });
+    connect(search, &ClipboardSearch::found, this, [this](const SearchMatch &match) {
+        if (!m_window->isVisible())
+            return;
+        m_window->showFound(match, m_sets.gClipboardSets().size() >= 2);
+        if (std::exchange(m_pasteWhenFound, false))
+            m_window->choose(QStringLiteral("Paste"));
+    });
+    connect(search, &ClipboardSearch::notFound, this, [this] {
+        m_pasteWhenFound = false;
+        if (m_window->isVisible())
+            m_window->showNotFound();
+    });
+    connect(window, &SearchWindow::functionChosen, this, &SearchController::searchFunctionChosen);
+    connect(window, &SearchWindow::functionMenuRequested, this, &SearchController::openFunctionMenu);
+    connect(window, &QDialog::rejected, this, &SearchController::cancelled);
+    connect(
+        window, &SearchWindow::showTextAsIsChanged, this, [this](bool asIs) { m_prefs.setBool(asIs, kShowTextAsIs); });
+
+    connect(search, &ClipboardSearch::nextSetFound, this, [this](const QString &name) {
+        PasteboardGridWindow &panel = m_grid.window();
+        const QString text = panel.searchField()->text();
+        m_sets.saveCurrentClipboardSet();
+        m_sets.ClipboardsSetsMakeCurrent(name, true);
+        m_sets.markClipboardSetsChanged();
+        // The set brings back its own search text; the one searched for stays.
+        panel.searchField()->setText(text);
+        m_sets.setSearchFieldText(text);
+        if (panel.gridDisplayed())
+            panel.updateGrid(true);
+    });
+    connect(search, &ClipboardSearch::nextSetNotFound, this, [this] { m_grid.window().jiggleGrid(); });
+}
+
+SearchController::~SearchController() = default;
+
+void SearchController::setUrlFunctions(UrlFunctions *urls)
+{
+    m_functions->setUrlFunctions(urls);
+}
+
+void SearchController::displayHotkeySearchDialog()
+{
+    if (m_window->isVisible()) {
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    // Hotkeys wait and the tray menu stays empty until the dialog has gone.
+    m_engine.beginModalFunction();
+    if (m_engine.gridDisplayed())
+        m_grid.window().grid()->removeToolTip();
+    m_window->setShowTextAsIs(m_prefs.boolForKey(kShowTextAsIs));
+    m_window->clearForOpening();
+    m_search->begin(SearchCorpus::fromSets(m_sets));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_engine.activateOwnWindow(m_window->winId());
+    QTimer::singleShot(kKeyWindowCheckDelayMs, this, &SearchController::assureKeyWindow);
+}
+
+void SearchController::assureKeyWindow()
+{
+    SearchWindow *window = m_window.get();
+    if (!window->isVisible())
+        return;
+    KeyWindow::assure(
+        m_engine, *window, [window] { window->searchTerm()->setFocus(Qt::ActiveWindowFocusReason); },
+        [window] { return window->isVisible(); });
+}
+
+void SearchController::giveFocusBack()
+{
+    m_search->end();
+    m_engine.endModalFunction();
+    if (!m_engine.gridDisplayed())
+        m_engine.activateFrontApplication();
+}
+
+void SearchController::cancelled()
+{
+    if (m_menu)
+        m_menu->close();
+    giveFocusBack();
+}
+
+void SearchController::searchFunctionChosen(const QString &function)
+{
+    if (m_menu)
+        m_menu->close();
+    const std::optional<SearchMatch> found = m_window->found();
+    if (!found)
+        return;
+    if (function == SearchWindow::kShowClipboardInGrid) {
+        m_search->end();
+        m_engine.endModalFunction();
+        if (m_sets.gClipboardSets().size() >= 2 && found->setName != m_sets.clipboardSetsCurrentName()) {
+            m_sets.saveCurrentClipboardSet();
+            m_sets.ClipboardsSetsMakeCurrent(found->setName, false);
+        }
+        m_grid.window().highlightSearchedClipboard(found->clipboard);
+        QTimer::singleShot(kShowInGridDelayMs, this, [this] { m_engine.showClipboards(); });
+        return;
+    }
+    giveFocusBack();
+    if (!m_functions->perform(*found, function))
+        qCInfo(lcApp) << "search: function" << function << "is not carried out on a clipboard found";
+}
+
+QList<MenuEntry> SearchController::functionMenuEntries() const
+{
+    const std::optional<SearchMatch> &found = m_window->found();
+    if (!found)
+        return {};
+    FunctionMenu::Context context = m_functionMenuContext ? m_functionMenuContext() : FunctionMenu::Context {};
+    const bool image = found->clipboard.displaysImage();
+    context.matchType = image ? 0 : found->clipboard.matchType();
+    context.locked = image ? false : found->clipboard.isLocked();
+    context.index = 0;
+    context.forGrid = true;
+    context.forSearch = true;
+    context.selectMode = false;
+    // Printing and exporting act on a clipboard of the current set; a found
+    // one gets them through "show in grid".
+    context.unavailable.insert(QString(FunctionNames::Print));
+    context.unavailable.insert(QString(FunctionNames::Export));
+    return FunctionMenu::build(context);
+}
+
+void SearchController::openFunctionMenu(QPoint globalPos)
+{
+    const QList<MenuEntry> entries = functionMenuEntries();
+    if (entries.isEmpty())
+        return;
+    if (!m_menu) {
+        m_menu = std::make_unique<EntryMenu>();
+        m_menu->setObjectName(QStringLiteral("searchFunctionMenu"));
+        m_menu->setHandler([this](const MenuEntry &entry) {
+            if (entry.function.isEmpty())
+                return;
+            // The menu lets go of the keyboard before the dialog closes.
+            QTimer::singleShot(0, this, [this, function = entry.function] {
+                if (m_window->isVisible() && m_window->found()) {
+                    m_window->hide();
+                    searchFunctionChosen(function);
+                }
+            });
+        });
+    }
+    m_menu->setEntries(entries);
+    m_menu->popup(globalPos);
+}
+
+void SearchController::searchNextClipboardSet()
+{
+    PasteboardGridWindow &grid = m_grid.window();
+    const QString text = grid.searchField()->text();
+    if (m_sets.gClipboardSets().size() < 2 || text.isEmpty()) {
+        grid.jiggleGrid();
+        return;
+    }
+    m_search->searchNextSet(SearchCorpus::fromSets(m_sets), text);
+}
+
+} // namespace quillbox

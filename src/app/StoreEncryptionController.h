@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+class QWidget;
+
+namespace quillbox {
+
+class EncryptionDialogs;
+class PreferencesController;
+class Keychain;
+class SystemLog;
+class VXCrypt;
+
+/// Encrypts the store, decrypts it and changes its password: asks for the
+/// passwords, runs the operation (StoreCrypter) on a thread of its own with
+/// its progress shown, keeps the new password in the keychain and tells the
+/// user how it went. The application controller holds the store while an
+/// operation runs and opens it again after.
+class StoreEncryptionController final : public QObject
+{
+    Q_OBJECT
+public:
+    /// What the application controller does around an operation: \a holdStore
+    /// saves what changed and stops everything that writes the store;
+    /// \a reopenStore opens it again in its new form.
+    struct StoreAccess
+    {
+        std::function<QString()> storeRoot;
+        std::function<void()> holdStore;
+        std::function<void()> reopenStore;
+    };
+
+    StoreEncryptionController(
+        VXCrypt &crypt, Keychain &keychain, EncryptionDialogs &dialogs, StoreAccess store, QObject *parent = nullptr);
+    ~StoreEncryptionController() override;
+
+    /// Finishes or rolls back an operation a killed process left in the store
+    /// at \a storeRoot, before anything opens it. Logs what it did.
+    static void recoverInterruptedOperation(const QString &storeRoot, SystemLog &systemLog);
+
+    /// Puts the encryption switch and the password change on the Basic tab
+    /// of the preferences window once it exists, and keeps the window open
+    /// while an operation runs. Called each time the window is shown.
+    void attachTo(PreferencesController &preferences);
+
+    /// Whether the store is encrypted: what the encryption switch shows.
+    [[nodiscard]] bool storeIsEncrypted() const;
+    /// storeIsEncrypted(), or std::nullopt when there is no store.
+    [[nodiscard]] std::optional<bool> storeForm() const;
+
+    /// The encryption switch was turned on (encrypt) or off (decrypt).
+    void encryptChanged(bool on);
+    /// Asks for a new password, then encrypts the store with it.
+    void enableEncryption();
+    /// Decrypts the store with the password it was opened with.
+    void disableEncryption();
+    /// Asks for the old and new passwords, then seals the store anew.
+    void changePassword();
+
+    /// The running operation's name ("Encrypting", "Decrypting", "Changing
+    /// the password for"); empty when none runs.
+    [[nodiscard]] const QString &decryptEncryptMessage() const { return m_decryptEncryptMessage; }
+    [[nodiscard]] bool isRunning() const { return !m_decryptEncryptMessage.isEmpty(); }
+    /// Blocks until a running operation has ended (at quit); its outcome is
+    /// not reported.
+    void waitForOperation();
+
+Q_SIGNALS:
+    /// An operation ended; \a encrypted tells the store's form now.
+    void decryptEncryptFinished(bool succeeded, bool encrypted);
+
+private:
+    /// Runs one operation on a new thread; \a opener opens the store in
+    /// place of the store's own cipher.
+    void start(
+        const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener);
+    void finished(bool succeeded, const QString &newPassword);
+    /// Whether \a cipher opens the store's sealed sets information.
+    [[nodiscard]] bool opensStore(const VXCrypt &cipher) const;
+
+    VXCrypt &m_crypt;
+    Keychain &m_keychain;
+    EncryptionDialogs &m_dialogs;
+    StoreAccess m_store;
+    QString m_decryptEncryptMessage;
+    QPointer<QThread> m_thread;
+    QPointer<QWidget> m_controls;
+};
+
+} // namespace quillbox

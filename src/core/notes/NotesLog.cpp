@@ -1,0 +1,3 @@
+#include "core/notes/NotesLog.h"
+
+Q_LOGGING_CATEGORY(lcNotes, "quillbox.core.notes", QtInfoMsg)

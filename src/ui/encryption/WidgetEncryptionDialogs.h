@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/encryption/EncryptionDialogs.h"
+
+#include <QPointer>
+
+namespace quillbox {
+
+class EncryptionProgressPanel;
+
+/// The encryption dialogs as windows of their own: the password panels, the
+/// progress panel and plain message boxes.
+class WidgetEncryptionDialogs final : public EncryptionDialogs
+{
+public:
+    WidgetEncryptionDialogs();
+    ~WidgetEncryptionDialogs() override;
+    WidgetEncryptionDialogs(const WidgetEncryptionDialogs &) = delete;
+    WidgetEncryptionDialogs &operator=(const WidgetEncryptionDialogs &) = delete;
+
+    void askNewPassword(std::function<void(std::optional<QString>)> entered) override;
+    void askPasswordChange(std::function<void(std::optional<PasswordChange>)> entered) override;
+    void setLabel(const QString &text) override;
+    void setProgressIndicatorMaxValue(int value) override;
+    void setProgressIndicatorValue(int value) override;
+    void promptWith(const QString &message) override;
+    void setOperationName(const QString &name) override;
+    [[nodiscard]] EncryptionProgressPanel &progressPanel();
+
+private:
+    QPointer<EncryptionProgressPanel> m_progress;
+};
+
+} // namespace quillbox

@@ -1,0 +1,3 @@
+#include "ui/preferences/PreferencesLog.h"
+
+Q_LOGGING_CATEGORY(lcPreferences, "quillbox.ui.preferences")

@@ -1,0 +1,137 @@
+#include "ui/rules/ApplicationRulesDelegate.h"
+
+#include "ui/lists/ListTableModel.h"
+
+#include <QCborMap>
+#include <QFileInfo>
+
+namespace quillbox {
+
+const QString ApplicationRulesDelegate::kAlreadyListed =
+    QStringLiteral("Error: \"%1\" is already in the application list.");
+const QString ApplicationRulesDelegate::kSeveralAlreadyListed =
+    QStringLiteral("Error: Multiple applications you chose are already in the application list.");
+
+namespace {
+
+const QString kAppIcon = QStringLiteral("appIcon");
+const QString kAppPath = QStringLiteral("appPath");
+const QString kIgnore = QStringLiteral("ignore");
+const QString kPaste = QStringLiteral("paste");
+const QString kSet = QStringLiteral("set");
+const QString kSetName = QStringLiteral("setName");
+// An icon named by a desktop entry is read only as a small regular file.
+constexpr qint64 kMaxIconFileSize = 1 << 20;
+
+QString appPathAt(const ListTableModel &table, int row)
+{
+    return table.entries().value(row).toMap().value(kAppPath).toString();
+}
+
+} // namespace
+
+QList<ListTableColumn> ApplicationRulesDelegate::columns(const QStringList &setTitles)
+{
+    using Kind = ListTableColumn::Kind;
+    return {
+        {QString(), kAppIcon, kAppIcon, Kind::Icon, {}},
+        {QStringLiteral("Application"), kAppPath, kAppPath, Kind::Label, {}},
+        {QStringLiteral("Clipboards"), kIgnore, kIgnore, Kind::Choice,
+            {QStringLiteral("Not Specified"), QStringLiteral("Do Not Save"), QStringLiteral("Ignore"),
+                QStringLiteral("Always")}},
+        {QStringLiteral("Paste"), kPaste, kPaste, Kind::Choice,
+            {QStringLiteral("Not Specified"), QStringLiteral("Formatted"), QStringLiteral("Unformatted")}},
+        {QStringLiteral("Set"), kSet, kSet, Kind::Choice, setTitles},
+    };
+}
+
+const std::optional<ApplicationBundle> &ApplicationRulesDelegate::bundleFor(const QString &appPath)
+{
+    auto it = m_bundles.find(appPath);
+    if (it == m_bundles.end())
+        it = m_bundles.insert(appPath, ApplicationBundle::read(appPath));
+    return *it;
+}
+
+QString ApplicationRulesDelegate::applicationName(const QString &appPath)
+{
+    const std::optional<ApplicationBundle> &bundle = bundleFor(appPath);
+    if (bundle && !bundle->displayName.isEmpty())
+        return bundle->displayName;
+    if (bundle && !bundle->bundleName.isEmpty())
+        return bundle->bundleName;
+    return QFileInfo(appPath).completeBaseName();
+}
+
+std::optional<bool> ApplicationRulesDelegate::addEntry(ListTableModel &table)
+{
+    const QStringList chosen = chooseApplications ? chooseApplications() : QStringList();
+    QString error;
+    bool appended = false;
+    for (const QString &path : chosen) {
+        const bool listed = std::any_of(table.entries().cbegin(), table.entries().cend(),
+            [&](const QCborValue &entry) { return entry.toMap().value(kAppPath).toString() == path; });
+        if (listed) {
+            error = error.isEmpty() ? kAlreadyListed.arg(applicationName(path)) : kSeveralAlreadyListed;
+            continue;
+        }
+        table.insertEntry(table.rowCount(),
+            QCborMap {{kAppIcon, QStringLiteral("appIcon")}, {kAppPath, path}, {kIgnore, 0}, {kPaste, 0}, {kSet, 0}});
+        appended = true;
+    }
+    if (appended && store)
+        store(table.entries());
+    if (!error.isEmpty())
+        table.showError(error);
+    return true;
+}
+
+void ApplicationRulesDelegate::editedEntry(ListTableModel &table, const QCborValue &, int row)
+{
+    QCborMap entry = table.entries().at(row).toMap();
+    const qint64 set = entry.value(kSet).toInteger();
+    if (set >= 1 && set < setTitles.size())
+        entry.insert(kSetName, setTitles.at(set));
+    else
+        entry.remove(kSetName);
+    table.replaceEntry(row, entry);
+}
+
+void ApplicationRulesDelegate::changed(ListTableModel &table)
+{
+    if (store)
+        store(table.entries());
+}
+
+std::optional<QVariant> ApplicationRulesDelegate::displayValue(const ListTableModel &table, int column, int row)
+{
+    if (table.columns().at(column).key == kAppPath)
+        return applicationName(appPathAt(table, row));
+    return std::nullopt;
+}
+
+QIcon ApplicationRulesDelegate::icon(const ListTableModel &table, int column, int row)
+{
+    Q_UNUSED(column)
+    const std::optional<ApplicationBundle> &bundle = bundleFor(appPathAt(table, row));
+    const QString name = bundle ? bundle->iconName : QString();
+    QIcon fallback = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (name.isEmpty())
+        return fallback;
+    if (!name.contains(QLatin1Char('/')))
+        return QIcon::fromTheme(name, fallback);
+    const QFileInfo file(name);
+    if (file.isAbsolute() && file.isFile() && file.size() <= kMaxIconFileSize)
+        return QIcon(name);
+    return fallback;
+}
+
+QString ApplicationRulesDelegate::toolTip(const ListTableModel &table, int column, int row)
+{
+    Q_UNUSED(column)
+    const QString path = appPathAt(table, row);
+    const QString windowClass = ApplicationBundle::windowClassOf(path);
+    return windowClass.isEmpty() ? path : QStringLiteral("Windows of class %1").arg(windowClass);
+}
+
+} // namespace quillbox

@@ -1,0 +1,282 @@
+#include "FakeClock.h"
+#include "TemporaryHome.h"
+#include "app/AppDelegate.h"
+#include "app/ApplicationRulesController.h"
+#include "app/GridController.h"
+#include "app/PreferencesController.h"
+#include "app/SetsEditorController.h"
+#include "app/TrayController.h"
+#include "core/preferences/ApplicationBundle.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSetManager.h"
+#include "core/store/StoreFiles.h"
+#include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/StartupDialogs.h"
+#include "ui/grid/PasteboardGridWindow.h"
+#include "ui/lists/ListTable.h"
+#include "ui/lists/ListTableModel.h"
+#include "ui/menus/EntryMenu.h"
+#include "ui/rules/ApplicationRulesTable.h"
+#include "ui/sets/SetsEditorWindow.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+class RecordingDialogs final : public StartupDialogs
+{
+public:
+    void inform(const QString &, const QString &message, std::function<void()> accepted) override
+    {
+        shown.append(message);
+        accepted();
+    }
+    QStringList shown;
+};
+
+QCborMap ruleSendingTo(const QString &windowClass, const QString &set)
+{
+    return QCborMap {{QStringLiteral("appIcon"), QStringLiteral("appIcon")},
+        {QStringLiteral("appPath"), ApplicationBundle::windowClassPath(windowClass)}, {QStringLiteral("ignore"), 0},
+        {QStringLiteral("paste"), 0}, {QStringLiteral("set"), 1}, {QStringLiteral("setName"), set}};
+}
+
+/// The program on the fake platform with widgets and a tray, the sets Main,
+/// Work and Old, and rules that send the browser's copies to Work and the
+/// terminal's to Old.
+class SetsEditorTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        {
+            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+            prefs.setBool(true, QString(Keys::saveClipboards));
+            prefs.setObject(QCborArray {ruleSendingTo(browser.bundleIdentifier, QStringLiteral("Work")),
+                                ruleSendingTo(terminal.bundleIdentifier, QStringLiteral("Old"))},
+                QString(Keys::exclusionApplicationArray));
+            ASSERT_TRUE(prefs.synchronize());
+            StoreFiles files;
+            PreferenceValues values;
+            values.saveClipboards = true;
+            FakeSystemLog log;
+            FakeClock storeClock;
+            ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
+            manager.doSaveClipboardsOn();
+            ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            manager.applyEditedSets({EditedSet {ClipboardSet::named(QStringLiteral("Main")), QStringLiteral("Main")},
+                EditedSet {ClipboardSet::named(QStringLiteral("Work"))},
+                EditedSet {ClipboardSet::named(QStringLiteral("Old"))}});
+        }
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        delegate->setTrayAvailability([] { return true; });
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NE(delegate->setsEditor(), nullptr);
+        copyIn(browser, QStringLiteral("from the browser"));
+    }
+
+    void copyIn(const ApplicationInfo &application, const QString &text)
+    {
+        fake.workspace.bringToFront(application);
+        fake.pasteboards.general().simulateCopyText(text);
+        delegate->checkClipboard();
+    }
+
+    QStringList setNames() const
+    {
+        QStringList names;
+        for (const ClipboardSet &set : delegate->setManager().gClipboardSets())
+            names.append(set.name);
+        return names;
+    }
+
+    QStringList textsOf(const QString &set) const
+    {
+        ClipboardSetManager &sets = delegate->setManager();
+        const ClipboardList list =
+            set == sets.clipboardSetsCurrentName() ? sets.clipboards() : sets.savedClipboardsForName(set);
+        QStringList out;
+        for (const ClipboardEntry &entry : list)
+            out.append(entry.displayText());
+        return out;
+    }
+
+    SetsEditorWindow &editor() const { return *delegate->setsEditor()->window(); }
+    ListTableModel &table() const { return *editor().table()->model(); }
+    int rowOf(const QString &name) const
+    {
+        for (int row = 0; row < table().rowCount(); ++row) {
+            if (table().entries().at(row).toMap().value(QStringLiteral("Name")).toString() == name)
+                return row;
+        }
+        return -1;
+    }
+
+    bool openFromTray()
+    {
+        TrayController &tray = *delegate->trayController();
+        tray.menuWillOpen();
+        const QString current = delegate->setManager().clipboardSetsCurrentName();
+        QAction *action =
+            tray.menu()->actionForPath({TrayMenu::currentSetTitle(current), QStringLiteral("Edit Clipboard Sets...")});
+        if (!action)
+            return false;
+        action->trigger();
+        QCoreApplication::processEvents();
+        return delegate->setsEditor()->window() && editor().isVisible();
+    }
+
+    const ApplicationInfo editorApp {QStringLiteral("Editor"), QStringLiteral("Editor"), {}, 7};
+    const ApplicationInfo browser {QStringLiteral("Browser"), QStringLiteral("Browser"), {}, 9};
+    const ApplicationInfo terminal {QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, 11};
+    TemporaryHome home;
+    FakePlatform fake {home.paths()};
+    RecordingDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)
+{
+    ASSERT_EQ(textsOf(QStringLiteral("Work")), QStringList {QStringLiteral("from the browser")});
+    ASSERT_TRUE(openFromTray());
+
+    EXPECT_TRUE(table().setCellValue(rowOf(QStringLiteral("Work")), 0, QStringLiteral("Projects")));
+    const int added = table().addEntryToTable();
+    EXPECT_TRUE(table().setCellValue(added, 0, QStringLiteral("Notes")));
+    table().setSelectedRows({rowOf(QStringLiteral("Old"))});
+    table().deleteSelectedEntries();
+    editor().accept();
+
+    EXPECT_EQ(setNames(), QStringList({QStringLiteral("Main"), QStringLiteral("Projects"), QStringLiteral("Notes")}));
+    EXPECT_EQ(textsOf(QStringLiteral("Projects")), QStringList {QStringLiteral("from the browser")});
+    // The deleted set's rule lost its set, and the user heard of it once.
+    EXPECT_EQ(dialogs.shown, QStringList {SetsEditorController::kRulesLostSet});
+    const QCborArray rules = delegate->prefs()->objectForKey(QString(Keys::exclusionApplicationArray)).toArray();
+    EXPECT_EQ(rules.at(0).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Projects"));
+    EXPECT_FALSE(rules.at(1).toMap().contains(QStringLiteral("setName")));
+    EXPECT_EQ(rules.at(1).toMap().value(QStringLiteral("set")).toInteger(), 0);
+
+    // The renamed set still receives the browser's copies.
+    copyIn(browser, QStringLiteral("again from the browser"));
+    EXPECT_EQ(textsOf(QStringLiteral("Projects")).value(0), QStringLiteral("again from the browser"));
+    // The terminal's rule lost its set: its copy goes back to the set the user was in.
+    copyIn(terminal, QStringLiteral("from the terminal"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Main"));
+    EXPECT_EQ(textsOf(QStringLiteral("Main")).value(0), QStringLiteral("from the terminal"));
+}
+
+TEST_F(SetsEditorTest, MainCannotChangeAndCancelKeepsEverything)
+{
+    QMenu *setsMenu = nullptr;
+    for (QAction *action : delegate->gridController()->window().gridMenu()->actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Clipboard Sets"))
+            setsMenu = action->menu();
+    }
+    ASSERT_NE(setsMenu, nullptr);
+    QAction *edit = setsMenu->actions().last();
+    ASSERT_EQ(edit->text(), QStringLiteral("Edit Clipboard Sets..."));
+    edit->trigger();
+    ASSERT_TRUE(editor().isVisible());
+
+    struct Refusal
+    {
+        int column;
+        QCborValue value;
+        QString error;
+    };
+    for (const Refusal &refusal : {Refusal {0, QStringLiteral("Primary"), SetsEditorDelegate::kMainRenamed},
+             Refusal {1, true, SetsEditorDelegate::kMainLocked}}) {
+        EXPECT_FALSE(table().setCellValue(0, refusal.column, refusal.value));
+        EXPECT_EQ(table().errorText(), refusal.error);
+    }
+    EXPECT_FALSE(table().setCellValue(1, 0, QStringLiteral(" ")));
+    EXPECT_EQ(table().errorText(), SetsEditorDelegate::kBlankName);
+    // "Main" and another set selected: the other goes, "Main" stays with the error.
+    table().setSelectedRows({0, 2});
+    table().deleteSelectedEntries();
+    EXPECT_EQ(table().errorText(), SetsEditorDelegate::kMainDeleted);
+    EXPECT_EQ(table().rowCount(), 2);
+
+    // Dragging: "Main" neither moves nor lets a set above it, a drop onto a row is refused.
+    EXPECT_EQ(table().mimeData({table().index(0, 0)}), nullptr);
+    std::unique_ptr<QMimeData> dragged(table().mimeData({table().index(1, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(table().dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, table().index(1, 0)));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 2, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Work")), 1); // dropped onto its own place
+    table().addEntryToTable();
+    table().setCellValue(2, 0, QStringLiteral("Later"));
+    dragged.reset(table().mimeData({table().index(2, 0)}));
+    EXPECT_TRUE(table().dropMimeData(dragged.get(), Qt::MoveAction, 1, 0, {}));
+    EXPECT_EQ(rowOf(QStringLiteral("Later")), 1);
+
+    table().setSelectedRows({2});
+    EXPECT_TRUE(editor().duplicateButton()->isEnabled());
+    editor().duplicateButton()->click();
+    EXPECT_EQ(rowOf(QStringLiteral("Work copy")), 3);
+    editor().reject();
+
+    EXPECT_EQ(setNames(), QStringList({QStringLiteral("Main"), QStringLiteral("Work"), QStringLiteral("Old")}));
+    EXPECT_EQ(textsOf(QStringLiteral("Work")), QStringList {QStringLiteral("from the browser")});
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(SetsEditorTest, ApplicationRulesInThePreferencesWindowTakeEffectWhenItCloses)
+{
+    delegate->displayPreferences();
+    ApplicationRulesController *rules = delegate->applicationRules();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->table(), nullptr);
+    rules->setChooser([] {
+        return QStringList {ApplicationBundle::windowClassPath(QStringLiteral("Editor")),
+            ApplicationBundle::windowClassPath(QStringLiteral("Browser"))};
+    });
+    ListTableModel &table = *rules->table()->table()->model();
+    ASSERT_EQ(table.rowCount(), 2);
+
+    // The browser is listed already: the editor is added, and the message names the browser.
+    EXPECT_EQ(table.addEntryToTable(), -1);
+    EXPECT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.errorText(), QStringLiteral("Error: \"Browser\" is already in the application list."));
+    constexpr int kIgnoreColumn = 2;
+    constexpr int kSetColumn = 4;
+    EXPECT_TRUE(table.setCellValue(2, kIgnoreColumn, 2));
+    // "Not Specified" takes the set away: the terminal's copies stay where they are.
+    EXPECT_TRUE(table.setCellValue(1, kSetColumn, 0));
+    EXPECT_FALSE(table.entries().at(1).toMap().contains(QStringLiteral("setName")));
+    // Its own set for the browser: "Old" stands third in the set pop-up, after "Not Specified".
+    EXPECT_TRUE(table.setCellValue(0, kSetColumn, 3));
+    EXPECT_EQ(table.entries().at(0).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Old"));
+    // Each change is in the file at once.
+    VXPrefs reread(home.paths(), {}, QString(AppDelegate::applicationId));
+    EXPECT_EQ(reread.objectForKey(QString(Keys::exclusionApplicationArray)).toArray().size(), 3);
+
+    ASSERT_TRUE(delegate->preferencesController()->close());
+    ASSERT_TRUE(delegate->isRunning());
+    copyIn(editorApp, QStringLiteral("not to be kept"));
+    EXPECT_FALSE(textsOf(delegate->setManager().clipboardSetsCurrentName()).contains(QStringLiteral("not to be kept")));
+    copyIn(browser, QStringLiteral("for the old set"));
+    EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
+    EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
+}
+
+} // namespace
