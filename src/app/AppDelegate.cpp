@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/ApplicationRulesController.h"
 #include "app/DialogPresenter.h"
 #include "app/EditController.h"
-#include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
