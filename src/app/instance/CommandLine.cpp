@@ -217,7 +217,7 @@ int CommandLine::printAnswer(const QString &command, const QJsonObject &answer)
     if (command == InstanceProtocol::list || command == InstanceProtocol::search) {
         // A match names its set: "Work 3: ...".
         QString lines;
-        for (const QJsonValue &value : answer.value(QLatin1StringView("clipboards")).toArray()) {
+        for (const auto &value : answer.value(QLatin1StringView("clipboards")).toArray()) {
             const QJsonObject entry = value.toObject();
             const QString set = entry.value(QLatin1StringView("set")).toString();
             lines += (set.isEmpty() ? QString() : set + QLatin1Char(' ')) + listLine(entry) + QLatin1Char('\n');
@@ -231,7 +231,7 @@ int CommandLine::printAnswer(const QString &command, const QJsonObject &answer)
             write(m_output, answer.value(QLatin1StringView("text")).toString().toUtf8());
     } else if (command == InstanceProtocol::sets) {
         QString lines;
-        for (const QJsonValue &value : answer.value(QLatin1StringView("sets")).toArray()) {
+        for (const auto &value : answer.value(QLatin1StringView("sets")).toArray()) {
             const QJsonObject set = value.toObject();
             lines += (set.value(QLatin1StringView("current")).toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) +
                 set.value(QLatin1StringView("name")).toString() +
