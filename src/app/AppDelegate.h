@@ -190,8 +190,8 @@ public:
     void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
 Q_SIGNALS:
-    /// A clipboard function whose window this program does not have yet
-    /// (printing, export).
+    /// A clipboard function whose window this program does not have
+    /// ("Menu" without a grid to open it on).
     void unbuiltFunctionRequested(const QString &function, int index);
 
 private:

@@ -7,6 +7,8 @@
 #include "core/functions/FunctionNames.h"
 #include "core/paste/ClipboardDispatcher.h"
 #include "core/paste/PasteEngine.h"
+#include "core/search/AllSetsSearch.h"
+#include "core/search/SearchOptions.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/transfer/ClipboardImport.h"
 #include "platform/Workspace.h"
@@ -68,6 +70,8 @@ QByteArray InstanceCommands::answer(const InstanceProtocol::Request &request)
         return selectSet(request.arguments);
     if (command == InstanceProtocol::importFile)
         return importFile(request.arguments);
+    if (command == InstanceProtocol::search)
+        return search(request.arguments);
     return InstanceProtocol::error(QStringLiteral("unknown command: %1").arg(command));
 }
 
@@ -206,6 +210,29 @@ QByteArray InstanceCommands::importFile(const QJsonObject &arguments)
     if (!m_delegate.importClipboard(path))
         return InstanceProtocol::error(QStringLiteral("%1 cannot be imported").arg(path));
     return InstanceProtocol::ok(QJsonObject {{QStringLiteral("message"), QStringLiteral("Imported %1.").arg(path)}});
+}
+
+QByteArray InstanceCommands::search(const QJsonObject &arguments)
+{
+    SearchOptions options;
+    options.searchFor = arguments.value(QLatin1StringView("text")).toString();
+    if (options.searchFor.isEmpty())
+        return InstanceProtocol::error(QStringLiteral("there is nothing to search for"));
+    const QList<SearchMatch> matches = AllSetsSearch::matches(m_delegate.setManager(), options);
+    QJsonArray found;
+    for (const SearchMatch &match : matches) {
+        if (found.size() >= maxFound)
+            break;
+        QJsonObject entry = describe(match.clipboard, match.clipboardIndex + 1);
+        entry.insert(QStringLiteral("set"), match.setName);
+        entry.insert(
+            QStringLiteral("foundIn"), match.searchFoundInText ? QStringLiteral("text") : QStringLiteral("label"));
+        found.append(entry);
+    }
+    QJsonObject answer {{QStringLiteral("clipboards"), found}};
+    if (matches.size() > maxFound)
+        answer.insert(QStringLiteral("truncated"), true);
+    return InstanceProtocol::ok(answer);
 }
 
 } // namespace quillbox

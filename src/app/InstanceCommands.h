@@ -18,6 +18,8 @@ class InstanceCommands
 public:
     /// The longest text of one clipboard that `list` shows; its "truncated" says so.
     static constexpr qsizetype maxListedText = 1000;
+    /// The most clipboards `search` answers with.
+    static constexpr qsizetype maxFound = 1000;
 
     InstanceCommands(AppDelegate &delegate, Workspace &workspace);
 
@@ -32,6 +34,7 @@ private:
     QByteArray sets();
     QByteArray selectSet(const QJsonObject &arguments);
     QByteArray importFile(const QJsonObject &arguments);
+    QByteArray search(const QJsonObject &arguments);
     /// The index (0-based) a request names, or -1 when it names no clipboard of the current set.
     [[nodiscard]] int indexOf(const QJsonObject &arguments) const;
 

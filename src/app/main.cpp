@@ -182,6 +182,7 @@ int main(int argc, char **argv)
                        "  paste N            paste clipboard N into the window in front\n"
                        "  sets               the clipboard sets, the current one marked *\n"
                        "  select-set NAME    make NAME the current set\n"
+                       "  search TEXT        the clipboards of all sets whose text or label holds TEXT\n"
                        "  quit               quit Quillbox\n"
                        "  FILE               import a clipboard file (.qbe, .txt, .html, .rtf or .png)\n"
                        "With --json a command answers with one JSON object. Exit status: 0 done, 1 Quillbox is not "

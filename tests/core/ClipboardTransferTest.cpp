@@ -34,7 +34,7 @@ public:
     }
     QString writeFile(const QString &name, const QByteArray &data)
     {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(data);

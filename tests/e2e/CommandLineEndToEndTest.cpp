@@ -59,6 +59,9 @@ TEST_F(CommandLineEndToEnd, AddListReadPasteIntoAGtkEntryAndQuit)
     EXPECT_EQ(read.exitCode, 0);
     EXPECT_EQ(read.standardOutput, kText) << "exactly the text, nothing added";
     EXPECT_EQ(run({QStringLiteral("read"), QStringLiteral("99")}).exitCode, 1);
+    const auto found = run({QStringLiteral("search"), QStringLiteral("from the COMMAND")});
+    EXPECT_EQ(found.exitCode, 0);
+    EXPECT_EQ(found.standardOutput, QStringLiteral("Main 1: ") + kText + QLatin1Char('\n'));
 
     ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=CommandLinePaste")});
     ASSERT_TRUE(entry.focus());
@@ -95,7 +98,8 @@ TEST_F(CommandLineEndToEnd, AnExportedFileHasTheRightBytesAndImportingItMakesThe
     const auto imported = run({path});
     EXPECT_EQ(imported.exitCode, 0) << imported.standardError.toStdString();
     const auto list = run({QStringLiteral("list")});
-    EXPECT_TRUE(list.standardOutput.startsWith(QStringLiteral("1: %1\n2: %1\n").arg(kText))) << list.standardOutput.toStdString();
+    EXPECT_TRUE(list.standardOutput.startsWith(QStringLiteral("1: %1\n2: %1\n").arg(kText)))
+        << list.standardOutput.toStdString();
 }
 
 } // namespace

@@ -203,6 +203,8 @@ TEST(InstanceProtocolTest, RequestsOfScriptsAreCheckedBeforeTheProgramHearsThem)
         {R"({"command":"sets"})", true},
         {R"({"command":"select-set","name":"Work"})", true},
         {R"({"command":"import","path":"/tmp/a.qbe"})", true},
+        {R"({"command":"search","text":"words"})", true},
+        {R"({"command":"search"})", false},
         {R"({"command":"read"})", false},
         {R"({"command":"read","index":"3"})", false},
         {R"({"command":"list","set":"Work","path":"/etc/passwd"})", false},

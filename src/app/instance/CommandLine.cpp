@@ -113,7 +113,8 @@ int CommandLine::run(const QStringList &words)
         return wrong(QStringLiteral("--type goes with read"));
 
     const bool takesOne = command == InstanceProtocol::read || command == InstanceProtocol::add ||
-        command == InstanceProtocol::paste || command == InstanceProtocol::selectSet;
+        command == InstanceProtocol::paste || command == InstanceProtocol::selectSet ||
+        command == InstanceProtocol::search;
     if (takesOne && arguments.size() != 1)
         return wrong(QStringLiteral("%1 takes one argument; quillbox --help tells which").arg(command));
     if (!takesOne && !arguments.isEmpty())
@@ -148,6 +149,10 @@ int CommandLine::run(const QStringList &words)
         request.insert(QStringLiteral("text"), QString::fromLatin1(text.toBase64()));
     } else if (command == InstanceProtocol::selectSet) {
         request.insert(QStringLiteral("name"), arguments.first());
+    } else if (command == InstanceProtocol::search) {
+        if (arguments.first().isEmpty())
+            return wrong(QStringLiteral("there is nothing to search for"));
+        request.insert(QStringLiteral("text"), arguments.first());
     }
     return ask(command, request);
 }
@@ -209,10 +214,14 @@ int CommandLine::printAnswer(const QString &command, const QJsonObject &answer)
         write(m_output, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
         return 0;
     }
-    if (command == InstanceProtocol::list) {
+    if (command == InstanceProtocol::list || command == InstanceProtocol::search) {
+        // A match names its set: "Work 3: ...".
         QString lines;
-        for (const QJsonValue &entry : answer.value(QLatin1StringView("clipboards")).toArray())
-            lines += listLine(entry.toObject()) + QLatin1Char('\n');
+        for (const auto &value : answer.value(QLatin1StringView("clipboards")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QString set = entry.value(QLatin1StringView("set")).toString();
+            lines += (set.isEmpty() ? QString() : set + QLatin1Char(' ')) + listLine(entry) + QLatin1Char('\n');
+        }
         write(m_output, lines.toUtf8());
     } else if (command == InstanceProtocol::read) {
         // Exactly the clipboard's bytes, for pipes.
@@ -222,7 +231,7 @@ int CommandLine::printAnswer(const QString &command, const QJsonObject &answer)
             write(m_output, answer.value(QLatin1StringView("text")).toString().toUtf8());
     } else if (command == InstanceProtocol::sets) {
         QString lines;
-        for (const QJsonValue &value : answer.value(QLatin1StringView("sets")).toArray()) {
+        for (const auto &value : answer.value(QLatin1StringView("sets")).toArray()) {
             const QJsonObject set = value.toObject();
             lines += (set.value(QLatin1StringView("current")).toBool() ? QStringLiteral("* ") : QStringLiteral("  ")) +
                 set.value(QLatin1StringView("name")).toString() +

@@ -27,6 +27,7 @@ constexpr Argument kArguments[] = {
     {InstanceProtocol::paste, QLatin1StringView("index"), QJsonValue::Double, true},
     {InstanceProtocol::selectSet, QLatin1StringView("name"), QJsonValue::String, true},
     {InstanceProtocol::importFile, QLatin1StringView("path"), QJsonValue::String, true},
+    {InstanceProtocol::search, QLatin1StringView("text"), QJsonValue::String, true},
 };
 
 QString checkArguments(const QString &command, const QJsonObject &object)
@@ -57,7 +58,8 @@ bool InstanceProtocol::isUserCommand(const QString &word)
 
 bool InstanceProtocol::takesArguments(const QString &word)
 {
-    return word == list || word == read || word == add || word == paste || word == sets || word == selectSet;
+    return word == list || word == read || word == add || word == paste || word == sets || word == selectSet ||
+        word == search;
 }
 
 InstanceProtocol::Request InstanceProtocol::parse(const QByteArray &line)

@@ -37,6 +37,8 @@ struct InstanceProtocol
     static constexpr QLatin1StringView sets {"sets"};
     /// {"name": name}: makes a set the current one.
     static constexpr QLatin1StringView selectSet {"select-set"};
+    /// {"text": text}: the clipboards of all sets whose text or label holds it.
+    static constexpr QLatin1StringView search {"search"};
     /// {"path": absolute path}: imports a clipboard file, as opening it does.
     static constexpr QLatin1StringView importFile {"import"};
 
