@@ -1,32 +1,13 @@
 #include "QuillboxUnderTest.h"
 
 #include "EndToEndSupport.h"
-#include "FakeClock.h"
+#include "StoreUnderTest.h"
 #include "XclipOwner.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/StoreFiles.h"
-#include "platform/fake/FakeSystemLog.h"
 
 #include <QFile>
 
 namespace quillbox::test {
-
-namespace {
-
-/// Runs \a use on the store of \a paths as the program with saving on opens it.
-template<typename Use> auto withStore(const Paths &paths, Use use)
-{
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    FakeSystemLog log;
-    FakeClock clock;
-    ClipboardSetManager manager(paths, files, values, log, clock);
-    return use(manager, files);
-}
-
-} // namespace
 
 bool QuillboxUnderTest::prepare(const std::function<void(VXPrefs &)> &configure)
 {
