@@ -168,10 +168,15 @@ void SharedFolderController::copyLocalClipboardsToDropbox()
     m_prefs.setBool(true, QString(Keys::dropbox));
     m_prefs.synchronize();
     qCInfo(lcApp) << "the store was copied into" << m_dropboxClipboards;
-    Q_EMIT switchChanged(true);
+    finishMove(true, kTitle, QStringLiteral("Your clipboards are now saved in your Dropbox."));
+}
+
+void SharedFolderController::finishMove(bool on, const QString &title, const QString &notice)
+{
+    Q_EMIT switchChanged(on);
     if (m_hooks.recordChange)
         m_hooks.recordChange();
-    tell(kTitle, QStringLiteral("Your clipboards are now saved in your Dropbox."));
+    tell(title, notice);
 }
 
 void SharedFolderController::useExisting(const QString &notice)
@@ -183,10 +188,7 @@ void SharedFolderController::useExisting(const QString &notice)
     m_prefs.synchronize();
     qCInfo(lcApp) << "using the shared store in" << m_dropboxClipboards;
     Q_EMIT deleteOfferChanged(false);
-    Q_EMIT switchChanged(true);
-    if (m_hooks.recordChange)
-        m_hooks.recordChange();
-    tell(kTitle, notice);
+    finishMove(true, kTitle, notice);
 }
 
 void SharedFolderController::enableDropboxUseDropboxClipboardsUnencrypted()
@@ -251,10 +253,7 @@ void SharedFolderController::disableDropbox()
             m_dropboxClipboards.clear();
             qCInfo(lcApp) << "the store left the shared folder" << root;
             Q_EMIT deleteOfferChanged(true);
-            Q_EMIT switchChanged(false);
-            if (m_hooks.recordChange)
-                m_hooks.recordChange();
-            tell(kStopTitle, notice);
+            finishMove(false, kStopTitle, notice);
         });
 }
 

@@ -81,6 +81,9 @@ private:
     void tell(const QString &title, const QString &text);
     void ask(const QString &text, const QString &proceed, void (SharedFolderController::*action)());
     void useExisting(const QString &notice);
+    /// A move succeeded: the switch shows \a on, the change is recorded and
+    /// the user told.
+    void finishMove(bool on, const QString &title, const QString &notice);
     void connectSwitch();
 
     VXPrefs &m_prefs;

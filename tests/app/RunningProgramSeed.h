@@ -1,14 +1,9 @@
 #pragma once
 
-#include "FakeClock.h"
+#include "StoreUnderTest.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
-#include "platform/Paths.h"
-#include "platform/fake/FakeSystemLog.h"
 
 #include <QCborArray>
 
@@ -37,16 +32,13 @@ inline void seedRunningProgramPreferences(VXPrefs &prefs)
 /// hands it to \a use while it is open.
 template<typename Use> void withNewStore(const Paths &paths, Use &&use, const QString &root = {})
 {
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    FakeSystemLog log;
-    FakeClock storeClock;
-    ClipboardSetManager store(paths, files, values, log, storeClock);
-    if (!root.isEmpty())
-        store.setStoreRoot(root);
-    store.doSaveClipboardsOn();
-    use(store);
+    withStore(
+        paths,
+        [&](ClipboardSetManager &store, StoreFiles &) {
+            store.doSaveClipboardsOn();
+            use(store);
+        },
+        root);
 }
 
 } // namespace quillbox::test

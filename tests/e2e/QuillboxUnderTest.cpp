@@ -1,34 +1,15 @@
 #include "QuillboxUnderTest.h"
 
 #include "EndToEndSupport.h"
-#include "FakeClock.h"
+#include "StoreUnderTest.h"
 #include "XclipOwner.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/StoreFiles.h"
 #include "help/HelpViewerHandOver.h"
-#include "platform/fake/FakeSystemLog.h"
 
 #include <QFile>
 #include <QLocalSocket>
 
 namespace quillbox::test {
-
-namespace {
-
-/// Runs \a use on the store of \a paths as the program with saving on opens it.
-template<typename Use> auto withStore(const Paths &paths, Use use)
-{
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    FakeSystemLog log;
-    FakeClock clock;
-    ClipboardSetManager manager(paths, files, values, log, clock);
-    return use(manager, files);
-}
-
-} // namespace
 
 QuillboxUnderTest::QuillboxUnderTest()
     : m_binary(QStringLiteral(QUILLBOX_BINARY))

@@ -2,15 +2,11 @@
 // an X display of its own, on one store. Each sees the other's clipboards,
 // and none is lost.
 #include "EndToEndSupport.h"
-#include "FakeClock.h"
+#include "StoreUnderTest.h"
 #include "TemporaryHome.h"
 #include "XvfbSession.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
-#include "platform/fake/FakeSystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,15 +129,9 @@ private:
 /// Hands \a use the store at \a root, as a third program would see it.
 template<typename Use> auto withStoreAt(const QString &root, Use &&use)
 {
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    FakeSystemLog log;
-    FakeClock clock;
     TemporaryHome scratch;
-    ClipboardSetManager store(scratch.paths(), files, values, log, clock);
-    store.setStoreRoot(root);
-    return use(store);
+    return withStore(
+        scratch.paths(), [&](ClipboardSetManager &store, StoreFiles &) { return use(store); }, root);
 }
 
 /// The texts of "Main" in the store at \a root.

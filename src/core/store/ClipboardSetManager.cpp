@@ -1007,14 +1007,7 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
             d->onDisk.insert(record.identity());
     }
     // Ours that the disk lacks, and conflict copies to fold in, want a write.
-    if (trimMergedList() || merged.mineOnly || !disk.conflicts.isEmpty()) {
-        m_clipboardsChanged = true;
-        scheduleSave();
-    }
-    recomputeMatchTypes();
-    recountLockedClipboards();
-    groupLockedClipboards();
-    Q_EMIT clipboardListChanged();
+    settleMergedList(merged.mineOnly || !disk.conflicts.isEmpty());
 }
 
 void ClipboardSetManager::writeSetsInfo()
@@ -1129,7 +1122,14 @@ void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
         }
         m_clipboards.insert(at, record);
     }
-    if (trimMergedList()) {
+    settleMergedList(false);
+    Q_EMIT gridUpdateRequested(false);
+}
+
+void ClipboardSetManager::settleMergedList(bool wantsWrite)
+{
+    const bool trimmed = trimMergedList();
+    if (trimmed || wantsWrite) {
         m_clipboardsChanged = true;
         scheduleSave();
     }
@@ -1137,7 +1137,6 @@ void ClipboardSetManager::takeInMergedRecords(const WriteResult &result)
     recountLockedClipboards();
     groupLockedClipboards();
     Q_EMIT clipboardListChanged();
-    Q_EMIT gridUpdateRequested(false);
 }
 
 bool ClipboardSetManager::trimMergedList()

@@ -294,6 +294,9 @@ private:
     /// Brings a merged current list back to the history size; answers
     /// whether anything went.
     bool trimMergedList();
+    /// The current list took in another program's changes: trimmed, counted
+    /// and grouped again, and written soon when \a wantsWrite or trimmed.
+    void settleMergedList(bool wantsWrite);
     [[nodiscard]] WriteContext writeContext(const QString &folder) const;
     void readSetsInfo();
     void applyWriteResults(const WriteResult &result, const QString &folder);
