@@ -24,9 +24,14 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +61,31 @@ QCborMap ruleSendingTo(const QString &windowClass, const QString &set)
         {QStringLiteral("appPath"), ApplicationBundle::windowClassPath(windowClass)}, {QStringLiteral("ignore"), 0},
         {QStringLiteral("paste"), 0}, {QStringLiteral("set"), 1}, {QStringLiteral("setName"), set}};
 }
+
+/// Collects the item views' complaints about editors while it lives.
+class EditorWarnings
+{
+public:
+    EditorWarnings() { s_previous = qInstallMessageHandler(&EditorWarnings::handle); }
+    ~EditorWarnings() { qInstallMessageHandler(s_previous); }
+    EditorWarnings(const EditorWarnings &) = delete;
+    EditorWarnings &operator=(const EditorWarnings &) = delete;
+    static QStringList &seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(QStringLiteral("does not belong to this view")))
+            seen().append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 /// The program on the fake platform with widgets and a tray, the sets Main,
 /// Work and Old, and rules that send the browser's copies to Work and the
@@ -280,3 +310,78 @@ TEST_F(SetsEditorTest, ApplicationRulesInThePreferencesWindowTakeEffectWhenItClo
 }
 
 } // namespace
+
+TEST_F(SetsEditorTest, NamesTypedIntoTheTableAreCommittedByTheirOwnEditor)
+{
+    ASSERT_TRUE(openFromTray());
+    QTableView *view = editor().table()->view();
+    EditorWarnings warnings;
+    EditorWarnings::seen().clear();
+    const auto typeInto = [view](const QString &text, Qt::Key end) {
+        auto *field = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, end);
+        const QPointer<QLineEdit> open(field);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&open] {
+                const QLineEdit *still = open.data();
+                return still == nullptr || !still->isVisible();
+            },
+            5000));
+    };
+
+    // A new set named by hand.
+    QTest::mouseClick(editor().table()->addButton(), Qt::LeftButton);
+    typeInto(QStringLiteral("Notes"), Qt::Key_Return);
+    // A blank row left behind goes while another set's name is being committed.
+    QTest::mouseClick(editor().table()->addButton(), Qt::LeftButton);
+    typeInto(QString(), Qt::Key_Escape);
+    const QModelIndex work = table().index(rowOf(QStringLiteral("Work")), 0);
+    view->setCurrentIndex(work);
+    view->edit(work);
+    typeInto(QStringLiteral("Projects"), Qt::Key_Return);
+
+    EXPECT_TRUE(EditorWarnings::seen().isEmpty()) << qPrintable(EditorWarnings::seen().join(u'\n'));
+    ASSERT_TRUE(editor().isVisible());
+    editor().accept();
+    EXPECT_EQ(setNames(),
+        QStringList(
+            {QStringLiteral("Main"), QStringLiteral("Projects"), QStringLiteral("Old"), QStringLiteral("Notes")}));
+}
+
+TEST_F(SetsEditorTest, TheNameColumnTakesTheWidthTheOthersLeave)
+{
+    ASSERT_TRUE(openFromTray());
+    QTableView *view = editor().table()->view();
+    QHeaderView *header = view->horizontalHeader();
+    const auto others = [header] {
+        QList<int> widths;
+        for (int column = 1; column < header->count(); ++column)
+            widths.append(header->sectionSize(column));
+        return widths;
+    };
+    const auto checkFits = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QCoreApplication::processEvents();
+        int othersWidth = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            // Each other column shows its title and its widest cell whole.
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+            EXPECT_GE(header->sectionSize(column), static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column))
+                << column;
+            othersWidth += header->sectionSize(column);
+        }
+        EXPECT_EQ(header->sectionSize(0) + othersWidth, view->viewport()->width());
+        EXPECT_GT(header->sectionSize(0), header->sectionSize(2)); // wider than the widest other column
+    };
+
+    checkFits("as opened");
+    const QList<int> before = others();
+    const int nameBefore = header->sectionSize(0);
+    editor().resize(editor().width() + 200, editor().height());
+    checkFits("widened");
+    EXPECT_EQ(others(), before);
+    EXPECT_EQ(header->sectionSize(0), nameBefore + 200);
+}

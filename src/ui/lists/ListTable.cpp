@@ -87,8 +87,15 @@ ListTable::~ListTable() = default;
 
 void ListTable::fitColumns()
 {
-    m_view->resizeColumnsToContents();
-    m_view->horizontalHeader()->setStretchLastSection(true);
+    QHeaderView *header = m_view->horizontalHeader();
+    if (m_stretchColumn >= 0 && m_stretchColumn < m_model->columnCount()) {
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(m_stretchColumn, QHeaderView::Stretch);
+    } else {
+        m_view->resizeColumnsToContents();
+        header->setStretchLastSection(true);
+    }
     const bool drags = m_model->flags(QModelIndex()).testFlag(Qt::ItemIsDropEnabled);
     m_view->setDragEnabled(drags);
     m_view->setAcceptDrops(drags);

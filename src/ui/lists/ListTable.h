@@ -28,6 +28,9 @@ public:
     [[nodiscard]] QLabel *errorLabel() const { return m_errorLabel; }
     /// Sizes the columns after the model was started.
     void fitColumns();
+    /// Makes \a column take the width the others leave, each of them fitted
+    /// to its contents; by default the last column takes it.
+    void setStretchColumn(int column) { m_stretchColumn = column; }
 
 private:
     void add();
@@ -39,6 +42,7 @@ private:
     QPushButton *m_deleteButton = nullptr;
     QLabel *m_errorLabel = nullptr;
     bool m_showingSelection = false;
+    int m_stretchColumn = -1;
 };
 
 } // namespace quillbox

@@ -170,15 +170,13 @@ bool ListTableModel::setCellValue(int row, int column, const QCborValue &value)
         }
     }
 
-    if (m_nonAlphabetized || (!isStringList() && column != 0)) {
+    if (m_nonAlphabetized || (!isStringList() && column != 0))
         m_array[row] = newEntry;
-    } else {
-        m_array.removeAt(row);
-        row = addEntryToArray(newEntry);
-    }
+    else
+        row = moveToItsPlace(row, newEntry);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     if (m_delegate)
         m_delegate->editedEntry(*this, oldEntry, row);
-    reload();
     selectByTable({row});
     if (m_delegate)
         m_delegate->changed(*this);
@@ -202,17 +200,34 @@ int ListTableModel::addEntryToArray(const QCborValue &entry)
     return static_cast<int>(m_array.size() - 1);
 }
 
+int ListTableModel::moveToItsPlace(int row, const QCborValue &entry)
+{
+    QList<QCborValue> moved = m_array;
+    moved.removeAt(row);
+    std::swap(m_array, moved);
+    const int to = addEntryToArray(entry);
+    std::swap(m_array, moved);
+    // A move, not a reset: the view keeps the editor that is committing this edit.
+    const bool moves = to != row;
+    if (moves)
+        beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
+    m_array = moved;
+    if (moves)
+        endMoveRows();
+    return to;
+}
+
 void ListTableModel::removeBlankEntries(int keep)
 {
-    bool removed = false;
+    // Row by row, not a reset: an edit in progress elsewhere keeps its editor.
     for (qsizetype i = m_array.size() - 1; i >= 0; --i) {
         if (i != keep && isBlank(m_array.at(i))) {
+            beginRemoveRows({}, static_cast<int>(i), static_cast<int>(i));
             m_array.removeAt(i);
-            removed = true;
+            endRemoveRows();
         }
     }
-    if (removed)
-        reload();
+    m_selection.removeIf([this](int row) { return row >= m_array.size(); });
 }
 
 int ListTableModel::addEntryToTable()

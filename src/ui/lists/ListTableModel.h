@@ -106,6 +106,8 @@ Q_SIGNALS:
 
 private:
     void reload();
+    /// Puts the edited \a entry of \a row where the order wants it; answers its row.
+    int moveToItsPlace(int row, const QCborValue &entry);
     void selectByTable(QList<int> rows);
     [[nodiscard]] bool isStringList() const { return m_columns.size() == 1 && m_columns.first().key.isEmpty(); }
 

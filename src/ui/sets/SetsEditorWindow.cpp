@@ -23,6 +23,7 @@ SetsEditorWindow::SetsEditorWindow(QWidget *parent)
         tr("Double-click a name to rename a set; drag a set to change the order. Changes are kept when you click OK."),
         this);
     hint->setWordWrap(true);
+    m_table->setStretchColumn(0);
     m_duplicateButton->setObjectName(QStringLiteral("setsEditorDuplicate"));
     m_duplicateButton->setEnabled(false);
     m_duplicateButton->setAutoDefault(false);
