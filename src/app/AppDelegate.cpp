@@ -806,11 +806,6 @@ void AppDelegate::createPasteEngine()
     // An emptied set takes the clipboard again at the next tick.
     connect(m_sets.get(), &ClipboardSetManager::clipboardListChanged, this, &AppDelegate::armPollTimer,
         Qt::UniqueConnection);
-    connect(m_dispatcher.get(), &ClipboardDispatcher::unbuiltFunctionRequested, this,
-        [this](const QString &function, int index) {
-            qCInfo(lcApp) << "function" << function << "on clipboard" << index << "is not available yet";
-            Q_EMIT unbuiltFunctionRequested(function, index);
-        });
     connect(m_dispatcher.get(), &ClipboardDispatcher::alertRequested, this,
         [this](const QString &title, const QString &text) { m_dialogs.inform(title, text, [] {}); });
 

@@ -189,11 +189,6 @@ public:
     /// switch is not shown.
     void setLoginItem(LoginItem *item) { m_loginItem = item; }
 
-Q_SIGNALS:
-    /// A clipboard function whose window this program does not have
-    /// ("Menu" without a grid to open it on).
-    void unbuiltFunctionRequested(const QString &function, int index);
-
 private:
     /// Start-up cannot go on: \a message tells the user why, and its OK quits
     /// without saving, so the store stays as it was found.

@@ -117,14 +117,13 @@ public:
 };
 
 // The help line offers the right click and the Menu modifiers, and both open
-// the cell's function menu; nothing reaches the placeholder any more.
+// the cell's function menu.
 TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
 {
     launch();
     for (const char *text : {"one", "two"})
         copy(QString::fromLatin1(text));
     sets().clipboards()[1].setLocked(true);
-    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
 
     struct Mode
     {
@@ -161,7 +160,6 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
             EXPECT_TRUE(menu->isVisible());
             menu->hide();
         }
-        EXPECT_TRUE(unbuilt.isEmpty());
     }
 }
 

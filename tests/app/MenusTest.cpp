@@ -284,7 +284,6 @@ TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
 
 TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
 {
-    QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
     ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
     PasteItem *cell = window().grid()->cellAt(1);
     ASSERT_NE(cell, nullptr);
@@ -303,7 +302,6 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     ASSERT_NE(remove, nullptr);
     remove->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("one")}), 2000);
-    EXPECT_TRUE(unbuilt.isEmpty());
 }
 
 TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
@@ -324,7 +322,6 @@ TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
     for (const auto &[how, open] : ways) {
         ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag)) << how;
         const QString third = texts().at(2);
-        QSignalSpy unbuilt(delegate.get(), &AppDelegate::unbuiltFunctionRequested);
         fake.keyEvents.clearEvents();
         open();
         EntryMenu *menu = delegate->gridController()->cellMenu();
@@ -337,7 +334,6 @@ TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
         paste->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
         EXPECT_EQ(pastedText(), third) << how;
-        EXPECT_TRUE(unbuilt.isEmpty()) << how;
         menu->hide();
     }
 }

@@ -18,7 +18,7 @@ struct DispatchCase
     QStringList received;
     /// The general pasteboard afterwards; std::nullopt when untouched.
     std::optional<QString> pasteboard;
-    /// Further checks of the set, the URLs, the unbuilt functions.
+    /// Further checks of the set, the URLs, the windows asked for.
     std::function<void(PasteFixture &)> check = [](PasteFixture &) {};
     std::function<void(PreferenceValues &, ClipboardDispatcher &)> setUp = [](PreferenceValues &,
                                                                                ClipboardDispatcher &) {};
@@ -90,21 +90,23 @@ std::vector<DispatchCase> cases()
         {Names::Print, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) {
                 EXPECT_EQ(f.transfers, QStringList {QStringLiteral("print@0")});
-                EXPECT_TRUE(f.unbuilt.isEmpty());
                 EXPECT_EQ(f.gridClosed, 0);
             }},
         {Names::Edit, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) {
-                EXPECT_TRUE(f.unbuilt.isEmpty());
                 EXPECT_EQ(f.edits, QList<int> {0});
                 EXPECT_EQ(f.gridClosed, 0);
             }},
         {Names::Menu, withRecord(richRecord(plain)), {}, std::nullopt,
-            [](PasteFixture &f) { EXPECT_EQ(f.unbuilt, QStringList {QStringLiteral("Menu@0")}); }},
+            [](PasteFixture &f) {
+                // Nothing is carried out: no window, no transfer, the grid as it was.
+                EXPECT_TRUE(f.transfers.isEmpty());
+                EXPECT_TRUE(f.edits.isEmpty());
+                EXPECT_EQ(f.gridClosed, 0);
+            }},
         {Names::Export, withRecord(richRecord(plain)), {}, std::nullopt,
             [](PasteFixture &f) {
                 EXPECT_EQ(f.transfers, QStringList {QStringLiteral("export@0")});
-                EXPECT_TRUE(f.unbuilt.isEmpty());
                 EXPECT_EQ(f.gridClosed, 1);
             }},
         {Names::MakeACopy, withRecord(typedRecord(plain, 3)), {}, std::nullopt,

@@ -175,10 +175,6 @@ public:
         engine->setFrontApplication(editor);
         dispatcher = std::make_unique<ClipboardDispatcher>(*store.manager, *capture, *engine, store.preferences);
         dispatcher->setUrlFunctions(&urls);
-        QObject::connect(dispatcher.get(), &ClipboardDispatcher::unbuiltFunctionRequested,
-            [this](const QString &function, int index) {
-                unbuilt.append(QStringLiteral("%1@%2").arg(function).arg(index));
-            });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::printRequested,
             [this](int index) { transfers.append(QStringLiteral("print@%1").arg(index)); });
         QObject::connect(dispatcher.get(), &ClipboardDispatcher::exportRequested,
@@ -234,7 +230,6 @@ public:
     std::unique_ptr<PasteEngine> engine;
     std::unique_ptr<ClipboardDispatcher> dispatcher;
     QList<std::chrono::microseconds> sleeps;
-    QStringList unbuilt;
     /// Print and export requests, as "print@<index>" and "export@<index>".
     QStringList transfers;
     QList<int> edits;

@@ -94,7 +94,7 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         return;
     }
     if (fn == Names::Menu) {
-        Q_EMIT unbuiltFunctionRequested(fn, index);
+        qCInfo(lcPaste) << "the function menu opens over a cell of the grid; nothing done for clipboard" << index;
         return;
     }
     if (fn == Names::GoToUrl) {

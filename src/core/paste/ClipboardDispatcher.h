@@ -24,9 +24,9 @@ struct PreferenceValues;
 ///
 /// Functions of windows that are not part of the core are handed on:
 /// printing and export through printRequested() and exportRequested(),
-/// editing through editRequested(), the function menu through
-/// unbuiltFunctionRequested(); grid and menu reactions through the other
-/// signals. Main thread only; pastes block it for their pauses.
+/// editing through editRequested(); grid and menu reactions through the
+/// other signals. "Menu" is no function to carry out: the grid opens a
+/// cell's menu itself, and a menu entry is its own function menu. Main thread only; pastes block it for their pauses.
 class ClipboardDispatcher final : public QObject
 {
     Q_OBJECT
@@ -61,8 +61,6 @@ public:
     void recountSelection();
 
 Q_SIGNALS:
-    /// A function that opens a window the core does not have ("Menu").
-    void unbuiltFunctionRequested(const QString &function, int index);
     /// "Edit...": the editor opens on the clipboard at \a index.
     void editRequested(int index);
     /// "Print...": the clipboard at \a index is printed; the grid stays as it is.
