@@ -28,7 +28,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHash>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -233,16 +232,15 @@ TEST_F(PreferencesWindowTest, TheRecorderRefusesCopyPasteAndCombinationsAnotherP
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        QString informative;
-        QObject::connect(
-            &recorder(HotKey::Main), &HotKeyRecorder::combinationRefused, &recorder(HotKey::Main),
-            [&informative](const QString &, const QString &text) { informative = text; }, Qt::SingleShotConnection);
         record(HotKey::Main, c.code, c.modifiers);
-        EXPECT_TRUE(informative.contains(c.reason)) << qPrintable(informative);
         EXPECT_EQ(recorder(HotKey::Main).keyCode(), kSlash);
         EXPECT_EQ(preferences().model().hotKey(HotKey::Main).code, kSlash);
-        // The refusal is a message on the window.
+        // The refusal is a message on the window, with the reason.
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+        const auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->objectName(), QStringLiteral("hotKeyRefusal"));
+        EXPECT_TRUE(box->informativeText().contains(c.reason)) << qPrintable(box->informativeText());
         QApplication::activeModalWidget()->close();
     }
     // Keys without Ctrl, Alt or Super are typing, not hotkeys.

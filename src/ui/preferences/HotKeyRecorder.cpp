@@ -128,7 +128,6 @@ void HotKeyRecorder::take(int keyCode, quint32 modifiers)
     if (keyCode != KeyCodes::None && m_refusal) {
         if (const std::optional<HotKeyRefusal> refused = m_refusal(keyCode, modifiers)) {
             qCInfo(lcPreferences) << "refused" << refused->informativeText;
-            Q_EMIT combinationRefused(refused->message, refused->informativeText);
             auto *box =
                 new QMessageBox(QMessageBox::Warning, refused->message, refused->message, QMessageBox::Ok, window());
             box->setInformativeText(refused->informativeText);

@@ -45,8 +45,6 @@ public:
 Q_SIGNALS:
     /// The user recorded or cleared a combination that was not refused.
     void keyCombinationChanged(int keyCode, quint32 modifiers);
-    /// A combination was refused; the alert is on its way.
-    void combinationRefused(const QString &message, const QString &informativeText);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
