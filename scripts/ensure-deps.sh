@@ -21,6 +21,8 @@ packages=(
   poppler-utils
   # validating what is installed for the desktop; rendering the icons
   desktop-file-utils appstream librsvg2-bin
+  # the Debian package's dependencies (dpkg-shlibdeps, for cpack)
+  dpkg-dev
 )
 
 missing=()
