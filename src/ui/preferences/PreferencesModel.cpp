@@ -92,8 +92,6 @@ bool PreferencesModel::displayPreferences()
     m_menuCountWarning = false;
     m_duplicateHotKeysShown = false;
     m_duplicateHotKeyRows.clear();
-    // The layout may have changed since the last opening.
-    m_keyNames.clear();
     m_storedOnOpening = false;
 
     const bool rebuilt = m_prefs.boolForKey(K::reconstructedAfterCorruption);
@@ -328,12 +326,8 @@ void PreferencesModel::setCHotKeyInsert(int index)
 
 QString PreferencesModel::keyName(int keyCode) const
 {
-    // Each answer of the window system costs round trips to the X server,
-    // and the recorders ask at every paint.
-    const auto it = m_keyNames.constFind(keyCode);
-    if (it != m_keyNames.cend())
-        return *it;
-    return *m_keyNames.insert(keyCode, m_keyEvents.nameForKeyCode(keyCode));
+    // The key events keep the layout's names and follow its changes.
+    return m_keyEvents.nameForKeyCode(keyCode);
 }
 
 QString PreferencesModel::combinationText(int code, quint32 modifiers) const

@@ -152,7 +152,7 @@ private:
     bool boolPreferenceChanged(const QString &key, bool on);
     bool textPreferenceChanged(QLatin1StringView key, const QString &text);
     [[nodiscard]] HotKeyRow &row(PreferenceKeys::HotKey hotKey);
-    /// The layout's name of \a keyCode, asked of the window system once per opening.
+    /// The current layout's name of \a keyCode.
     [[nodiscard]] QString keyName(int keyCode) const;
 
     VXPrefs &m_prefs;
@@ -180,7 +180,6 @@ private:
     bool m_duplicateKeyModifiersShown = false;
 
     QString m_firstRunMsg;
-    mutable QHash<int, QString> m_keyNames;
     /// Opening stored a default: the file is written.
     bool m_storedOnOpening = false;
 };
