@@ -7,12 +7,17 @@
 #include "core/search/NextSetSearch.h"
 #include "core/search/SearchCorpus.h"
 #include "core/search/SearchStepper.h"
+#include "core/search/SearchWorker.h"
 #include "core/search/TextFinder.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace quillbox::test {
 namespace {
@@ -201,6 +206,57 @@ TEST(SearchStepperTest, StartingFromTheLastFirstMatchFindsWhatAFullSearchFinds)
     }
 }
 
+TEST(SearchWorkerTest, RunsTheHighestPriorityFirstInTheOrderPostedAndDropsWhatIsAsked)
+{
+    std::mutex mutex;
+    QStringList ran;
+    const auto note = [&](const char *name) {
+        return [&, name] {
+            const std::lock_guard lock(mutex);
+            ran.append(QString::fromLatin1(name));
+        };
+    };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holdAgain;
+    std::shared_future<void> heldAgain = holdAgain.get_future().share();
+    std::thread releaser;
+    {
+        SearchWorker worker(QStringLiteral("test-search"));
+        // The first task reaches an idle thread: it keeps its place all the same.
+        worker.post(3, note("corpus"));
+        worker.post(2, note("step 1"));
+        worker.waitForDone();
+        std::promise<void> blocking;
+        worker.post(0, [&blocking, released] {
+            blocking.set_value();
+            released.wait();
+        });
+        blocking.get_future().wait();
+        worker.post(0, note("read ahead"));
+        worker.post(2, note("step 2"));
+        worker.post(1, note("next set"));
+        worker.post(3, note("end"));
+        worker.post(2, note("step 3"));
+        worker.post(1, note("dropped"));
+        worker.drop(1);
+        worker.drop(5);
+        release.set_value();
+        worker.waitForDone();
+        EXPECT_EQ(ran, list({"corpus", "step 1", "end", "step 2", "step 3", "read ahead"}));
+
+        // Going away drops what waits and lets the one running end.
+        worker.post(0, [heldAgain] { heldAgain.wait(); });
+        worker.post(0, note("never"));
+        releaser = std::thread([&holdAgain] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            holdAgain.set_value();
+        });
+    }
+    releaser.join();
+    EXPECT_FALSE(ran.contains(QStringLiteral("never")));
+}
+
 class SearchAcrossSetsTest : public PasteFixture
 {
 public:
@@ -316,6 +372,34 @@ TEST_F(SearchAcrossSetsTest, ATypedSearchReplacesTheOneBeforeAndStepsGoOnFromIt)
     search.waitForWorker();
     QCoreApplication::processEvents();
     EXPECT_EQ(found.size() + notFound.size(), 4);
+}
+
+// The dialog opened again after a close searches the new corpus, however the
+// worker's tasks and the typing interleave; a search in another set asked
+// for from the grid answers though the dialog closed meanwhile.
+TEST_F(SearchAcrossSetsTest, EveryOpeningSearchesItsOwnCorpusAndASearchInAnotherSetOutlivesTheDialog)
+{
+    ClipboardSearch search;
+    QSignalSpy found(&search, &ClipboardSearch::found);
+    QSignalSpy notFound(&search, &ClipboardSearch::notFound);
+    for (int opening = 0; opening < 200; ++opening) {
+        search.begin(SearchCorpus::fromSets(*store.manager));
+        for (const char *typed : {"q", "qu", "qua", "quar"})
+            search.searchAsTyped(lookFor(QString::fromLatin1(typed)));
+        search.waitForWorker();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(found.size(), opening + 1) << "opening " << opening;
+        ASSERT_EQ(found.last().first().value<SearchMatch>().setName, QStringLiteral("Work"));
+        search.end();
+    }
+    EXPECT_EQ(notFound.size(), 0);
+
+    QSignalSpy nextSet(&search, &ClipboardSearch::nextSetFound);
+    search.begin(SearchCorpus::fromSets(*store.manager));
+    search.searchNextSet(SearchCorpus::fromSets(*store.manager), QStringLiteral("meeting"));
+    search.end();
+    ASSERT_TRUE(nextSet.wait(5000));
+    EXPECT_EQ(nextSet.first().first().toString(), QStringLiteral("Work"));
 }
 
 } // namespace quillbox::test

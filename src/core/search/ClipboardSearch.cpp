@@ -30,9 +30,11 @@ struct ClipboardSearch::Session
 namespace {
 
 // Among the tasks waiting for the worker: a new corpus first, then the
-// steps the user waits for, then reading the sets ahead of them.
-constexpr int kBeginPriority = 2;
-constexpr int kStepPriority = 1;
+// steps the user waits for, then a search in another set asked for from
+// the grid, then reading the sets ahead of the steps.
+constexpr int kBeginPriority = 3;
+constexpr int kStepPriority = 2;
+constexpr int kNextSetPriority = 1;
 constexpr int kReadAheadPriority = 0;
 
 enum Answer { Found, NotFound, Stopped };
@@ -61,18 +63,12 @@ bool sameSwitches(const SearchOptions &a, const SearchOptions &b)
 ClipboardSearch::ClipboardSearch(QObject *parent)
     : QObject(parent)
     , m_session(std::make_shared<Session>())
-{
-    // One worker, so steps run in the order they were asked for.
-    m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("quillbox-search"));
-}
+{ }
 
 ClipboardSearch::~ClipboardSearch()
 {
+    // The step running stops at its next look; the worker then stops too.
     ++m_session->typedGeneration;
-    // What has not started yet is not needed any more.
-    m_worker.clear();
-    m_worker.waitForDone();
 }
 
 void ClipboardSearch::waitForWorker()
@@ -86,89 +82,78 @@ void ClipboardSearch::begin(SearchCorpus corpus)
     const int sets = shared->setCount();
     const int current = shared->currentSetIndex();
     ++m_session->typedGeneration;
-    m_worker.start(
-        [session = m_session, shared] {
-            session->corpus = std::move(*shared);
-            session->stepper.restart();
-            session->lastOptions.reset();
-            session->typed.reset();
-        },
-        kBeginPriority);
+    m_worker.post(kBeginPriority, [session = m_session, shared] {
+        session->corpus = std::move(*shared);
+        session->stepper.restart();
+        session->lastOptions.reset();
+        session->typed.reset();
+    });
     // The sets are read one task each while the user types, in the order a
     // forward search meets them: a step waits for at most one set being
     // read, never for all of them.
     for (int step = 0; step < sets; ++step) {
-        m_worker.start(
-            [session = m_session, i = (current + step) % sets] {
-                if (i < session->corpus.setCount())
-                    static_cast<void>(session->corpus.clipboards(i));
-            },
-            kReadAheadPriority);
+        m_worker.post(kReadAheadPriority, [session = m_session, i = (current + step) % sets] {
+            if (i < session->corpus.setCount())
+                static_cast<void>(session->corpus.clipboards(i));
+        });
     }
 }
 
 void ClipboardSearch::end()
 {
     ++m_session->typedGeneration;
-    m_worker.clear();
+    m_worker.drop(kStepPriority);
+    m_worker.drop(kReadAheadPriority);
     m_pending = 0;
-    m_worker.start(
-        [session = m_session] {
-            session->corpus = SearchCorpus();
-            session->stepper.restart();
-            session->lastOptions.reset();
-            session->typed.reset();
-        },
-        kBeginPriority);
+    m_worker.post(kBeginPriority, [session = m_session] {
+        session->corpus = SearchCorpus();
+        session->stepper.restart();
+        session->lastOptions.reset();
+        session->typed.reset();
+    });
 }
 
 void ClipboardSearch::searchNextSet(SearchCorpus corpus, const QString &searchFor)
 {
     auto shared = std::make_shared<SearchCorpus>(std::move(corpus));
-    ++m_pending;
-    m_worker.start(
-        [this, shared, searchFor] {
-            const std::optional<int> index = NextSetSearch::find(*shared, searchFor);
-            const QString name = index ? shared->set(*index).name : QString();
-            QMetaObject::invokeMethod(
-                this,
-                [this, index, name] {
-                    m_pending = std::max(0, m_pending - 1);
-                    if (index)
-                        Q_EMIT nextSetFound(name);
-                    else
-                        Q_EMIT nextSetNotFound();
-                },
-                Qt::QueuedConnection);
-        },
-        kStepPriority);
+    m_worker.post(kNextSetPriority, [this, shared, searchFor] {
+        const std::optional<int> index = NextSetSearch::find(*shared, searchFor);
+        const QString name = index ? shared->set(*index).name : QString();
+        QMetaObject::invokeMethod(
+            this,
+            [this, index, name] {
+                if (index)
+                    Q_EMIT nextSetFound(name);
+                else
+                    Q_EMIT nextSetNotFound();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ClipboardSearch::run(const std::function<int(Session &)> &task, bool replacesTyped)
 {
     const quint64 generation = replacesTyped ? ++m_session->typedGeneration : m_session->typedGeneration.load();
     ++m_pending;
-    m_worker.start(
-        [this, session = m_session, task, generation] {
-            const int answer = session->typedGeneration == generation ? task(*session) : Stopped;
-            std::optional<SearchMatch> match;
-            if (answer == Found)
-                match = session->stepper.match();
-            QMetaObject::invokeMethod(
-                this,
-                [this, answer, match = std::move(match), generation] {
-                    m_pending = std::max(0, m_pending - 1);
-                    // A newer typed search makes this answer stale.
-                    if (answer == Stopped || generation != m_session->typedGeneration)
-                        return;
-                    if (answer == Found && match)
-                        Q_EMIT found(*match);
-                    else
-                        Q_EMIT notFound();
-                },
-                Qt::QueuedConnection);
-        },
-        kStepPriority);
+    m_worker.post(kStepPriority, [this, session = m_session, task, generation] {
+        const int answer = session->typedGeneration == generation ? task(*session) : Stopped;
+        std::optional<SearchMatch> match;
+        if (answer == Found)
+            match = session->stepper.match();
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer, match = std::move(match), generation] {
+                m_pending = std::max(0, m_pending - 1);
+                // A newer typed search makes this answer stale.
+                if (answer == Stopped || generation != m_session->typedGeneration)
+                    return;
+                if (answer == Found && match)
+                    Q_EMIT found(*match);
+                else
+                    Q_EMIT notFound();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ClipboardSearch::searchAsTyped(const SearchOptions &options)

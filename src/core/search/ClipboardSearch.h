@@ -2,9 +2,9 @@
 
 #include "core/search/SearchMatch.h"
 #include "core/search/SearchOptions.h"
+#include "core/search/SearchWorker.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -34,7 +34,8 @@ public:
     /// Its sets are read from disk in the background meanwhile.
     void begin(SearchCorpus corpus);
     /// The dialog has closed: steps not yet run are dropped, answers still
-    /// to come are not delivered, and the sets read are let go.
+    /// to come are not delivered, and the sets read are let go. A search in
+    /// another set asked for from the grid still answers.
     void end();
     /// A new forward search for \a options (the text as typed so far).
     void searchAsTyped(const SearchOptions &options);
@@ -64,9 +65,11 @@ private:
     struct Session;
     void run(const std::function<int(Session &)> &task, bool replacesTyped);
 
-    QThreadPool m_worker;
     std::shared_ptr<Session> m_session;
+    /// Steps asked for and not answered (main thread).
     int m_pending = 0;
+    /// Last, so that it stops before anything its tasks use goes.
+    SearchWorker m_worker {QStringLiteral("quillbox-search")};
 };
 
 } // namespace quillbox
