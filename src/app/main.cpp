@@ -187,7 +187,12 @@ int main(int argc, char **argv)
                        "  FILE               import a clipboard file (.qbe, .txt, .html, .rtf or .png)\n"
                        "With --json a command answers with one JSON object. Exit status: 0 done, 1 Quillbox is not "
                        "running or could not do it, 2 wrong words."));
-    const auto helpOption = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which
+    // this parser refuses, and nothing here answered it, so it started the
+    // program.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Print the commands, the options and the hotkeys that are on."));
+    parser.addOption(helpOption);
     const auto versionOption = parser.addVersionOption();
     const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
