@@ -446,6 +446,11 @@ TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Debugging Information\nThis function produces")));
     EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("\nMail Program|Web Mail|Cancel")));
+    // No address of the build's that reaches nobody: the user chooses where the report goes.
+    const QString address = SupportController::supportAddress();
+    EXPECT_NE(address, QStringLiteral("support@example.org"));
+    EXPECT_TRUE(dialogs.asked.last().contains(address.isEmpty() ? QStringLiteral("you choose") : address))
+        << dialogs.asked.last().toStdString();
     const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
     ASSERT_TRUE(items && items->size() == 1) << "exactly one item, the report";
     const QString report = QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)));
