@@ -818,8 +818,9 @@ void AppDelegate::createPasteEngine()
             &GridController::refreshIfShown);
         connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
         m_transferController =
-            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+            std::make_unique<TransferController>(*m_sets, m_files, *m_dispatcher, m_dialogs, *m_dialogPresenter);
         m_setsEditor = std::make_unique<SetsEditorController>(
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
@@ -831,7 +832,6 @@ void AppDelegate::createPasteEngine()
 
 void AppDelegate::createNotesAndEditing()
 {
-    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
     m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
         *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),

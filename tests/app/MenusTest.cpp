@@ -34,6 +34,7 @@
 #include <QCborValue>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -647,10 +648,12 @@ public:
             suggested = name;
             // The file chooser holds the focus while it is open.
             fake.workspace.bringToFront(ourselves());
+            whileDialogOpen();
             return chosen;
         };
         hooks.print = [this](QPrinter &printer, const PrintContent &content) {
             fake.workspace.bringToFront(ourselves());
+            whileDialogOpen();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             ClipboardPrinter::preparePrinter(printer, content);
@@ -673,7 +676,62 @@ public:
     std::optional<ExportFileDialog::Choice> chosen;
     QList<ExportFormat> offered;
     QString suggested;
+    std::function<void()> whileDialogOpen = [] {};
 };
+
+// The file chooser and the print dialog are windows of ours: opened from the
+// grid's cell menu they take the keyboard from the grid, which must not close
+// for it. "Export..." closes the grid first, as a paste does, unless the grid
+// stays on screen for the next paste.
+TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItKept)
+{
+    const struct
+    {
+        const char *function;
+        bool pasteMultiple;
+        bool gridKept;
+    } cases[] = {
+        {"Print...", false, true},
+        {"Print...", true, true},
+        {"Export...", false, false},
+        {"Export...", true, true},
+    };
+    chosen = ExportFileDialog::Choice {folder.filePath(QStringLiteral("two.txt")), ExportFormat::Text};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.function) + (c.pasteMultiple ? " in paste-multiple mode" : ""));
+        const_cast<PreferenceValues &>(delegate->preferenceValues()).pasteMultiple = c.pasteMultiple;
+        fake.workspace.bringToFront(editor);
+        ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::mouseClick(window().grid()->cellAt(1), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        QAction *entry = delegate->gridController()->cellMenu()->actionForPath({QString::fromLatin1(c.function)});
+        ASSERT_NE(entry, nullptr);
+
+        bool dialogShown = false;
+        bool gridShownMeanwhile = false;
+        whileDialogOpen = [&] {
+            QDialog dialog;
+            dialog.show();
+            dialog.activateWindow();
+            dialogShown = QTest::qWaitForWindowActive(&dialog);
+            gridShownMeanwhile = window().isVisible();
+        };
+        entry->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown; }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(gridShownMeanwhile, c.gridKept);
+        EXPECT_EQ(window().isVisible(), c.gridKept);
+        EXPECT_EQ(delegate->pasteEngine()->gridDisplayed(), c.gridKept);
+        if (c.gridKept)
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid has the keyboard again";
+        else
+            EXPECT_EQ(fake.workspace.frontmostApplication(), editor) << "the focus went back to the editor";
+        EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+        EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+        delegate->gridController()->closeGridGivingFocusBack();
+    }
+}
 
 TEST_F(TransferMenusTest, ExportWritesTheChosenFileAndOpeningItMakesTheSameClipboard)
 {
