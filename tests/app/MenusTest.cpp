@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/InstanceCommands.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SupportController.h"
@@ -37,6 +38,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -260,6 +264,45 @@ TEST_F(MenusTest, QuitInTheTraySavesEverything)
     EXPECT_EQ(withLocks(delegate->setManager().savedClipboardsForName(QStringLiteral("Main"))).toStdString(),
         before.toStdString());
     EXPECT_FALSE(delegate->checkClipboardsTimer()) << "the orderly quit ran";
+}
+
+// A picture in formatted text has no text: U+FFFC stands for it in the
+// clipboard's text, and nothing the user reads shows it.
+TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTheTrayMenuDoes)
+{
+    PasteboardItem html;
+    html.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<p>Hello <img src=\"a.png\"> world</p>"));
+    fake.pasteboards.general().simulateCopy({html});
+    delegate->checkClipboard();
+    ASSERT_TRUE(delegate->setManager().clipboards().first().displayText().contains(QChar(0xFFFC)));
+
+    tray().menuWillOpen();
+    QString shown;
+    for (QAction *action : tray().menu()->actions()) {
+        if (action->text().contains(QStringLiteral("Hello")))
+            shown = action->text();
+    }
+    EXPECT_EQ(shown, QStringLiteral("Hello  world"));
+
+    InstanceCommands commands(*delegate, fake.workspace);
+    const auto answered = [&commands](const QString &command, const QJsonObject &arguments) {
+        const QByteArray line = commands.answer({command, arguments, {}});
+        EXPECT_TRUE(line.startsWith("ok ")) << line.constData();
+        return QJsonDocument::fromJson(line.mid(3)).object();
+    };
+    const QJsonObject list = answered(QString(InstanceProtocol::list), {});
+    EXPECT_EQ(
+        list.value(QLatin1StringView("clipboards")).toArray().at(0).toObject().value(QLatin1StringView("text")), shown);
+    EXPECT_EQ(
+        answered(QString(InstanceProtocol::read), {{QStringLiteral("index"), 1}}).value(QLatin1StringView("text")),
+        shown);
+    const QJsonObject found =
+        answered(QString(InstanceProtocol::search), {{QStringLiteral("text"), QStringLiteral("world")}});
+    EXPECT_EQ(found.value(QLatin1StringView("clipboards")).toArray().at(0).toObject().value(QLatin1StringView("text")),
+        shown);
+
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Paste As Unformatted Text"));
+    EXPECT_EQ(pastedText(), shown);
 }
 
 TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
