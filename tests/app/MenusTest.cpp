@@ -57,6 +57,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -602,6 +603,31 @@ TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
     note.saveButton()->click();
     ASSERT_EQ(texts().value(3), password);
     EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
+}
+
+TEST_F(MenusTest, APasswordForASetWithNoUnlockedPlaceToSpareIsSavedUnlockedAndTheUserTold)
+{
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 4;
+    delegate->clipboardChosenAtIndex(-1, QStringLiteral("Lock All Clipboards"));
+    ASSERT_EQ(delegate->setManager().lockedCount(), 3);
+
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    Q_EMIT note.passwordChooser()->activated(note.passwordChooser()->findData(116));
+    ASSERT_TRUE(note.isLocked());
+    const QString password = note.noteField()->toPlainText();
+    note.saveButton()->click();
+
+    const ClipboardList &clipboards = delegate->setManager().clipboards();
+    const auto saved = std::find_if(clipboards.cbegin(), clipboards.cend(),
+        [&password](const ClipboardEntry &entry) { return entry.displayText() == password; });
+    ASSERT_NE(saved, clipboards.cend());
+    EXPECT_FALSE(saved->isLocked());
+    EXPECT_EQ(delegate->setManager().lockedCount(), 3);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("The note was not locked\nEvery other clipboard of "
+                                                               "the set \"Main\" is locked")))
+        << dialogs.shown.last().toStdString();
 }
 
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
