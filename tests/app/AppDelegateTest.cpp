@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "PipeWriter.h"
 #include "TemporaryHome.h"
+#include "app/InstanceCommands.h"
 #include "app/SupportController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
@@ -199,6 +200,40 @@ TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
     EXPECT_TRUE(delegate->prefs()->boolForKey(QString(Keys::saveClipboards)));
     EXPECT_TRUE(QFileInfo::exists(storeRoot() + QStringLiteral("/setsInfo")));
     EXPECT_TRUE(delegate->finishedLaunching());
+}
+
+// Requests come in before start-up has opened the store: a script's command
+// or a second start on the instance socket, the debugging report, a signal's
+// quit. Each finds the program starting, and nothing reaches the store.
+TEST_F(AppDelegateTest, WhatAsksBeforeStartUpFindsTheProgramStartingAndWritesNothing)
+{
+    for (const bool firstRunShown : {false, true}) {
+        SCOPED_TRACE(firstRunShown ? "the first-run message is open" : "start-up has not run");
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        if (firstRunShown) {
+            delegate->applicationDidFinishLaunching();
+            ASSERT_EQ(dialogs.shown.size(), 1);
+        }
+        EXPECT_TRUE(delegate->setManager().clipboards().isEmpty());
+        EXPECT_EQ(delegate->setManager().setsInfo(), nullptr);
+
+        InstanceCommands commands(*delegate, fake.workspace);
+        for (const QLatin1StringView command : {InstanceProtocol::list, InstanceProtocol::read, InstanceProtocol::add,
+                 InstanceProtocol::paste, InstanceProtocol::sets, InstanceProtocol::selectSet, InstanceProtocol::search,
+                 InstanceProtocol::importFile}) {
+            const QByteArray answer = commands.answer({QString(command), {}, {}});
+            EXPECT_TRUE(answer.contains("still starting")) << answer.constData();
+        }
+        EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+        EXPECT_TRUE(delegate->support().debuggingReport().contains(QStringLiteral("Debugging info")));
+        delegate->clipboardChosenAtIndex(0, QString(FunctionNames::Paste));
+
+        delegate->applicationShouldTerminate();
+        EXPECT_FALSE(QFileInfo::exists(storeRoot()));
+        EXPECT_EQ(QFileInfo::exists(prefsPath()), false);
+        delegate.reset();
+        dialogs.shown.clear();
+    }
 }
 
 // A combination another program holds is named to the user as they press
