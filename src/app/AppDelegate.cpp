@@ -97,6 +97,12 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
 AppDelegate::~AppDelegate()
 {
     stopTimers();
+    // The writer's last answers go to a whole program: taking in what a write
+    // merged classifies the list with the recognizer, which goes first.
+    if (m_sets) {
+        m_sets->waitForSaves();
+        m_sets->setContentRecognizer(nullptr);
+    }
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
