@@ -3,6 +3,7 @@
 #include "app/DebugControl.h"
 #include "app/GridController.h"
 #include "app/InstanceCommands.h"
+#include "app/PreferencesController.h"
 #include "app/StoreEncryptionController.h"
 #include "app/SupportController.h"
 #include "app/TrayController.h"
@@ -30,6 +31,7 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/TrayIconEngine.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -338,6 +340,10 @@ int main(int argc, char **argv)
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
     delegate.setEncryptionDialogs(&encryptionDialogs);
+    encryptionDialogs.setOwner([&delegate]() -> QWidget * {
+        const PreferencesController *preferences = delegate.preferencesController();
+        return preferences != nullptr && preferences->isDisplayed() ? preferences->window() : nullptr;
+    });
     JournalDiagnosticLogs diagnosticLogs(
         QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     delegate.support().setDiagnosticLogs(&diagnosticLogs);
@@ -367,8 +373,9 @@ int main(int argc, char **argv)
         return tray ? tray->locate(path) : std::nullopt;
     });
     control.setEncryptionControl([&delegate](const QString &what) {
+        // The switch lives in the preferences window, which stops the machinery.
         StoreEncryptionController *encryption = delegate.encryption();
-        if (encryption == nullptr || !delegate.isRunning())
+        if (encryption == nullptr || !(delegate.isRunning() || delegate.preferencesDisplayed()))
             return;
         if (what == u"password")
             encryption->changePassword();
