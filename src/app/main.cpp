@@ -24,6 +24,7 @@
 #include "platform/x11/AutostartLoginItem.h"
 #include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
+#include "ui/base/DialogOwner.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 #include "ui/encryption/WidgetEncryptionDialogs.h"
@@ -340,10 +341,13 @@ int main(int argc, char **argv)
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
     delegate.setEncryptionDialogs(&encryptionDialogs);
-    encryptionDialogs.setOwner([&delegate]() -> QWidget * {
+    // The preferences window stays on top: what its flows ask belongs to it.
+    const DialogOwner::Source preferencesWindow = [&delegate]() -> QWidget * {
         const PreferencesController *preferences = delegate.preferencesController();
         return preferences != nullptr && preferences->isDisplayed() ? preferences->window() : nullptr;
-    });
+    };
+    encryptionDialogs.setOwner(preferencesWindow);
+    messageBoxes.setOwner(preferencesWindow);
     JournalDiagnosticLogs diagnosticLogs(
         QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     delegate.support().setDiagnosticLogs(&diagnosticLogs);

@@ -14,29 +14,24 @@ WidgetEncryptionDialogs::~WidgetEncryptionDialogs()
     delete m_progress;
 }
 
-QWidget *WidgetEncryptionDialogs::ownerWindow() const
-{
-    QWidget *window = m_owner ? m_owner() : nullptr;
-    return window != nullptr && window->isVisible() ? window : nullptr;
-}
-
 void WidgetEncryptionDialogs::askNewPassword(std::function<void(std::optional<QString>)> entered)
 {
-    PasswordPanel::setPasswordPanel(ownerWindow())->ask([entered = std::move(entered)](const PasswordPanel *panel) {
+    PasswordPanel::setPasswordPanel(m_owner.window())->ask([entered = std::move(entered)](const PasswordPanel *panel) {
         entered(panel ? std::optional(panel->text(0)) : std::nullopt);
     });
 }
 
 void WidgetEncryptionDialogs::askPasswordChange(std::function<void(std::optional<PasswordChange>)> entered)
 {
-    PasswordPanel::changePasswordPanel(ownerWindow())->ask([entered = std::move(entered)](const PasswordPanel *panel) {
-        entered(panel ? std::optional(PasswordChange {panel->text(0), panel->text(1)}) : std::nullopt);
-    });
+    PasswordPanel::changePasswordPanel(m_owner.window())
+        ->ask([entered = std::move(entered)](const PasswordPanel *panel) {
+            entered(panel ? std::optional(PasswordChange {panel->text(0), panel->text(1)}) : std::nullopt);
+        });
 }
 
 EncryptionProgressPanel &WidgetEncryptionDialogs::progressPanel()
 {
-    QWidget *owner = ownerWindow();
+    QWidget *owner = m_owner.window();
     EncryptionProgressPanel *panel = m_progress.data();
     if (panel == nullptr) {
         panel = new EncryptionProgressPanel(owner);
@@ -69,8 +64,8 @@ void WidgetEncryptionDialogs::setProgressIndicatorValue(int value)
 
 void WidgetEncryptionDialogs::promptWith(const QString &message)
 {
-    auto *box =
-        new QMessageBox(QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok, ownerWindow());
+    auto *box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok, m_owner.window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "ui/base/DialogOwner.h"
 #include "ui/encryption/EncryptionDialogs.h"
 
 #include <QPointer>
-
-#include <functional>
-
-class QWidget;
 
 namespace quillbox {
 
@@ -17,9 +14,6 @@ class EncryptionProgressPanel;
 class WidgetEncryptionDialogs final : public EncryptionDialogs
 {
 public:
-    /// The window the user turns encryption on and off in, or null.
-    using Owner = std::function<QWidget *()>;
-
     WidgetEncryptionDialogs();
     ~WidgetEncryptionDialogs() override;
     WidgetEncryptionDialogs(const WidgetEncryptionDialogs &) = delete;
@@ -33,14 +27,11 @@ public:
     void promptWith(const QString &message) override;
     void setOperationName(const QString &name) override;
     [[nodiscard]] EncryptionProgressPanel &progressPanel();
-    /// The dialogs belong to the owner's window while it is shown: one that
-    /// stays on top would otherwise cover them.
-    void setOwner(Owner owner) { m_owner = std::move(owner); }
+    /// The window the user turns encryption on and off in, or null.
+    void setOwner(DialogOwner::Source owner) { m_owner.setSource(std::move(owner)); }
 
 private:
-    [[nodiscard]] QWidget *ownerWindow() const;
-
-    Owner m_owner;
+    DialogOwner m_owner;
     QPointer<EncryptionProgressPanel> m_progress;
 };
 
