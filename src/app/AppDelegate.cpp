@@ -317,6 +317,9 @@ void AppDelegate::createSharedFolderController()
     };
     m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
         m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+    if (m_encryption)
+        connect(m_sharedFolder.get(), &SharedFolderController::switchChanged, m_encryption.get(),
+            &StoreEncryptionController::storeMoved);
 }
 
 void AppDelegate::locateMissingSharedFolder(const QString &sharedFolder)
@@ -734,7 +737,13 @@ bool AppDelegate::initBasedOnPreferences()
 void AppDelegate::createStoreEncryption()
 {
     StoreEncryptionController::StoreAccess access {
-        [this] { return m_sets->storeRoot(); },
+        // The store the preferences name: with their window open, a move into
+        // or out of a synced folder has chosen the store the program opens
+        // when it closes, and that is the one the switch speaks of.
+        [this] {
+            const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+            return shared.isEmpty() ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted") : shared;
+        },
         [this] {
             m_runningBeforeEncryption = isRunning();
             m_sets->saveCurrentClipboardSet();
