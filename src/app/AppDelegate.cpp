@@ -111,6 +111,12 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
 AppDelegate::~AppDelegate()
 {
     stopTimers();
+    // The writer's last answers go to a whole program: taking in what a write
+    // merged classifies the list with the recognizer, which goes first.
+    if (m_sets) {
+        m_sets->waitForSaves();
+        m_sets->setContentRecognizer(nullptr);
+    }
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
@@ -331,6 +337,9 @@ void AppDelegate::createSharedFolderController()
     };
     m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
         m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+    if (m_encryption)
+        connect(m_sharedFolder.get(), &SharedFolderController::switchChanged, m_encryption.get(),
+            &StoreEncryptionController::storeMoved);
 }
 
 void AppDelegate::locateMissingSharedFolder(const QString &sharedFolder)
@@ -734,7 +743,13 @@ bool AppDelegate::initBasedOnPreferences()
 void AppDelegate::createStoreEncryption()
 {
     StoreEncryptionController::StoreAccess access {
-        [this] { return m_sets->storeRoot(); },
+        // The store the preferences name: with their window open, a move into
+        // or out of a synced folder has chosen the store the program opens
+        // when it closes, and that is the one the switch speaks of.
+        [this] {
+            const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+            return shared.isEmpty() ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted") : shared;
+        },
         [this] {
             m_runningBeforeEncryption = isRunning();
             m_sets->saveCurrentClipboardSet();

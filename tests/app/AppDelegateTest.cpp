@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -656,6 +657,38 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     delegate->quit();
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+// A write still in flight when the program is torn down merges another
+// program's clipboard into the list; taking it in classifies the list again,
+// which needs the recognizer the program owns. (Under AddressSanitizer a
+// recognizer already gone is a use after free every time.)
+TEST_F(AppDelegateTest, AWriteInFlightAtTheEndIsTakenInByAWholeProgram)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("mine"));
+    {
+        StoreFiles files;
+        PreferenceValues values;
+        values.saveClipboards = true;
+        FakeSystemLog log;
+        FakeClock otherClock;
+        ClipboardSetManager other(home.paths(), files, values, log, otherClock);
+        ASSERT_EQ(other.openStore(), ClipboardSetManager::OpenResult::Opened);
+        other.clipboards().prepend(ClipboardEntry {QStringLiteral("theirs")});
+        other.markClipboardsChanged();
+        other.saveCurrentClipboardSet();
+        other.waitForSaves();
+    }
+    // No event loop runs before the end: the writer's answer waits for it.
+    delegate->setManager().saveCurrentClipboardSet();
+    delegate.reset();
+    const QStringList saved = savedTexts();
+    EXPECT_EQ(QSet<QString>(saved.cbegin(), saved.cend()),
+        (QSet<QString> {QStringLiteral("mine"), QStringLiteral("theirs")}));
 }
 
 TEST_F(AppDelegateTest, AHistorySizeOutOfRangeDeletesNoClipboard)
