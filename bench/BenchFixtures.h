@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QEvent>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 
 namespace quillbox::bench {
@@ -26,6 +28,16 @@ public:
     void cancel(TimerId) override { }
 };
 
+/// \a image as the bytes of a PNG file.
+inline QByteArray pngBytes(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 /// A 160 × 80 PNG thumbnail that differs with \a seed.
 inline QByteArray samplePicture(int seed)
 {
@@ -34,11 +46,20 @@ inline QByteArray samplePicture(int seed)
     QPainter painter(&image);
     painter.drawEllipse(10, 10, 60 + seed % 40, 50);
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
+
+/// Counts the paints of the widgets it watches.
+class PaintWatcher : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 } // namespace quillbox::bench

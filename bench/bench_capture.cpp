@@ -6,6 +6,7 @@
 // costs is bench_idle's.
 // Needs $DISPLAY (bench/run.sh provides one).
 
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
@@ -20,7 +21,6 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/x11/X11Pasteboard.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -168,11 +168,7 @@ QByteArray bigPng(quint32 seed)
             line[x] = qRgb((x / 16 + noise) & 0xff, (y / 12 + noise) & 0xff, ((x + y) / 28) & 0xff);
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return bench::pngBytes(image);
 }
 
 struct LargeCopies

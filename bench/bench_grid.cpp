@@ -1,12 +1,12 @@
 // Time to lay out and paint a full grid of 99 cells (text, formatted text and
 // pictures): the first paint, a repaint after a hover change, and a refresh
 // that hands every cell its record again.
+#include "BenchFixtures.h"
 #include "BenchReport.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardsGrid.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -25,11 +25,7 @@ QByteArray picture(int i)
     painter.setBrush(Qt::darkGreen);
     painter.drawEllipse(20 + i % 60, 10, 50, 50);
     painter.end();
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return bench::pngBytes(image);
 }
 
 // Every third a picture, every third formatted text, the rest plain text;

@@ -48,20 +48,7 @@ ClipboardList fullSet()
     return list;
 }
 
-// Counts paints of the last cell, which the backing store paints last.
-class PaintWatcher : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-bool waitForPaint(PaintWatcher &watcher, int before)
+bool waitForPaint(bench::PaintWatcher &watcher, int before)
 {
     QElapsedTimer guard;
     guard.start();
@@ -88,7 +75,8 @@ int main(int argc, char **argv)
     window.setFunctionShortcuts(FunctionShortcuts::defaults());
     manager.clipboards() = fullSet();
 
-    PaintWatcher watcher;
+    // The last cell: the backing store paints it last.
+    bench::PaintWatcher watcher;
     window.grid()->pasteItems().last()->installEventFilter(&watcher);
 
     std::vector<double> shows;

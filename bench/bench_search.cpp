@@ -1,13 +1,11 @@
 // Searching 100 sets of 99 clipboards (five of each set 100 KB of text) for a
 // word as the user types it: the time from each keystroke to its answer, and
 // the longest the main thread was kept from its event loop meanwhile.
-#include "BenchFixtures.h"
 #include "BenchReport.h"
-#include "core/preferences/PreferenceValues.h"
+#include "BenchStore.h"
 #include "core/search/ClipboardSearch.h"
 #include "core/search/SearchCorpus.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
@@ -66,24 +64,10 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     const Paths paths = Paths::fromEnvironment();
-    bench::NullLog log;
-    bench::StillClock clock;
-    PreferenceValues preferences;
-    preferences.saveClipboards = true;
-    StoreFiles files;
-    ClipboardSetManager manager(paths, files, preferences, log, clock);
+    bench::BenchStore store(paths);
+    ClipboardSetManager &manager = store.manager;
     manager.doSaveClipboardsOn();
-    {
-        SetsInfo info = SetsInfo::fresh();
-        for (int i = 1; i < kSets; ++i)
-            info.sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)));
-        info.current = QStringLiteral("Set50");
-        for (int i = 0; i < kSets; ++i) {
-            ClipboardList list = setOf(i);
-            manager.writeClipboards(list, manager.filePathForClipboardSet(info.sets.at(i).name));
-        }
-        files.archive(info.toCbor(), manager.setsInfoPath());
-    }
+    bench::writeSets(store, kSets, setOf, QStringLiteral("Set50"));
     if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
         return 1;
 

@@ -3,17 +3,15 @@
 // same files only copied (what the disk allows) and only sealed in memory
 // (what the cipher allows).
 #include "BenchReport.h"
+#include "BenchStore.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/encryption/StoreCrypter.h"
 #include "core/files/PrivateFiles.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
 #include "platform/Paths.h"
 #include "platform/fake/FakeKeychain.h"
-#include "platform/fake/FakeSystemLog.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QImage>
@@ -26,14 +24,6 @@ using namespace quillbox;
 
 namespace {
 
-class NullClock final : public Clock
-{
-public:
-    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    TimerId scheduleAfter(std::chrono::seconds, Callback) override { return 1; }
-    void cancel(TimerId) override { }
-};
-
 // A photograph compresses badly: noise stands in for one, about 100 KB.
 QByteArray picture(int seed)
 {
@@ -41,32 +31,14 @@ QByteArray picture(int seed)
     QRandomGenerator random(static_cast<quint32>(seed));
     for (int y = 0; y < image.height(); ++y)
         random.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), image.width());
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return bench::pngBytes(image);
 }
 
 ClipboardList fullSet(int set)
 {
-    ClipboardList list;
-    for (int i = 0; i < 99; ++i) {
-        PasteboardItem item;
-        ClipboardEntry entry;
-        if (i % 5 == 0) { // 20 pictures
-            entry = ClipboardEntry(QStringLiteral("picture %1").arg(i));
-            item.setData(QStringLiteral("public.png"), picture(set * 100 + i));
-        } else {
-            const QString text = QStringLiteral("clipboard text number %1 ").arg(i).repeated(20);
-            entry = ClipboardEntry(text);
-            item.setData(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
-        }
-        entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-        entry.setToolTipImagePath(QString());
-        list.append(entry);
-    }
-    return list;
+    return bench::fullSetWith([set](int i) {
+        return std::pair {ClipboardEntry(QStringLiteral("picture %1").arg(i)), picture(set * 100 + i)};
+    });
 }
 
 QStringList filesBelow(const QString &root)
@@ -96,22 +68,10 @@ int main(int argc, char **argv)
     const Paths paths = Paths::fromEnvironment();
     QString root;
     {
-        FakeSystemLog log;
-        NullClock clock;
-        PreferenceValues preferences;
-        preferences.saveClipboards = true;
-        StoreFiles files;
-        ClipboardSetManager manager(paths, files, preferences, log, clock);
-        manager.doSaveClipboardsOn();
-        SetsInfo info = SetsInfo::fresh();
-        for (int i = 1; i < 100; ++i)
-            info.sets.append(ClipboardSet::named(QStringLiteral("Set%1").arg(i)));
-        for (int i = 0; i < info.sets.size(); ++i) {
-            ClipboardList set = fullSet(i);
-            manager.writeClipboards(set, manager.filePathForClipboardSet(info.sets.at(i).name));
-        }
-        files.archive(info.toCbor(), manager.setsInfoPath());
-        root = manager.storeRoot();
+        bench::BenchStore store(paths);
+        store.manager.doSaveClipboardsOn();
+        bench::writeSets(store, 100, fullSet);
+        root = store.manager.storeRoot();
     }
     const QStringList plainFiles = filesBelow(root);
     const double storeMb = sizeMb(plainFiles);

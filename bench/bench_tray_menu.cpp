@@ -46,18 +46,6 @@ QList<ClipboardEntry> fullSet()
     return list;
 }
 
-class PaintWatcher : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,7 +61,7 @@ int main(int argc, char **argv)
     context.functions.shortenerAvailable = true;
 
     EntryMenu menu;
-    PaintWatcher watcher;
+    bench::PaintWatcher watcher;
     menu.installEventFilter(&watcher);
     // What the tray controller does when the menu opens.
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {

@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
 
-#include "FakeClock.h"
 #include "PipeWriter.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
+#include "TestImages.h"
 #include "app/InstanceCommands.h"
 #include "app/SupportController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
@@ -17,14 +17,12 @@
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 
-#include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
@@ -100,7 +98,7 @@ private:
     mode_t m_saved;
 };
 
-class AppDelegateTest : public ::testing::Test
+class AppDelegateTest : public RunningProgramTest<FakeStartupDialogs>
 {
 protected:
     QString prefsPath() const { return home.paths().preferencesFile(QString(AppDelegate::applicationId)); }
@@ -108,24 +106,19 @@ protected:
 
     void seedPreferences(bool saveClipboards, const QString &dropbox = {})
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(saveClipboards, QString(Keys::saveClipboards));
-        if (!dropbox.isEmpty())
-            prefs.setObject(dropbox, QString(Keys::dropboxClipboards));
-        ASSERT_TRUE(prefs.synchronize());
+        writePreferences(home.paths(), [&](VXPrefs &prefs) {
+            prefs.setBool(saveClipboards, QString(Keys::saveClipboards));
+            if (!dropbox.isEmpty())
+                prefs.setObject(dropbox, QString(Keys::dropboxClipboards));
+        });
     }
     /// A new empty store; \a fill then works on it through its set manager.
     void seedStore(const std::function<void(ClipboardSetManager &)> &fill = {})
     {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        manager.doSaveClipboardsOn();
-        if (fill)
-            fill(manager);
+        withNewStore(home.paths(), [&](ClipboardSetManager &manager) {
+            if (fill)
+                fill(manager);
+        });
     }
     QString mainFolder() const { return storeRoot() + QStringLiteral("/clipboards"); }
     /// "Main" with "third", "second" and "first", each in its items file.
@@ -150,32 +143,17 @@ protected:
     /// records whose items file cannot be read.
     QStringList savedTexts(QStringList *unreadable = nullptr)
     {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-        QStringList out;
-        for (ClipboardEntry &entry : manager.clipboards()) {
-            out.append(entry.displayText());
-            if (unreadable && !files.getItemsFromPathIfNeeded(entry))
-                unreadable->append(entry.displayText());
-        }
-        return out;
+        return withStore(home.paths(), [&](ClipboardSetManager &manager, StoreFiles &files) {
+            EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            QStringList out;
+            for (ClipboardEntry &entry : manager.clipboards()) {
+                out.append(entry.displayText());
+                if (unreadable && !files.getItemsFromPathIfNeeded(entry))
+                    unreadable->append(entry.displayText());
+            }
+            return out;
+        });
     }
-    void launch()
-    {
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
-    }
-
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    FakeStartupDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 // The hotkeys a first run turns on, named as the fake's US layout names them.
@@ -832,14 +810,8 @@ TEST_F(AppDelegateTest, DoNotSaveClipboardsNeverReachTheDisk)
     fake.workspace.bringToFront({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 1});
     pasteboard.simulateCopyText(QStringLiteral("kept"));
     fake.workspace.bringToFront({QStringLiteral("org.example.Vault"), QStringLiteral("Vault"), {}, 2});
-    QImage picture(800, 600, QImage::Format_RGB32);
-    picture.fill(Qt::darkRed);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     PasteboardItem item;
-    item.setData(QStringLiteral("public.png"), png);
+    item.setData(QStringLiteral("public.png"), solidPng(800, 600, Qt::darkRed));
     pasteboard.simulateCopy({item});
     ASSERT_EQ(sets.clipboards().size(), 2);
     EXPECT_TRUE(sets.clipboards().first().noSave());

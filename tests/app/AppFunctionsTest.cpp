@@ -1,5 +1,5 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "core/functions/FunctionNames.h"
 #include "core/paste/PasteEngine.h"
@@ -14,8 +14,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace quillbox::test {
 namespace {
@@ -51,17 +49,13 @@ public:
 
 /// The program after a first run with the defaults it stores, an editor in
 /// front and "one", "two" (locked), "three" copied in that order.
-class AppFunctionsTest : public ::testing::Test
+class AppFunctionsTest : public RunningProgramTest<AcceptingDialogs>
 {
 public:
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->setDeleteConfirmationDialog(&confirmation);
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(delegate->isRunning());
-        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
-        fake.workspace.bringToFront(editor);
+        ASSERT_NO_FATAL_FAILURE(
+            launchInFrontOfEditor([this](AppDelegate &app) { app.setDeleteConfirmationDialog(&confirmation); }));
         for (const char *text : {"one", "two", "three"})
             fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
         ClipboardSetManager &sets = delegate->setManager();
@@ -91,13 +85,7 @@ public:
         return out;
     }
 
-    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    AcceptingDialogs dialogs;
     FakeDeleteConfirmation confirmation;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 // --- Deleting many clipboards asks first ------------------------------------------
@@ -108,9 +96,7 @@ constexpr quint32 kHotKeyModifiers = HotKeyModifiers::Command | HotKeyModifiers:
 
 void setHotKey(VXPrefs &prefs, Keys::HotKey hotKey, int keyCode)
 {
-    prefs.setBool(true, QString(Keys::hotKeyEnableKey(hotKey)));
-    prefs.setInteger(keyCode, QString(Keys::hotKeyCodeKey(hotKey)));
-    prefs.setInteger(kHotKeyModifiers, QString(Keys::hotKeyModifierFlagsKey(hotKey)));
+    enableHotKey(prefs, hotKey, keyCode, kHotKeyModifiers);
 }
 
 struct DeleteManyCase
@@ -252,22 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Functions, NextCopyIsCaptured,
     [](const ::testing::TestParamInfo<NextCopyCase> &p) { return std::string(p.param.name); });
 
 // A file opened with Quillbox while it starts is imported once it runs.
-TEST(OpenFileTest, AFileOpenedWhileStartingIsImportedOnceStarted)
+using OpenFileTest = RunningProgramTest<AcceptingDialogs>;
+
+TEST_F(OpenFileTest, AFileOpenedWhileStartingIsImportedOnceStarted)
 {
-    TemporaryHome home;
     QFile file(home.paths().home + QStringLiteral("/words.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("words from a file");
     file.close();
-    FakePlatform fake {home.paths()};
-    AcceptingDialogs dialogs;
-    FakeClock clock;
-    AppDelegate delegate(fake.platform(), dialogs, clock);
-    delegate.openFile(file.fileName());
-    delegate.applicationDidFinishLaunching();
-    ASSERT_TRUE(delegate.isRunning());
-    ASSERT_FALSE(delegate.setManager().clipboards().isEmpty());
-    EXPECT_EQ(delegate.setManager().clipboards().first().displayText(), QStringLiteral("words from a file"));
+    launch([&file](AppDelegate &app) { app.openFile(file.fileName()); });
+    ASSERT_TRUE(delegate->isRunning());
+    ASSERT_FALSE(delegate->setManager().clipboards().isEmpty());
+    EXPECT_EQ(delegate->setManager().clipboards().first().displayText(), QStringLiteral("words from a file"));
 }
 
 } // namespace

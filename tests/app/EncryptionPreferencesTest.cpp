@@ -1,16 +1,11 @@
 // The encryption switch and the password change on the Basic tab of the
 // preferences window, in the running program on the fake platform.
 #include "EncryptionTestSupport.h"
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/PreferencesController.h"
 #include "app/StoreEncryptionController.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
-#include "core/preferences/VXPrefs.h"
-#include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/preferences/BasicPane.h"
@@ -32,16 +27,16 @@ public:
     void inform(const QString &, const QString &, std::function<void()> accepted) override { accepted(); }
 };
 
-class EncryptionPreferencesTest : public ::testing::Test
+class EncryptionPreferencesTest : public RunningProgramTest<AcceptingDialogs>
 {
 protected:
     void SetUp() override
     {
         seedSavingStore(home.paths());
-        delegate = std::make_unique<AppDelegate>(fake.platform(), startup, clock);
-        delegate->setTrayAvailability([] { return false; });
-        delegate->setEncryptionDialogs(&encryption);
-        delegate->applicationDidFinishLaunching();
+        launch([this](AppDelegate &app) {
+            app.setTrayAvailability([] { return false; });
+            app.setEncryptionDialogs(&encryption);
+        });
         ASSERT_TRUE(delegate->isRunning());
         delegate->displayPreferences();
         ASSERT_NE(delegate->preferencesController()->window(), nullptr);
@@ -63,12 +58,7 @@ protected:
     }
     QString setsInfo() const { return home.paths().applicationSupport() + QStringLiteral("/Converted/setsInfo"); }
 
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    AcceptingDialogs startup;
     ScriptedEncryptionDialogs encryption;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
     BasicPane *basic = nullptr;
     QCheckBox *encryptSwitch = nullptr;
     QPushButton *changePassword = nullptr;

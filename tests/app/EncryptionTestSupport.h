@@ -1,13 +1,8 @@
 #pragma once
 
-#include "FakeClock.h"
-#include "app/AppDelegate.h"
+#include "RunningProgramSeed.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
-#include "platform/fake/FakeSystemLog.h"
 #include "ui/encryption/EncryptionDialogs.h"
 
 #include <QStringList>
@@ -20,15 +15,9 @@ namespace quillbox::test {
 /// leaves them.
 inline void seedSavingStore(const Paths &paths)
 {
-    VXPrefs prefs(paths, {}, QString(AppDelegate::applicationId));
-    prefs.setBool(true, QString(PreferenceKeys::saveClipboards));
-    ASSERT_TRUE(prefs.synchronize());
-    StoreFiles files;
-    PreferenceValues values;
-    values.saveClipboards = true;
-    FakeSystemLog log;
-    FakeClock clock;
-    ClipboardSetManager(paths, files, values, log, clock).doSaveClipboardsOn();
+    ASSERT_NO_FATAL_FAILURE(
+        writePreferences(paths, [](VXPrefs &prefs) { prefs.setBool(true, QString(PreferenceKeys::saveClipboards)); }));
+    seedNewStore(paths);
 }
 
 /// Answers the password panels with what the test put in, and records what

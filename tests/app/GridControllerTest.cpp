@@ -1,19 +1,16 @@
 #include "app/GridController.h"
 
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "NoDialogs.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
-#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
-#include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
@@ -30,52 +27,19 @@ using namespace quillbox::test;
 
 namespace {
 
-namespace Keys = PreferenceKeys;
-
-constexpr int kSlashKeyCode = 44;
-constexpr quint32 kCommandHotKeyFlag = 256;
-
-class NoDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()>) override { }
-};
-
 /// The program on the fake platform with widgets: an editor in front, the
 /// main hotkey on Command-/, and "one", "two", "three" copied in that order.
-class GridControllerTest : public ::testing::Test
+class GridControllerTest : public RunningProgramTest<NoDialogs>
 {
 public:
     void SetUp() override
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-            prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-            ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), seedSavingWithGridHotKey));
+        seedNewStore(home.paths());
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor());
         ASSERT_NE(delegate->gridController(), nullptr);
-        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
-        fake.workspace.bringToFront(editor);
         for (const char *text : {"one", "two", "three"})
             copy(QString::fromLatin1(text));
-    }
-
-    void copy(const QString &text)
-    {
-        fake.pasteboards.general().simulateCopyText(text);
-        delegate->checkClipboard();
     }
 
     bool pressHotKey() { return fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag); }
@@ -88,28 +52,8 @@ public:
             texts.append(entry.displayText());
         return texts.join(QLatin1Char(','));
     }
-    QString pastedText()
-    {
-        const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
-        return items && !items->isEmpty() ? QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)))
-                                          : QString();
-    }
-    bool pastedWithCommandV() const
-    {
-        const auto strokes = fake.keyEvents.keyStrokes();
-        return !strokes.isEmpty() && strokes.last().keyCode == delegate->pasteEngine()->gPasteCode() &&
-            (strokes.last().flags & ModifierFlags::Command) != 0;
-    }
 
-    /// The program's own panel in front, as the workspace reports it.
-    static ApplicationInfo ourselves() { return {QCoreApplication::applicationName(), {}, {}, 1}; }
-    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), {}, 9};
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    NoDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(GridControllerTest, TheHotkeyCapturesFirstThenShowsTheGridAndRecordsTheFrontApplication)
@@ -152,7 +96,7 @@ TEST_F(GridControllerTest, AClickOrADigitPastesThatCellIntoTheFrontApplication)
         EXPECT_FALSE(delegate->pasteEngine()->gridDisplayed()) << c.how;
         EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window) << c.how;
         EXPECT_EQ(pastedText(), QString::fromLatin1(c.pasted)) << c.how;
-        EXPECT_TRUE(pastedWithCommandV()) << c.how;
+        EXPECT_TRUE(pastedWithCtrlV()) << c.how;
     }
 }
 
@@ -195,7 +139,7 @@ TEST_F(GridControllerTest, ACellKeepsItsClipboardWhenTheWriterSavesItWhileTheGri
     EXPECT_FALSE(window().isVisible());
     EXPECT_EQ(fake.workspace.frontmostApplication().window, editor.window);
     EXPECT_EQ(pastedText(), QStringLiteral("four"));
-    EXPECT_TRUE(pastedWithCommandV());
+    EXPECT_TRUE(pastedWithCtrlV());
 }
 
 // A grid that stays on screen while the user works shows each new copy.

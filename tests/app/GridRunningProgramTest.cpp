@@ -1,12 +1,11 @@
-#include "FakeClock.h"
+#include "NoDialogs.h"
 #include "RunningProgramSeed.h"
-#include "TemporaryHome.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/grid/GridGeometry.h"
-#include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
@@ -15,7 +14,6 @@
 #include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
@@ -51,16 +49,10 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-class NoDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()>) override { }
-};
-
 /// The program on the fake platform with widgets, started on a store and
 /// preferences the test prepares: saving on, the main hotkey on Command-/,
 /// the default function modifiers, as a first run leaves them.
-class GridRunningProgramTest : public ::testing::Test
+class GridRunningProgramTest : public RunningProgramTest<NoDialogs>
 {
 public:
     using PrefsSeed = std::function<void(VXPrefs &)>;
@@ -68,32 +60,20 @@ public:
 
     void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {})
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [&](VXPrefs &prefs) {
             seedRunningProgramPreferences(prefs);
             if (seedPrefs)
                 seedPrefs(prefs);
-            ASSERT_TRUE(prefs.synchronize());
-            withNewStore(home.paths(), [&](ClipboardSetManager &store) {
-                if (!seedStore)
-                    return;
-                ASSERT_EQ(store.openStore(), ClipboardSetManager::OpenResult::Opened);
-                seedStore(store);
-                store.waitForSaves();
-            });
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(delegate->isRunning());
+        }));
+        withNewStore(home.paths(), [&](ClipboardSetManager &store) {
+            if (!seedStore)
+                return;
+            ASSERT_EQ(store.openStore(), ClipboardSetManager::OpenResult::Opened);
+            seedStore(store);
+            store.waitForSaves();
+        });
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor());
         ASSERT_NE(delegate->gridController(), nullptr);
-        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
-        fake.workspace.bringToFront(editor);
-    }
-
-    void copy(const QString &text)
-    {
-        fake.pasteboards.general().simulateCopyText(text);
-        delegate->checkClipboard();
     }
 
     bool pressHotKey() { return fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag); }
@@ -108,13 +88,6 @@ public:
             out.append(entry.displayText());
         return out;
     }
-
-    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    NoDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 // The help line offers the right click and the Menu modifiers, and both open
@@ -406,15 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Switches, MatchTypesOnSetSwitchTest,
                 ClipboardList main = program.sets().savedClipboardsForName(QStringLiteral("Main"));
                 main.prepend(staleWords());
                 const QString folder = program.sets().filePathForClipboardSet(QStringLiteral("Main"));
-                {
-                    StoreFiles files;
-                    PreferenceValues values;
-                    values.saveClipboards = true;
-                    FakeSystemLog log;
-                    FakeClock otherClock;
-                    ClipboardSetManager other(program.home.paths(), files, values, log, otherClock);
-                    other.writeClipboards(main, folder);
-                }
+                withStore(program.home.paths(),
+                    [&](ClipboardSetManager &other, StoreFiles &) { other.writeClipboards(main, folder); });
                 QFile metadata(folder + QStringLiteral("/metadata"));
                 EXPECT_TRUE(metadata.open(QIODevice::ReadWrite));
                 metadata.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);

@@ -1,17 +1,12 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "NoDialogs.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "core/functions/FunctionNames.h"
-#include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
-#include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/SetsInfo.h"
-#include "core/store/StoreFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
 
 #include <QApplication>
@@ -19,20 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace quillbox::test {
 namespace {
-
-namespace Keys = PreferenceKeys;
-
-constexpr int kSlashKeyCode = 44;
-
-class NoDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()>) override { }
-};
 
 /// Notes each time the saving sheet is drawn, with what the current set held then.
 class SheetPaints final : public QObject
@@ -59,31 +42,14 @@ private:
 
 /// The program with widgets, a store of the sets "Main" and "Work", and the
 /// grid of "two", "one" on screen.
-class GridSheetTest : public ::testing::Test
+class GridSheetTest : public RunningProgramTest<NoDialogs>
 {
 public:
     void SetUp() override
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-            prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(HotKeyModifiers::Command, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-            ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-            manager.doSaveClipboardsOn();
-            SetsInfo info = SetsInfo::fresh();
-            info.sets.append(ClipboardSet::named(QStringLiteral("Work")));
-            ASSERT_TRUE(files.archive(info.toCbor(), manager.setsInfoPath()));
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), seedSavingWithGridHotKey));
+        ASSERT_NO_FATAL_FAILURE(seedSets(home.paths(), {QStringLiteral("Work")}));
+        launch();
         ASSERT_TRUE(delegate->isRunning());
         ASSERT_NE(delegate->gridController(), nullptr);
         for (const char *text : {"one", "two"})
@@ -93,12 +59,6 @@ public:
     }
 
     PasteboardGridWindow &window() const { return delegate->gridController()->window(); }
-
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    NoDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 // Moving a clipboard to another set blocks the event loop while files are

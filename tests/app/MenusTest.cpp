@@ -1,5 +1,6 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
+#include "TestImages.h"
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
@@ -15,7 +16,6 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "help/HelpViewerHandOver.h"
 #include "platform/KeyCodes.h"
 #include "platform/PasteboardTypes.h"
@@ -31,7 +31,6 @@
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/transfer/ClipboardPrinter.h"
 
-#include <QBuffer>
 #include <QCborValue>
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,8 +68,6 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-constexpr int kSlashKeyCode = 44;
-constexpr quint32 kCommandHotKeyFlag = 256;
 constexpr int kNKeyCode = 45;
 
 class RecordingDialogs final : public StartupDialogs
@@ -95,39 +92,21 @@ public:
 /// The program on the fake platform with widgets and a tray: an editor in
 /// front, the main hotkey on Ctrl+/, and "one", "two", "three" copied in that
 /// order (so the menu lists "three", "two", "one").
-class MenusTest : public ::testing::Test
+class MenusTest : public RunningProgramTest<RecordingDialogs>
 {
 public:
     void SetUp() override
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-            prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
-            prefs.setInteger(kSlashKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::N)));
-            prefs.setInteger(kNKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::N)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::N)));
-            ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->setTrayAvailability([this] { return trayAvailable; });
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(delegate->isRunning());
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [](VXPrefs &prefs) {
+            seedSavingWithGridHotKey(prefs);
+            enableHotKey(prefs, Keys::HotKey::N, kNKeyCode, kCommandHotKeyFlag);
+        }));
+        seedNewStore(home.paths());
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor(
+            [this](AppDelegate &app) { app.setTrayAvailability([this] { return trayAvailable; }); }));
         ASSERT_NE(delegate->trayController(), nullptr);
-        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
-        fake.workspace.bringToFront(editor);
-        for (const char *text : {"one", "two", "three"}) {
-            fake.pasteboards.general().simulateCopyText(QString::fromLatin1(text));
-            delegate->checkClipboard();
-        }
+        for (const char *text : {"one", "two", "three"})
+            copy(QString::fromLatin1(text));
     }
 
     TrayController &tray() const { return *delegate->trayController(); }
@@ -149,18 +128,6 @@ public:
     /// A choice is carried out from the event loop, once the menu has closed.
     static void carryOutChoice() { QCoreApplication::processEvents(); }
 
-    QString pastedText()
-    {
-        const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
-        return items && !items->isEmpty() ? QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)))
-                                          : QString();
-    }
-    bool pastedWithCtrlV() const
-    {
-        const auto strokes = fake.keyEvents.keyStrokes();
-        return !strokes.isEmpty() && strokes.last().keyCode == delegate->pasteEngine()->gPasteCode() &&
-            (strokes.last().flags & ModifierFlags::Command) != 0;
-    }
     QStringList texts() const
     {
         QStringList out;
@@ -169,15 +136,8 @@ public:
         return out;
     }
 
-    static ApplicationInfo ourselves() { return {QCoreApplication::applicationName(), {}, {}, 1}; }
-    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("org.example.Browser"), QStringLiteral("Browser"), {}, 9};
     bool trayAvailable = true;
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    RecordingDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(MenusTest, ChoosingAClipboardInTheTrayPastesItWhereTheFocusWasWhenTheMenuOpened)
@@ -878,13 +838,8 @@ TEST_F(TransferMenusTest, TextPrintsWithinOneInchMarginsOnAsManyPagesAsItTakes)
 TEST_F(TransferMenusTest, APicturePrintsCentredWithoutMargins)
 {
     // Wider than the page: it is scaled to the page's width, edge to edge.
-    QImage wide(3000, 600, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
-    fake.pasteboards.general().simulateCopy({PasteboardItem {{QString(PasteboardTypes::Png), png}}});
+    fake.pasteboards.general().simulateCopy(
+        {PasteboardItem {{QString(PasteboardTypes::Png), solidPng(3000, 600, Qt::red)}}});
     delegate->checkClipboard();
     ASSERT_TRUE(delegate->setManager().clipboards().first().displaysImage());
     delegate->clipboardChosenAtIndex(0, QStringLiteral("Print..."));

@@ -1,16 +1,13 @@
 #include "ui/preferences/PreferencesWindow.h"
 
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
 #include "app/TrayController.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
-#include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "help/HelpViewerHandOver.h"
 #include "platform/KeyCodes.h"
 #include "platform/fake/FakeLoginItem.h"
@@ -42,8 +39,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -87,30 +82,18 @@ void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nu
 
 /// The running program on the fake platform with widgets, as the user opens,
 /// edits and closes its preferences window.
-class PreferencesWindowTest : public ::testing::Test
+class PreferencesWindowTest : public RunningProgramTest<RecordingDialogs>
 {
 public:
     /// A store and preferences of an earlier run: saving on, the grid on Ctrl+/.
     void seed()
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(Keys::saveClipboards));
-        prefs.setBool(true, QString(Keys::hotKeyEnableKey(HotKey::Main)));
-        prefs.setInteger(kSlash, QString(Keys::hotKeyCodeKey(HotKey::Main)));
-        prefs.setInteger(kCtrl, QString(Keys::hotKeyModifierFlagsKey(HotKey::Main)));
-        ASSERT_TRUE(prefs.synchronize());
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager(home.paths(), files, values, log, storeClock).doSaveClipboardsOn();
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), seedSavingWithGridHotKey));
+        seedNewStore(home.paths());
     }
     void launch()
     {
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->setTrayAvailability([] { return true; });
-        delegate->applicationDidFinishLaunching();
+        RunningProgramTest::launch([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
     }
 
     PreferencesController &preferences() const { return *delegate->preferencesController(); }
@@ -139,12 +122,6 @@ public:
         }
         ADD_FAILURE() << "no Close button";
     }
-
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    RecordingDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(PreferencesWindowTest, TheTrayMenuOpensTheWindowAndTheProgramStandsStillUntilItCloses)

@@ -1,20 +1,18 @@
 #include "app/SearchController.h"
 
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "NoDialogs.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/TransferController.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/search/ClipboardSearch.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/menus/EntryMenu.h"
@@ -40,49 +38,22 @@ namespace {
 namespace Keys = PreferenceKeys;
 
 constexpr int kSKeyCode = 1;
-constexpr quint32 kCommandHotKeyFlag = 256;
-
-class NoDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()>) override { }
-};
 
 /// The program on the fake platform with widgets, the search hotkey on
 /// Command-S, and two sets: "Main" with "alpha report" and "delta", "Work"
 /// with "beta invoice" and "gamma". An editor is in front.
-class SearchControllerTest : public ::testing::Test
+class SearchControllerTest : public RunningProgramTest<NoDialogs>
 {
 public:
     void SetUp() override
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [](VXPrefs &prefs) {
             prefs.setBool(true, QString(Keys::saveClipboards));
-            prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::S)));
-            prefs.setInteger(kSKeyCode, QString(Keys::hotKeyCodeKey(Keys::HotKey::S)));
-            prefs.setInteger(kCommandHotKeyFlag, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::S)));
-            ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-            manager.doSaveClipboardsOn();
-            ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-            const SetsInfo *current = manager.setsInfo();
-            ASSERT_NE(current, nullptr);
-            SetsInfo info = *current;
-            info.sets.append(ClipboardSet::named(QStringLiteral("Work")));
-            ASSERT_TRUE(files.archive(info.toCbor(), manager.setsInfoPath()));
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
-        ASSERT_TRUE(delegate->isRunning());
+            enableHotKey(prefs, Keys::HotKey::S, kSKeyCode, kCommandHotKeyFlag);
+        }));
+        ASSERT_NO_FATAL_FAILURE(seedSets(home.paths(), {QStringLiteral("Work")}));
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor());
         ASSERT_NE(delegate->searchController(), nullptr);
-        delegate->pasteEngine()->setKeystrokePause(std::chrono::microseconds {0});
-        fake.workspace.bringToFront(editor);
         ClipboardSetManager &sets = delegate->setManager();
         copy(QStringLiteral("alpha report"));
         sets.saveCurrentClipboardSet();
@@ -94,18 +65,7 @@ public:
         copy(QStringLiteral("delta"));
     }
 
-    void copy(const QString &text)
-    {
-        fake.pasteboards.general().simulateCopyText(text);
-        delegate->checkClipboard();
-    }
     SearchWindow &window() const { return delegate->searchController()->window(); }
-    QString pastedText()
-    {
-        const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
-        return items && !items->isEmpty() ? QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)))
-                                          : QString();
-    }
     /// Opens the dialog with the hotkey and types \a text into it.
     void searchFor(const QString &text)
     {
@@ -114,14 +74,6 @@ public:
         fake.workspace.bringToFront(ourselves());
         QTest::keyClicks(window().searchTerm(), text);
     }
-    static ApplicationInfo ourselves() { return {QCoreApplication::applicationName(), {}, {}, 1}; }
-
-    const ApplicationInfo editor {QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}, 7};
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    NoDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(SearchControllerTest, TheHotkeyOpensTheDialogTypingFindsInAnotherSetAndReturnPastesIntoTheEditor)

@@ -1,5 +1,5 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
@@ -8,10 +8,8 @@
 #include "app/TrayController.h"
 #include "core/preferences/ApplicationBundle.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
-#include "core/store/StoreFiles.h"
 #include "platform/fake/FakePlatform.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -35,8 +33,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -91,33 +87,24 @@ private:
 /// The program on the fake platform with widgets and a tray, the sets Main,
 /// Work and Old, and rules that send the browser's copies to Work and the
 /// terminal's to Old.
-class SetsEditorTest : public ::testing::Test
+class SetsEditorTest : public RunningProgramTest<RecordingDialogs>
 {
 public:
     void SetUp() override
     {
-        {
-            VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
+        ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [this](VXPrefs &prefs) {
             prefs.setBool(true, QString(Keys::saveClipboards));
             prefs.setObject(QCborArray {ruleSendingTo(browser.bundleIdentifier, QStringLiteral("Work")),
                                 ruleSendingTo(terminal.bundleIdentifier, QStringLiteral("Old"))},
                 QString(Keys::exclusionApplicationArray));
-            ASSERT_TRUE(prefs.synchronize());
-            StoreFiles files;
-            PreferenceValues values;
-            values.saveClipboards = true;
-            FakeSystemLog log;
-            FakeClock storeClock;
-            ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-            manager.doSaveClipboardsOn();
+        }));
+        ASSERT_NO_FATAL_FAILURE(withNewStore(home.paths(), [](ClipboardSetManager &manager) {
             ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
             manager.applyEditedSets({EditedSet {ClipboardSet::named(QStringLiteral("Main")), QStringLiteral("Main")},
                 EditedSet {ClipboardSet::named(QStringLiteral("Work"))},
                 EditedSet {ClipboardSet::named(QStringLiteral("Old"))}});
-        }
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->setTrayAvailability([] { return true; });
-        delegate->applicationDidFinishLaunching();
+        }));
+        launch([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
         ASSERT_TRUE(delegate->isRunning());
         ASSERT_NE(delegate->setsEditor(), nullptr);
         copyIn(browser, QStringLiteral("from the browser"));
@@ -177,11 +164,6 @@ public:
     const ApplicationInfo editorApp {QStringLiteral("Editor"), QStringLiteral("Editor"), {}, 7};
     const ApplicationInfo browser {QStringLiteral("Browser"), QStringLiteral("Browser"), {}, 9};
     const ApplicationInfo terminal {QStringLiteral("Terminal"), QStringLiteral("Terminal"), {}, 11};
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    RecordingDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)

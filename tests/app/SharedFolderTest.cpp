@@ -1,5 +1,5 @@
 #include "EncryptionTestSupport.h"
-#include "FakeClock.h"
+#include "RunningProgram.h"
 #include "RunningProgramSeed.h"
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
@@ -10,12 +10,10 @@
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/fake/FakeSystemLog.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/preferences/BasicPane.h"
@@ -95,30 +93,22 @@ private:
 
 /// One computer: the program on the fake platform with widgets, on a home
 /// of its own, saving on and the main hotkey on Ctrl+/.
-struct Computer
+struct Computer : RunningProgram<AnsweringDialogs>
 {
     /// \a seed adds to the preferences; \a startsRunning tells whether the
     /// program is to run at once.
     explicit Computer(const std::function<void(VXPrefs &)> &seed = {}, bool startsRunning = true)
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        seedRunningProgramPreferences(prefs);
-        if (seed)
-            seed(prefs);
-        EXPECT_TRUE(prefs.synchronize());
-        withNewStore(home.paths(), [](ClipboardSetManager &) {});
-
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->setEncryptionDialogs(&encryption);
-        delegate->applicationDidFinishLaunching();
+        writePreferences(home.paths(), [&](VXPrefs &prefs) {
+            seedRunningProgramPreferences(prefs);
+            if (seed)
+                seed(prefs);
+        });
+        seedNewStore(home.paths());
+        launch([this](AppDelegate &program) { program.setEncryptionDialogs(&encryption); });
         EXPECT_EQ(delegate->isRunning(), startsRunning);
     }
 
-    void copy(const QString &text)
-    {
-        fake.pasteboards.general().simulateCopyText(text);
-        delegate->checkClipboard();
-    }
     /// What the grid shows once the hotkey brought it up.
     QStringList gridTexts()
     {
@@ -156,12 +146,7 @@ struct Computer
         dialogs.choose(0);
     }
 
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    AnsweringDialogs dialogs;
     ScriptedEncryptionDialogs encryption;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST(SharedFolderTest, MovingInCopiesTheStoreIntoAppsAndUsesIt)

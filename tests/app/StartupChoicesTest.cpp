@@ -1,11 +1,10 @@
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramSeed.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/PreferencesController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
@@ -113,7 +112,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 const QString kStorePassword = QStringLiteral("correct horse");
 
-class StartupChoicesTest : public ::testing::Test
+class StartupChoicesTest : public RunningProgramTest<AnsweringDialogs>
 {
 public:
     QString storeRoot() const { return home.paths().applicationSupport() + QStringLiteral("/Converted"); }
@@ -121,33 +120,28 @@ public:
 
     void seedPreferences(const QString &shared = {})
     {
-        VXPrefs prefs(home.paths(), {}, QString(AppDelegate::applicationId));
-        prefs.setBool(true, QString(Keys::saveClipboards));
-        if (!shared.isEmpty())
-            prefs.setObject(shared, QString(Keys::dropboxClipboards));
-        ASSERT_TRUE(prefs.synchronize());
+        writePreferences(home.paths(), [&](VXPrefs &prefs) {
+            prefs.setBool(true, QString(Keys::saveClipboards));
+            if (!shared.isEmpty())
+                prefs.setObject(shared, QString(Keys::dropboxClipboards));
+        });
     }
     /// "Main" with "third", "second" and "first".
     void seedHistory()
     {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        manager.doSaveClipboardsOn();
-        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-        for (const char *text : {"third", "second", "first"}) {
-            ClipboardEntry entry {QString::fromLatin1(text)};
-            PasteboardItem item;
-            item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
-            entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-            manager.clipboards().append(entry);
-        }
-        manager.markClipboardsChanged();
-        manager.saveCurrentClipboardSet();
-        manager.waitForSaves();
+        withNewStore(home.paths(), [](ClipboardSetManager &manager) {
+            ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            for (const char *text : {"third", "second", "first"}) {
+                ClipboardEntry entry {QString::fromLatin1(text)};
+                PasteboardItem item;
+                item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
+                entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+                manager.clipboards().append(entry);
+            }
+            manager.markClipboardsChanged();
+            manager.saveCurrentClipboardSet();
+            manager.waitForSaves();
+        });
     }
     /// Seals every file of the store with kStorePassword, as encrypting it
     /// on another computer would.
@@ -166,29 +160,25 @@ public:
     {
         FakeKeychain keychain;
         VXCrypt crypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain);
-        StoreFiles files;
-        if (!password.isEmpty()) {
+        if (!password.isEmpty())
             crypt.setKeyFrom(password, false);
-            files.setCipher(&crypt);
-        }
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-        QStringList out;
-        for (ClipboardEntry &entry : manager.clipboards()) {
-            out.append(entry.displayText());
-            EXPECT_TRUE(files.getItemsFromPathIfNeeded(entry)) << qPrintable(entry.displayText());
-        }
-        return out;
+        return withStore(
+            home.paths(),
+            [](ClipboardSetManager &manager, StoreFiles &files) {
+                EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+                QStringList out;
+                for (ClipboardEntry &entry : manager.clipboards()) {
+                    out.append(entry.displayText());
+                    EXPECT_TRUE(files.getItemsFromPathIfNeeded(entry)) << qPrintable(entry.displayText());
+                }
+                return out;
+            },
+            {}, password.isEmpty() ? nullptr : &crypt);
     }
     void launch()
     {
         dialogs.shown.clear();
-        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
-        delegate->applicationDidFinishLaunching();
+        RunningProgramTest::launch();
     }
     void copyAndQuit(const QString &text)
     {
@@ -196,12 +186,6 @@ public:
         delegate->quit();
         EXPECT_FALSE(delegate->isRunning());
     }
-
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    AnsweringDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 struct StoreProblem

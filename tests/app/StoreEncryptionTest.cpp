@@ -1,8 +1,7 @@
 // Encrypting, decrypting and changing the password of the store through the
 // application controller, on the fake platform with real files.
 #include "EncryptionTestSupport.h"
-#include "FakeClock.h"
-#include "TemporaryHome.h"
+#include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/StoreEncryptionController.h"
 #include "core/crypto/VXCrypt.h"
@@ -10,7 +9,6 @@
 #include "core/encryption/StoreCrypter.h"
 #include "core/files/PrivateFiles.h"
 #include "core/preferences/PreferenceKeys.h"
-#include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
@@ -41,7 +39,7 @@ public:
     QStringList shown;
 };
 
-class StoreEncryptionTest : public ::testing::Test
+class StoreEncryptionTest : public RunningProgramTest<RecordingStartupDialogs>
 {
 protected:
     void SetUp() override
@@ -58,15 +56,8 @@ protected:
 
     void launch()
     {
-        startup.shown.clear();
-        delegate = std::make_unique<AppDelegate>(fake.platform(), startup, clock);
-        delegate->setEncryptionDialogs(&encryption);
-        delegate->applicationDidFinishLaunching();
-    }
-    void copy(const QString &text)
-    {
-        fake.pasteboards.general().simulateCopyText(text);
-        delegate->checkClipboard();
+        dialogs.shown.clear();
+        RunningProgramTest::launch([this](AppDelegate &app) { app.setEncryptionDialogs(&encryption); });
     }
     /// Runs \a operation and waits for its end; its success.
     bool runToEnd(const std::function<void(StoreEncryptionController &)> &operation)
@@ -86,34 +77,26 @@ protected:
         // The program's own derivation cost: a file sealed at a higher one than
         // the reader's is refused.
         VXCrypt crypt(kQuillbox, kQuillbox, fake.keychain);
-        StoreFiles files;
-        if (!password.isEmpty()) {
+        if (!password.isEmpty())
             crypt.setKeyFrom(password, false);
-            files.setCipher(&crypt);
-        }
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock storeClock;
-        ClipboardSetManager manager(home.paths(), files, values, log, storeClock);
-        if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
-            return std::nullopt;
-        QStringList out;
-        for (ClipboardEntry &entry : manager.clipboards()) {
-            if (!files.getItemsFromPathIfNeeded(entry))
-                return std::nullopt;
-            out.append(entry.displayText());
-        }
-        return out;
+        return withStore(
+            home.paths(),
+            [](ClipboardSetManager &manager, StoreFiles &files) -> std::optional<QStringList> {
+                if (manager.openStore() != ClipboardSetManager::OpenResult::Opened)
+                    return std::nullopt;
+                QStringList out;
+                for (ClipboardEntry &entry : manager.clipboards()) {
+                    if (!files.getItemsFromPathIfNeeded(entry))
+                        return std::nullopt;
+                    out.append(entry.displayText());
+                }
+                return out;
+            },
+            {}, password.isEmpty() ? nullptr : &crypt);
     }
     std::optional<QString> keychainPassword() { return fake.keychain.readPassword(kQuillbox, kQuillbox); }
 
-    TemporaryHome home;
-    FakePlatform fake {home.paths()};
-    RecordingStartupDialogs startup;
     ScriptedEncryptionDialogs encryption;
-    FakeClock clock;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 // The whole round: encrypting keeps what was copied and not yet saved,
@@ -145,7 +128,7 @@ TEST_F(StoreEncryptionTest, EncryptsReopensChangesThePasswordAndDecryptsKeepingE
     // The next start reads the password from the keychain and asks nothing.
     launch();
     ASSERT_TRUE(delegate->isRunning());
-    EXPECT_TRUE(startup.shown.isEmpty()) << qPrintable(startup.shown.join(u'|'));
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.shown.join(u'|'));
     EXPECT_EQ(delegate->setManager().clipboards().size(), 3);
 
     // A wrong old password changes nothing; the right one seals anew.
@@ -222,7 +205,7 @@ TEST_F(StoreEncryptionTest, TheNextStartFinishesAnOperationThatWasCutShort)
     ASSERT_TRUE(fake.keychain.writePassword(kQuillbox, kQuillbox, kPassword));
 
     launch();
-    ASSERT_TRUE(delegate->isRunning()) << qPrintable(startup.shown.join(u'|'));
+    ASSERT_TRUE(delegate->isRunning()) << qPrintable(dialogs.shown.join(u'|'));
     EXPECT_EQ(delegate->setManager().clipboards().size(), 2);
     EXPECT_TRUE(delegate->encryption()->storeIsEncrypted());
     EXPECT_TRUE(fake.systemLog.contains(

@@ -1,6 +1,7 @@
 #include "core/capture/ClipboardCapture.h"
 
 #include "StoreFixture.h"
+#include "TestImages.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/capture/RichTextPlainText.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -10,7 +11,6 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QUrl>
@@ -34,13 +34,7 @@ PasteboardItem item(std::initializer_list<std::pair<QLatin1StringView, QByteArra
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return solidPng(width, height, Qt::darkCyan);
 }
 
 QStringList strings(std::initializer_list<const char *> list)

@@ -1,11 +1,11 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
+#include "TestImages.h"
 #include "TestSelectionOwner.h"
 #include "XclipOwner.h"
 #include "ZenityDialog.h"
 #include "platform/PasteboardTypes.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QUrl>
@@ -21,13 +21,7 @@ namespace Types = PasteboardTypes;
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return solidPng(width, height, Qt::darkMagenta);
 }
 
 /// The real program, started on the test's display with the temporary home,

@@ -3,8 +3,6 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 
-#include <QFile>
-
 namespace quillbox::test {
 
 std::optional<QPoint> TrayMenuPointer::locate(const QStringList &path)
@@ -12,13 +10,7 @@ std::optional<QPoint> TrayMenuPointer::locate(const QStringList &path)
     const QString answerPath = m_quillbox.home().filePath(QStringLiteral("menu-%1").arg(++m_queries));
     if (!m_quillbox.command(QStringLiteral("menu %1 %2").arg(answerPath, path.join(QLatin1Char('>')))))
         return std::nullopt;
-    QFile answer(answerPath);
-    if (!waitFor([&] { return answer.exists(); }) || !answer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> words = answer.readAll().trimmed().split(' ');
-    if (words.size() != 2)
-        return std::nullopt;
-    return QPoint(words.at(0).toInt(), words.at(1).toInt());
+    return pointAnswer(answerPath);
 }
 
 std::optional<QPoint> TrayMenuPointer::waitForOnScreen(const QStringList &path)

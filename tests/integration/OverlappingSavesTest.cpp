@@ -1,6 +1,7 @@
 // Writes of one set that overlap each other and the capture, with the writer
 // held at a known point so that every interleaving is the one asked for.
 #include "StoreFixture.h"
+#include "TestImages.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/DataCipher.h"
@@ -10,8 +11,6 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QThread>
 
 #include <condition_variable>
@@ -57,13 +56,7 @@ private:
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return solidPng(width, height, Qt::darkGreen);
 }
 
 class OverlappingSavesTest : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TortureSeed.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -55,11 +56,7 @@ TEST(SetsEditTortureTest, SurvivesBeingKilledWhileRenamingAndReordering)
         }
     }
 
-    std::random_device device;
-    const unsigned seed = qEnvironmentVariableIsSet("QUILLBOX_TORTURE_SEED")
-        ? static_cast<unsigned>(qEnvironmentVariableIntValue("QUILLBOX_TORTURE_SEED"))
-        : device();
-    std::printf("torture seed %u (set QUILLBOX_TORTURE_SEED to repeat)\n", seed);
+    const unsigned seed = tortureSeed();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay(0, 40000);
 

@@ -1,8 +1,8 @@
+#include "TestImages.h"
 #include "core/functions/FunctionNames.h"
 #include "ui/menus/FunctionMenu.h"
 #include "ui/menus/TrayMenu.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -46,13 +46,7 @@ ClipboardEntry text(const QString &value, int matchType = 4, bool locked = false
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return test::solidPng(width, height, Qt::red, QImage::Format_ARGB32);
 }
 
 // --- Function menus -------------------------------------------------------------------

@@ -8,12 +8,7 @@ namespace quillbox::ApplicationRules {
 
 namespace {
 
-const QString kAppPath = QStringLiteral("appPath");
-const QString kAppIcon = QStringLiteral("appIcon");
-const QString kIgnore = QStringLiteral("ignore");
-const QString kPaste = QStringLiteral("paste");
-const QString kSetName = QStringLiteral("setName");
-const QString kSet = QStringLiteral("set");
+// What older entries held instead of "ignore" and "paste", and of "appPath".
 const QString kPreference = QStringLiteral("preference");
 const QString kPath = QStringLiteral("path");
 
@@ -52,25 +47,25 @@ void addNames(QStringList &list, const QString &fileName, const std::optional<Ap
 bool normaliseEntry(QCborMap &entry)
 {
     bool changed = false;
-    if (!entry.contains(kIgnore)) {
+    if (!entry.contains(Key::Ignore)) {
         const qint64 preference = integerOf(entry.value(kPreference));
         entry.remove(kPreference);
         if (preference != 0) {
-            entry.insert(kIgnore, 0);
-            entry.insert(kPaste, preference);
+            entry.insert(Key::Ignore, 0);
+            entry.insert(Key::Paste, preference);
         } else {
-            entry.insert(kIgnore, DoNotSave);
-            entry.insert(kPaste, PasteNotSpecified);
+            entry.insert(Key::Ignore, DoNotSave);
+            entry.insert(Key::Paste, PasteNotSpecified);
         }
         changed = true;
     }
     if (entry.contains(kPath)) {
-        entry.insert(kAppPath, entry.take(kPath));
+        entry.insert(Key::AppPath, entry.take(kPath));
         changed = true;
     }
-    const QCborValue icon = entry.value(kAppIcon);
+    const QCborValue icon = entry.value(Key::AppIcon);
     if (!icon.isString() || icon.toString().isEmpty()) {
-        entry.insert(kAppIcon, QStringLiteral("1"));
+        entry.insert(Key::AppIcon, QStringLiteral("1"));
         changed = true;
     }
     return changed;
@@ -106,7 +101,7 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
             continue;
         QCborMap entry = rules.at(i).toMap();
         normaliseEntry(entry);
-        const QString appPath = entry.value(kAppPath).toString();
+        const QString appPath = entry.value(Key::AppPath).toString();
         const std::optional<ApplicationBundle> bundle =
             (readBundle && !appPath.isEmpty()) ? readBundle(appPath) : std::nullopt;
         const QString identifier = bundle ? bundle->bundleIdentifier : QString();
@@ -119,7 +114,7 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
                                     orNull(bundle ? bundle->displayName : QString()));
 
         if (!identifier.isEmpty()) {
-            switch (integerOf(entry.value(kIgnore))) {
+            switch (integerOf(entry.value(Key::Ignore))) {
             case DoNotSave:
                 values.exclusionArray.append(identifier);
                 break;
@@ -134,7 +129,7 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
             }
         }
 
-        switch (integerOf(entry.value(kPaste))) {
+        switch (integerOf(entry.value(Key::Paste))) {
         case Unformatted:
             addNames(values.pasteUnformattedArray, fileName, bundle);
             break;
@@ -145,7 +140,7 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
             break;
         }
 
-        const QCborValue setName = entry.value(kSetName);
+        const QCborValue setName = entry.value(Key::SetName);
         if (!identifier.isEmpty() && setName.isString())
             values.applicationSetDictionary.insert(identifier, setName.toString());
     }
@@ -159,7 +154,7 @@ QStringList followSetChanges(
         if (!rules.at(i).isMap())
             continue;
         QCborMap entry = rules.at(i).toMap();
-        const QCborValue setName = entry.value(kSetName);
+        const QCborValue setName = entry.value(Key::SetName);
         if (!setName.isString())
             continue;
         QString name = setName.toString();
@@ -169,16 +164,16 @@ QStringList followSetChanges(
         } else if (deleted.contains(name)) {
             if (!dropped.contains(name))
                 dropped.append(name);
-            entry.remove(kSetName);
-            entry.insert(kSet, 0);
+            entry.remove(Key::SetName);
+            entry.insert(Key::Set, 0);
             rules[i] = entry;
             continue;
         }
         const qsizetype at = setNames.indexOf(name);
-        entry.insert(kSetName, name);
-        entry.insert(kSet, at < 0 ? 0 : at + 1);
+        entry.insert(Key::SetName, name);
+        entry.insert(Key::Set, at < 0 ? 0 : at + 1);
         if (at < 0)
-            entry.remove(kSetName);
+            entry.remove(Key::SetName);
         rules[i] = entry;
     }
     return dropped;

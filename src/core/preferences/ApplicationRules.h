@@ -5,6 +5,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QHash>
+#include <QString>
 #include <QStringList>
 
 namespace quillbox {
@@ -14,6 +15,16 @@ struct PreferenceValues;
 /// The per-application rules kept under "exclusionApplicationArray" and the
 /// look-up lists that capture and pasting consult.
 namespace ApplicationRules {
+
+/// The keys of a stored entry, which the rules table edits in place.
+namespace Key {
+inline const QString AppPath = QStringLiteral("appPath");
+inline const QString AppIcon = QStringLiteral("appIcon");
+inline const QString Ignore = QStringLiteral("ignore");
+inline const QString Paste = QStringLiteral("paste");
+inline const QString Set = QStringLiteral("set");
+inline const QString SetName = QStringLiteral("setName");
+} // namespace Key
 
 /// Capture rule of an entry ("ignore").
 enum Capture { NotSpecified = 0, DoNotSave = 1, Ignore = 2, Always = 3 };

@@ -1,5 +1,6 @@
 #include "ui/rules/ApplicationRulesDelegate.h"
 
+#include "core/preferences/ApplicationRules.h"
 #include "ui/lists/ListTableModel.h"
 
 #include <QCborMap>
@@ -14,18 +15,14 @@ const QString ApplicationRulesDelegate::kSeveralAlreadyListed =
 
 namespace {
 
-const QString kAppIcon = QStringLiteral("appIcon");
-const QString kAppPath = QStringLiteral("appPath");
-const QString kIgnore = QStringLiteral("ignore");
-const QString kPaste = QStringLiteral("paste");
-const QString kSet = QStringLiteral("set");
-const QString kSetName = QStringLiteral("setName");
+namespace Key = ApplicationRules::Key;
+
 // An icon named by a desktop entry is read only as a small regular file.
 constexpr qint64 kMaxIconFileSize = 1 << 20;
 
 QString appPathAt(const ListTableModel &table, int row)
 {
-    return table.entries().value(row).toMap().value(kAppPath).toString();
+    return table.entries().value(row).toMap().value(Key::AppPath).toString();
 }
 
 } // namespace
@@ -34,14 +31,14 @@ QList<ListTableColumn> ApplicationRulesDelegate::columns(const QStringList &setT
 {
     using Kind = ListTableColumn::Kind;
     return {
-        {QString(), kAppIcon, kAppIcon, Kind::Icon, {}},
-        {QStringLiteral("Application"), kAppPath, kAppPath, Kind::Label, {}},
-        {QStringLiteral("Clipboards"), kIgnore, kIgnore, Kind::Choice,
+        {QString(), Key::AppIcon, Key::AppIcon, Kind::Icon, {}},
+        {QStringLiteral("Application"), Key::AppPath, Key::AppPath, Kind::Label, {}},
+        {QStringLiteral("Clipboards"), Key::Ignore, Key::Ignore, Kind::Choice,
             {QStringLiteral("Not Specified"), QStringLiteral("Do Not Save"), QStringLiteral("Ignore"),
                 QStringLiteral("Always")}},
-        {QStringLiteral("Paste"), kPaste, kPaste, Kind::Choice,
+        {QStringLiteral("Paste"), Key::Paste, Key::Paste, Kind::Choice,
             {QStringLiteral("Not Specified"), QStringLiteral("Formatted"), QStringLiteral("Unformatted")}},
-        {QStringLiteral("Set"), kSet, kSet, Kind::Choice, setTitles},
+        {QStringLiteral("Set"), Key::Set, Key::Set, Kind::Choice, setTitles},
     };
 }
 
@@ -70,13 +67,14 @@ std::optional<bool> ApplicationRulesDelegate::addEntry(ListTableModel &table)
     bool appended = false;
     for (const QString &path : chosen) {
         const bool listed = std::any_of(table.entries().cbegin(), table.entries().cend(),
-            [&](const QCborValue &entry) { return entry.toMap().value(kAppPath).toString() == path; });
+            [&](const QCborValue &entry) { return entry.toMap().value(Key::AppPath).toString() == path; });
         if (listed) {
             error = error.isEmpty() ? kAlreadyListed.arg(applicationName(path)) : kSeveralAlreadyListed;
             continue;
         }
         table.insertEntry(table.rowCount(),
-            QCborMap {{kAppIcon, QStringLiteral("appIcon")}, {kAppPath, path}, {kIgnore, 0}, {kPaste, 0}, {kSet, 0}});
+            QCborMap {{Key::AppIcon, QStringLiteral("appIcon")}, {Key::AppPath, path}, {Key::Ignore, 0},
+                {Key::Paste, 0}, {Key::Set, 0}});
         appended = true;
     }
     if (appended && store)
@@ -89,11 +87,11 @@ std::optional<bool> ApplicationRulesDelegate::addEntry(ListTableModel &table)
 void ApplicationRulesDelegate::editedEntry(ListTableModel &table, const QCborValue &, int row)
 {
     QCborMap entry = table.entries().at(row).toMap();
-    const qint64 set = entry.value(kSet).toInteger();
+    const qint64 set = entry.value(Key::Set).toInteger();
     if (set >= 1 && set < setTitles.size())
-        entry.insert(kSetName, setTitles.at(set));
+        entry.insert(Key::SetName, setTitles.at(set));
     else
-        entry.remove(kSetName);
+        entry.remove(Key::SetName);
     table.replaceEntry(row, entry);
 }
 
@@ -105,7 +103,7 @@ void ApplicationRulesDelegate::changed(ListTableModel &table)
 
 std::optional<QVariant> ApplicationRulesDelegate::displayValue(const ListTableModel &table, int column, int row)
 {
-    if (table.columns().at(column).key == kAppPath)
+    if (table.columns().at(column).key == Key::AppPath)
         return applicationName(appPathAt(table, row));
     return std::nullopt;
 }
