@@ -482,6 +482,20 @@ TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
     ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
     EXPECT_EQ(fake.workspace.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.shown.size(), shown);
+
+    // No mail program to open: the report is on the clipboard, and the user hears why.
+    fake.workspace.refuseUrls(true);
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("before the report"));
+    dialogs.choice = 0; // "Mail Program"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(dialogs.shown.size(), shown + 1);
+    EXPECT_TRUE(dialogs.shown.last().startsWith(
+        QStringLiteral("Debugging Information\nNo mail program could be opened.  The debugging information is on "
+                       "your clipboard.")))
+        << dialogs.shown.last().toStdString();
+    const auto fallback = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+    ASSERT_TRUE(fallback && fallback->size() == 1);
+    EXPECT_EQ(QString::fromUtf8(fallback->first().data(QString(PasteboardTypes::PlainText))).left(40), report.left(40));
 }
 
 // --- Notes and editing ------------------------------------------------------------------------

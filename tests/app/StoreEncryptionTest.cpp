@@ -156,6 +156,46 @@ TEST_F(StoreEncryptionTest, EncryptsReopensChangesThePasswordAndDecryptsKeepingE
     EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("fourth"), QStringLiteral("third")}) + history);
 }
 
+// A quit while the store changes form waits for the operation; a store it
+// sealed with a new password finds that password in the keychain at the next
+// start, which asks nothing, as after an operation that ended first.
+TEST_F(StoreEncryptionTest, AQuitDuringAnOperationKeepsTheNewPasswordInTheKeychain)
+{
+    const struct
+    {
+        const char *operation;
+        std::function<void(StoreEncryptionController &)> start;
+        QString sealedWith;
+    } cases[] = {
+        {"encrypting",
+            [this](StoreEncryptionController &c) {
+                encryption.newPassword = kPassword;
+                c.encryptChanged(true);
+            },
+            kPassword},
+        {"changing the password",
+            [this](StoreEncryptionController &c) {
+                encryption.change = EncryptionDialogs::PasswordChange {kPassword, kNewPassword};
+                c.changePassword();
+            },
+            kNewPassword},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        c.start(*delegate->encryption());
+        // Its end is reported through the event loop, which the quit ends first.
+        ASSERT_TRUE(delegate->encryption()->isRunning());
+        delegate->quit();
+        delegate.reset();
+        EXPECT_EQ(keychainPassword(), c.sealedWith);
+        EXPECT_EQ(savedTexts(c.sealedWith), QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+
+        launch();
+        EXPECT_TRUE(delegate->isRunning());
+        EXPECT_TRUE(startup.shown.isEmpty()) << qPrintable(startup.shown.join(u'|'));
+    }
+}
+
 TEST_F(StoreEncryptionTest, CancellingThePasswordPanelChangesNothing)
 {
     encryption.newPassword = std::nullopt;

@@ -73,7 +73,8 @@ public:
     [[nodiscard]] const QList<int> &selectedRows() const { return m_selection; }
     /// The user's selection: hides the error, updates the delete button and tells the owner.
     void setSelectedRows(QList<int> rows);
-    void deselectAll() { setSelectedRows({}); }
+    /// The owner's deselection: the owner hears of it and the view shows it.
+    void deselectAll();
     [[nodiscard]] bool deleteEnabled() const { return !m_selection.isEmpty(); }
 
     [[nodiscard]] bool isBlank(const QCborValue &entry) const;
