@@ -44,8 +44,8 @@ const QList<QLatin1StringView> &PreferencesModel::switchKeys()
         K::dontSaveLargerThan, K::eliminateDuplicates, K::ignoreFormatting,
         K::pasteTextClipboardsAsUnformattedByDefault, K::goToURLClipboaardsByDefault, K::typeTextClipboardsByDefault,
         K::displayTextClipboardsAsUnformatted, K::menuBarIcon, K::useGrayscaleIcon, K::useBlackIcon, K::useYellowIcon,
-        K::useClassicMenu, K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid,
-        K::displayGridNearCursor, K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
+        K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid, K::displayGridNearCursor,
+        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
     return keys;
 }
 
