@@ -65,9 +65,6 @@ public:
     /// Asks for the old and new passwords, then seals the store anew.
     void changePassword();
 
-    /// The running operation's name ("Encrypting", "Decrypting", "Changing
-    /// the password for"); empty when none runs.
-    [[nodiscard]] const QString &decryptEncryptMessage() const { return m_decryptEncryptMessage; }
     [[nodiscard]] bool isRunning() const { return !m_decryptEncryptMessage.isEmpty(); }
     /// Blocks until a running operation has ended (at quit); its outcome is
     /// not reported.

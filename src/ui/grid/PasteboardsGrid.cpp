@@ -161,16 +161,6 @@ void PasteboardsGrid::setAppearance(const GridAppearance &appearance)
     updateAllCells();
 }
 
-void PasteboardsGrid::setDarkMode(bool dark)
-{
-    if (m_appearance.gDarkMode == dark)
-        return;
-    m_appearance.gDarkMode = dark;
-    for (PasteItem *cell : m_pasteItems)
-        cell->displayLock(cell->lockDisplayed());
-    updateAllCells();
-}
-
 void PasteboardsGrid::setShowGridAdornments(bool show)
 {
     m_appearance.gShowGridAdornments = show;
