@@ -175,7 +175,11 @@ int main(int argc, char **argv)
                        "  FILE               import a clipboard file (.qbe, .txt, .html, .rtf or .png)\n"
                        "With --json a command answers with one JSON object. Exit status: 0 done, 1 Quillbox is not "
                        "running or could not do it, 2 wrong words."));
-    const auto helpOption = parser.addHelpOption();
+    // Not addHelpOption(): it also takes --help-all, which only process()
+    // answers, so that option started the program instead.
+    const QCommandLineOption helpOption(
+        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays help on commandline options."));
+    parser.addOption(helpOption);
     const auto versionOption = parser.addVersionOption();
     const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
