@@ -64,6 +64,9 @@ public:
     void disableEncryption();
     /// Asks for the old and new passwords, then seals the store anew.
     void changePassword();
+    /// The preferences now name another store (moved into or out of a synced
+    /// folder): the switch shows its form.
+    void storeMoved();
 
     [[nodiscard]] bool isRunning() const { return !m_decryptEncryptMessage.isEmpty(); }
     /// Blocks until a running operation has ended (at quit); its outcome is

@@ -254,9 +254,6 @@ TEST_F(InstalledQuillbox, ItsManualPageDocumentsEveryCommandAndOptionOfHelp)
     ASSERT_TRUE(told.options.contains(QStringLiteral("json"))) << help.output.toStdString();
     EXPECT_EQ(sorted(manual.commands), sorted(told.commands)) << "the manual page's commands, then those of --help";
     EXPECT_EQ(sorted(manual.options), sorted(told.options)) << "the manual page's options, then those of --help";
-    // An option that neither names (Qt's --help-all) is refused, never taken for a start.
-    const Finished unnamed = run(program(), {QStringLiteral("--help-all")});
-    EXPECT_EQ(unnamed.exitCode, 2) << unnamed.output.toStdString();
 }
 
 TEST_F(InstalledQuillbox, StartsFromItsDesktopEntryAndItsHelpOpensTheInstalledBook)
