@@ -6,9 +6,7 @@
 #include "core/notes/NoteSaver.h"
 #include "core/notes/PasswordGenerator.h"
 #include "core/paste/PasteEngine.h"
-#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
-#include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/notes/NoteWindow.h"
@@ -18,13 +16,12 @@
 namespace quillbox {
 
 NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-    ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-    GridController *grid, DialogPresenter &presenter, QObject *parent)
+    ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
+    DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_engine(engine)
     , m_values(values)
-    , m_prefs(prefs)
     , m_dialogs(dialogs)
     , m_grid(grid)
     , m_saver(std::make_unique<NoteSaver>(sets, capture, engine, dispatcher))
@@ -61,8 +58,6 @@ void NotesController::displayEnterNoteDialog()
 void NotesController::clipboardSetChosenFromCreateNote(const QString &name)
 {
     m_sets.setNoteClipboardSetsCurrentName(name);
-    m_prefs.setObject(name, QString(PreferenceKeys::noteClipboardSetsCurrentName));
-    m_prefs.synchronize();
 }
 
 void NotesController::generateRandomPassword(int tag)

@@ -16,7 +16,6 @@ class NoteSaver;
 class NoteWindow;
 class PasteEngine;
 class StartupDialogs;
-class VXPrefs;
 struct PreferenceValues;
 
 /// The note window in the running program: the note hotkey, the tray menu
@@ -30,8 +29,8 @@ class NotesController final : public QObject
     Q_OBJECT
 public:
     NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-        ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-        GridController *grid, DialogPresenter &presenter, QObject *parent = nullptr);
+        ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
+        DialogPresenter &presenter, QObject *parent = nullptr);
     ~NotesController() override;
 
     /// Opens the note window, empty, as the key window (or raises it when
@@ -48,7 +47,6 @@ private:
     ClipboardSetManager &m_sets;
     PasteEngine &m_engine;
     const PreferenceValues &m_values;
-    VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;
     GridController *m_grid;
     std::unique_ptr<NoteSaver> m_saver;

@@ -1,3 +1,4 @@
+#include "app/AcceptingStartupDialogs.h"
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/DebugControl.h"
@@ -62,19 +63,6 @@ QStringList argumentsOf(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
 }
-
-// Answers every start-up message at once, for runs without a user (tests
-// that start the real program, scripted set-ups).
-class AcceptingStartupDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &title, const QString &, std::function<void()> accepted) override
-    {
-        qCInfo(lcApp) << "accepting the start-up message" << title;
-        QTimer::singleShot(0, std::move(accepted));
-    }
-    [[nodiscard]] bool attended() const override { return false; }
-};
 
 // The hotkeys that are on, for --help: those of the preferences file, or
 // those a first run turns on. Keys go by their US names, since --help asks

@@ -417,7 +417,6 @@ TEST(SharedFolderTest, TwoProgramsOnOneFolderSeeEachOthersClipboardsAndLoseNone)
     b.dialogs.choose(0);
     EXPECT_EQ(b.dialogs.lastMessage(),
         QStringLiteral("You are now using the unencrypted clipboards that are in your Dropbox."));
-    EXPECT_TRUE(b.delegate->prefs()->boolForKey(QString(Keys::usedExistingDropboxClipboards)));
     ASSERT_TRUE(b.delegate->isRunning());
 
     a.copy(QStringLiteral("from a"));

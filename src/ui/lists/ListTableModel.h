@@ -36,7 +36,6 @@ public:
 
     [[nodiscard]] const QList<QCborValue> &entries() const { return m_array; }
     [[nodiscard]] const QList<ListTableColumn> &columns() const { return m_columns; }
-    [[nodiscard]] bool nonAlphabetized() const { return m_nonAlphabetized; }
 
     // --- for the owner: changes without callbacks ----------------------------
     void replaceEntry(int row, const QCborValue &entry);
