@@ -98,6 +98,9 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
     // A set full of locked clipboards drops the new one: the user must hear of it.
     connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
+        // A note is told of, and kept, by the note window.
+        if (m_notesController && m_notesController->savingNote())
+            return;
         qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
         m_dialogs.inform(
             QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved."), [] {});

@@ -630,6 +630,50 @@ TEST_F(MenusTest, APasswordForASetWithNoUnlockedPlaceToSpareIsSavedUnlockedAndTh
         << dialogs.shown.last().toStdString();
 }
 
+// A set whose every place is locked has no room for the note: one alert
+// says so (not a second one blaming the clipboard or a setting), and the
+// note comes back in the window, to be saved once a place is free.
+TEST_F(MenusTest, ANoteForASetFullOfLockedClipboardsIsToldOnceAndKeptByTheWindow)
+{
+    ClipboardSetManager &sets = delegate->setManager();
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 3;
+    for (ClipboardEntry &record : sets.clipboards())
+        sets.lockClipboard(record);
+    sets.groupLockedClipboards();
+    ASSERT_EQ(sets.lockedCount(), 3);
+    const int shown = static_cast<int>(dialogs.shown.size());
+
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.noteField()->setPlainText(QStringLiteral("no room for me"));
+    note.labelField()->setText(QStringLiteral("todo"));
+    note.lockedSwitch()->setChecked(false);
+    note.saveButton()->click();
+
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+    ASSERT_EQ(dialogs.shown.size(), shown + 1) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral(
+        "Clipboards full of locked clipboards.\nClipboard not saved: every clipboard of the set \"Main\" is locked")))
+        << dialogs.shown.last().toStdString();
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+
+    // A place is freed; the window brings the note back as it was, once.
+    sets.unlockClipboard(sets.clipboards()[0]);
+    sets.groupLockedClipboards();
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_EQ(note.noteField()->toPlainText(), QStringLiteral("no room for me"));
+    EXPECT_EQ(note.labelField()->text(), QStringLiteral("todo"));
+    EXPECT_FALSE(note.isLocked());
+    note.saveButton()->click();
+    EXPECT_EQ(texts().first(), QStringLiteral("no room for me"));
+    EXPECT_EQ(sets.clipboards().first().label(), QStringLiteral("todo"));
+    EXPECT_EQ(dialogs.shown.size(), shown + 1);
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_TRUE(note.noteField()->toPlainText().isEmpty());
+    note.reject();
+}
+
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
