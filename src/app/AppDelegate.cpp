@@ -488,6 +488,27 @@ void AppDelegate::showApplicationRules()
     m_applicationRules->refresh();
 }
 
+QString AppDelegate::notRunningReason() const
+{
+    if (m_terminated)
+        return QStringLiteral("Quillbox is quitting.");
+    // Started from the preferences window, which stays open through it.
+    if (m_encryption && m_encryption->isRunning())
+        return QStringLiteral("Quillbox is busy %1 the clipboards, and runs again once that has finished.")
+            .arg(m_encryption->decryptEncryptMessage().toLower());
+    if (preferencesDisplayed())
+        return QStringLiteral("The preferences window is open; the command can run once it is closed.");
+    if (m_badPassword)
+        return QStringLiteral("Quillbox is waiting for the password of its clipboard store.");
+    if (m_startStopped)
+        return QStringLiteral("Quillbox is not running: its message on the screen says why and awaits an answer.");
+    if (!m_firstRunPrompt.isEmpty() && !m_finishedLaunching)
+        return QStringLiteral("Quillbox is waiting for its first-run message to be answered.");
+    if (m_prefs && m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption)))
+        return QStringLiteral("Quillbox is waiting for its message about the rebuilt preferences to be answered.");
+    return QStringLiteral("Quillbox is still starting.");
+}
+
 bool AppDelegate::preferencesDisplayed() const
 {
     return m_preferences && m_preferences->isDisplayed();

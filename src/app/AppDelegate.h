@@ -143,6 +143,10 @@ public:
     [[nodiscard]] bool finishedLaunching() const { return m_finishedLaunching; }
     [[nodiscard]] bool badPassword() const { return m_badPassword; }
     [[nodiscard]] bool isRunning() const { return m_checkClipboardsTimer != nullptr; }
+    /// Why the program does not run now, in a sentence for whoever asked
+    /// (a script's command): the preferences window, a running encryption,
+    /// a message awaiting an answer, or start-up itself.
+    [[nodiscard]] QString notRunningReason() const;
     [[nodiscard]] QTimer *checkClipboardsTimer() const { return m_checkClipboardsTimer; }
     [[nodiscard]] QTimer *saveTimer() const { return m_saveTimer; }
     [[nodiscard]] const ApplicationInfo &frontApplication() const { return m_frontApplication; }

@@ -54,7 +54,7 @@ InstanceCommands::InstanceCommands(AppDelegate &delegate, Workspace &workspace)
 QByteArray InstanceCommands::answer(const InstanceProtocol::Request &request)
 {
     if (!m_delegate.isRunning() || m_delegate.pasteEngine() == nullptr)
-        return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
+        return InstanceProtocol::error(m_delegate.notRunningReason());
     const QString &command = request.command;
     if (command == InstanceProtocol::list)
         return list(request.arguments);
