@@ -394,14 +394,9 @@ int main(int argc, char **argv)
     InstanceCommands instanceCommands(delegate, x11.platform().workspace);
     InstanceServer instanceServer([&delegate, &instanceCommands](const InstanceProtocol::Request &request) {
         const QString &command = request.command;
-        if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile)
+        if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile ||
+            command == InstanceProtocol::show)
             return instanceCommands.answer(request);
-        if (command == InstanceProtocol::show) {
-            if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
-                return InstanceProtocol::error(delegate.notRunningReason());
-            delegate.pasteEngine()->showClipboards();
-            return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));
-        }
         if (command == InstanceProtocol::quit) {
             // After the answer has gone out.
             QTimer::singleShot(0, &delegate, &AppDelegate::quit);

@@ -6,6 +6,7 @@
 #include "app/InstanceCommands.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
+#include "app/SearchController.h"
 #include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
@@ -29,6 +30,7 @@
 #include "ui/notes/EditClipboardWindow.h"
 #include "ui/notes/NoteWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/search/SearchWindow.h"
 #include "ui/transfer/ClipboardPrinter.h"
 
 #include <QBuffer>
@@ -304,6 +306,43 @@ TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTh
 
     delegate->clipboardChosenAtIndex(0, QStringLiteral("Paste As Unformatted Text"));
     EXPECT_EQ(pastedText(), shown);
+}
+
+// While a window of ours holds the keyboard the hotkeys rest; a script's
+// show or paste waits too, instead of covering the window with the grid or
+// pasting into it. Reading the clipboards still works.
+TEST_F(MenusTest, ShowAndPasteOfAScriptWaitForTheWindowThatHoldsTheKeyboard)
+{
+    const QByteArray refused("error A window of Quillbox is open (a note, the clipboard editor, the search or a file "
+                             "chooser); the command can run once it is closed.\n");
+    struct Window
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Window windows[] = {
+        {"the note window", [this] { delegate->notesController()->displayEnterNoteDialog(); },
+            [this] { delegate->notesController()->window().reject(); }},
+        {"the search", [this] { delegate->searchController()->displayHotkeySearchDialog(); },
+            [this] { delegate->searchController()->window().reject(); }},
+    };
+    InstanceCommands commands(*delegate, fake.workspace);
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.name);
+        window.open();
+        ASSERT_TRUE(delegate->pasteEngine()->runningModal());
+        const qint64 changes = fake.pasteboards.general().changeCount();
+        EXPECT_EQ(commands.answer({QString(InstanceProtocol::show), {}, {}}), refused);
+        EXPECT_EQ(commands.answer({QString(InstanceProtocol::paste), {{QStringLiteral("index"), 1}}, {}}), refused);
+        EXPECT_FALSE(this->window().isVisible());
+        EXPECT_EQ(fake.pasteboards.general().changeCount(), changes) << "nothing was pasted";
+        EXPECT_TRUE(commands.answer({QString(InstanceProtocol::list), {}, {}}).startsWith("ok "));
+        window.close();
+        ASSERT_FALSE(delegate->pasteEngine()->runningModal());
+    }
+    EXPECT_EQ(commands.answer({QString(InstanceProtocol::show), {}, {}}), QByteArray("ok The clipboards are shown.\n"));
+    EXPECT_TRUE(window().isVisible());
 }
 
 TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
