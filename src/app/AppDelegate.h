@@ -142,6 +142,10 @@ public:
     [[nodiscard]] bool finishedLaunching() const { return m_finishedLaunching; }
     [[nodiscard]] bool badPassword() const { return m_badPassword; }
     [[nodiscard]] bool isRunning() const { return m_checkClipboardsTimer != nullptr; }
+    /// Why the program does not run now, in a sentence for whoever asked
+    /// (a script's command): the preferences window, a running encryption,
+    /// a message awaiting an answer, or start-up itself.
+    [[nodiscard]] QString notRunningReason() const;
     [[nodiscard]] QTimer *checkClipboardsTimer() const { return m_checkClipboardsTimer; }
     [[nodiscard]] const ApplicationInfo &frontApplication() const { return m_frontApplication; }
     /// Both exist once the preferences have been applied.

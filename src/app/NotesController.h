@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/notes/NoteSaver.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quillbox {
 
@@ -12,7 +15,6 @@ class ClipboardDispatcher;
 class ClipboardSetManager;
 class DialogPresenter;
 class GridController;
-class NoteSaver;
 class NoteWindow;
 class PasteEngine;
 class StartupDialogs;
@@ -37,12 +39,17 @@ public:
     /// it is open already).
     void displayEnterNoteDialog();
     [[nodiscard]] NoteWindow &window() const { return *m_window; }
+    /// Whether a note is being saved now; a set found full of locked
+    /// clipboards meanwhile is told to the user by this controller.
+    [[nodiscard]] bool savingNote() const;
 
 private:
     void finishEnterNote(int result);
     void pasteNote();
     void generateRandomPassword(int tag);
     void clipboardSetChosenFromCreateNote(const QString &name);
+    /// The set \a note went to: the one chosen, or the current one.
+    [[nodiscard]] QString setOf(const NoteSaver::Note &note) const;
 
     ClipboardSetManager &m_sets;
     PasteEngine &m_engine;
@@ -54,6 +61,9 @@ private:
     DialogPresenter &m_presenter;
     /// The note that Save and Paste pastes once the window has gone.
     QString m_noteToPaste;
+    /// A note that a set full of locked clipboards refused, until the
+    /// window opens again.
+    std::optional<NoteSaver::Note> m_keptNote;
 };
 
 } // namespace quillbox

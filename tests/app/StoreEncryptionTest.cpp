@@ -3,6 +3,7 @@
 #include "EncryptionTestSupport.h"
 #include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
+#include "app/InstanceCommands.h"
 #include "app/StoreEncryptionController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/encryption/StoreCryptJournal.h"
@@ -221,6 +222,36 @@ TEST_F(StoreEncryptionTest, AFailedOperationIsReportedAndTheProgramGoesOnWithThe
     copy(QStringLiteral("third"));
     delegate->quit();
     EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// While the store changes form, or waits for its password, a script's
+// command is refused with what holds the program up, not "still starting".
+TEST_F(StoreEncryptionTest, ScriptsAreToldWhatHoldsTheProgramUp)
+{
+    const auto listAnswer = [this] {
+        return QString::fromUtf8(InstanceCommands(*delegate, fake.workspace).answer({QStringLiteral("list"), {}, {}}));
+    };
+    encryption.newPassword = kPassword;
+    StoreEncryptionController *controller = delegate->encryption();
+    ASSERT_NE(controller, nullptr);
+    QSignalSpy finished(controller, &StoreEncryptionController::decryptEncryptFinished);
+    controller->encryptChanged(true);
+    // Its end is carried out by the event loop, which has not run yet.
+    ASSERT_TRUE(controller->isRunning());
+    EXPECT_EQ(listAnswer(),
+        QStringLiteral("error Quillbox is busy encrypting the clipboards, and runs again once that has finished.\n"));
+    ASSERT_TRUE(finished.wait(60'000));
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(listAnswer().startsWith(QStringLiteral("ok "))) << qPrintable(listAnswer());
+
+    // The next start finds no password in the keychain and asks for it.
+    delegate->quit();
+    delegate.reset();
+    ASSERT_TRUE(fake.keychain.deletePassword(kQuillbox, kQuillbox));
+    launch();
+    ASSERT_FALSE(delegate->isRunning());
+    ASSERT_EQ(startup.shown, QStringList {QStringLiteral("Quillbox's clipboards are encrypted")});
+    EXPECT_EQ(listAnswer(), QStringLiteral("error Quillbox is waiting for the password of its clipboard store.\n"));
 }
 
 // A process killed just before it swapped the new form in: the next start
