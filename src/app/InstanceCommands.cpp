@@ -55,6 +55,11 @@ QByteArray InstanceCommands::answer(const InstanceProtocol::Request &request)
 {
     if (!m_delegate.isRunning() || m_delegate.pasteEngine() == nullptr)
         return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
+    // The store as it is now, as the grid shows it: what another computer
+    // wrote into a shared folder since is taken in first.
+    if (m_delegate.setManager().checkForChangedSetsOrClipboards() == ClipboardSetManager::OpenResult::SetsInfoCorrupt)
+        return InstanceProtocol::error(QStringLiteral(
+            "Quillbox's clipboard store was changed elsewhere and cannot be read; Quillbox's own message tells more."));
     const QString &command = request.command;
     if (command == InstanceProtocol::list)
         return list(request.arguments);
