@@ -22,14 +22,13 @@ namespace quillbox {
 /// cell <cell> as "x y", or "none", to <file>, so a test can click it with a
 /// real pointer. "menu <file> [<title>[><title>...]]" does the same for the
 /// tray: the icon's centre without titles, else the centre of the entry at
-/// that path of the open tray menu and its open submenus. "encryption on",
-/// "encryption off" and "encryption password" work the encryption switch and
-/// the password change, as the preferences window does. Other lines are
-/// logged and dropped.
 /// that path of the open tray menu and its open submenus. "widget <file>
 /// <name>" does the same for the grid panel's widget of that object name.
-/// "report web" and "report mail" send the debugging report that way, as
-/// choosing it in the report's question does. Other lines are logged and dropped.
+/// "encryption on", "encryption off" and "encryption password" work the
+/// encryption switch and the password change, as the preferences window does
+/// (also while it is open). "report web" and "report mail" send the debugging
+/// report that way, as choosing it in the report's question does. Other lines
+/// are logged and dropped.
 class DebugControl final : public QObject
 {
     Q_OBJECT

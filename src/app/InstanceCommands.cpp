@@ -59,11 +59,18 @@ QByteArray InstanceCommands::answer(const InstanceProtocol::Request &request)
     // A window of ours holds the keyboard (the hotkeys rest meanwhile): the
     // grid would cover it, and a paste would go into it or move where its
     // own paste goes.
-    if ((command == InstanceProtocol::show || command == InstanceProtocol::paste) &&
-        m_delegate.pasteEngine()->runningModal())
+    const bool modal = m_delegate.pasteEngine()->runningModal();
+    if ((command == InstanceProtocol::show || command == InstanceProtocol::paste) && modal)
         return InstanceProtocol::error(QStringLiteral("A window of Quillbox is open (a note, the clipboard editor, "
                                                       "the search or a file chooser); the command can run once it is "
                                                       "closed."));
+    // The store as it is now, as the grid shows it: what another computer
+    // wrote into a shared folder since is taken in first, unless a window of
+    // ours works on the clipboards as they are.
+    if (!modal &&
+        m_delegate.setManager().checkForChangedSetsOrClipboards() == ClipboardSetManager::OpenResult::SetsInfoCorrupt)
+        return InstanceProtocol::error(QStringLiteral(
+            "Quillbox's clipboard store was changed elsewhere and cannot be read; Quillbox's own message tells more."));
     if (command == InstanceProtocol::show) {
         m_delegate.pasteEngine()->showClipboards();
         return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));

@@ -4,9 +4,11 @@
 #include "TemporaryHome.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/InstanceCommands.h"
 #include "app/PreferencesController.h"
 #include "app/SharedFolderController.h"
 #include "app/StoreEncryptionController.h"
+#include "app/instance/InstanceProtocol.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -25,6 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -269,6 +274,45 @@ TEST(SharedFolderTest, TheEncryptionSwitchActsOnTheStoreTheSyncedFolderSwitchCho
     EXPECT_FALSE(encryptSwitch->isChecked());
     ASSERT_TRUE(b.delegate->preferencesController()->close());
     EXPECT_EQ(b.delegate->setManager().storeRoot(), b.localRoot());
+    b.delegate->quit();
+}
+
+// A script asks the store as it is now, as the grid shows it: what another
+// computer saved into the shared folder is listed, found and read by number.
+TEST(SharedFolderTest, TheCommandLineSeesWhatAnotherComputerSaved)
+{
+    Computer a;
+    Computer b;
+    TemporaryHome cloud;
+    const QString synced = cloud.filePath(QStringLiteral("Dropbox"));
+    a.copy(QStringLiteral("a before"));
+    a.moveInto(synced);
+    b.shared().dropboxChanged(true);
+    b.dialogs.chooseFolder(synced);
+    b.dialogs.choose(0); // "Use Dropbox Clipboards"
+    ASSERT_TRUE(b.delegate->isRunning());
+
+    a.copy(QStringLiteral("from a"));
+    a.delegate->save();
+    a.delegate->setManager().waitForSaves();
+
+    InstanceCommands commands(*b.delegate, b.fake.workspace);
+    const auto ask = [&commands](QLatin1StringView command, const QJsonObject &arguments) {
+        // "ok " and one line of JSON.
+        return QJsonDocument::fromJson(commands.answer({QString(command), arguments, {}}).mid(3)).object();
+    };
+    const QJsonObject listed = ask(InstanceProtocol::list, {});
+    EXPECT_EQ(listed.value(QStringLiteral("clipboards")).toArray().first().toObject().value(QStringLiteral("text")),
+        QJsonValue(QStringLiteral("from a")))
+        << QJsonDocument(listed).toJson().toStdString();
+    EXPECT_EQ(ask(InstanceProtocol::read, {{QStringLiteral("index"), 1}}).value(QStringLiteral("text")),
+        QJsonValue(QStringLiteral("from a")));
+    EXPECT_EQ(ask(InstanceProtocol::search, {{QStringLiteral("text"), QStringLiteral("from a")}})
+                  .value(QStringLiteral("clipboards"))
+                  .toArray()
+                  .size(),
+        1);
+    a.delegate->quit();
     b.delegate->quit();
 }
 

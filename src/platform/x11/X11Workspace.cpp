@@ -241,7 +241,8 @@ bool X11Workspace::openUrl(const QUrl &url)
         return false;
     // One argument, no shell: the URL cannot add options or commands.
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)})) {
-        qCWarning(lcX11) << "cannot start xdg-open for" << url;
+        // The address itself may carry a report or a clipboard's text: not logged.
+        qCWarning(lcX11) << "cannot start xdg-open for a" << url.scheme() << "address";
         return false;
     }
     return true;
