@@ -69,6 +69,9 @@ public:
     /// folder): the switch shows its form.
     void storeMoved();
 
+    /// The running operation's name ("Encrypting", "Decrypting", "Changing
+    /// the password for"); empty when none runs.
+    [[nodiscard]] const QString &decryptEncryptMessage() const { return m_decryptEncryptMessage; }
     [[nodiscard]] bool isRunning() const { return !m_decryptEncryptMessage.isEmpty(); }
     /// Blocks until a running operation has ended (at quit); its outcome is
     /// not reported.

@@ -193,7 +193,7 @@ TEST_F(StoreEncryptionTest, AQuitDuringAnOperationKeepsTheNewPasswordInTheKeycha
 
         launch();
         EXPECT_TRUE(delegate->isRunning());
-        EXPECT_TRUE(startup.shown.isEmpty()) << qPrintable(startup.shown.join(u'|'));
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.shown.join(u'|'));
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(StoreEncryptionTest, ScriptsAreToldWhatHoldsTheProgramUp)
     ASSERT_TRUE(fake.keychain.deletePassword(kQuillbox, kQuillbox));
     launch();
     ASSERT_FALSE(delegate->isRunning());
-    ASSERT_EQ(startup.shown, QStringList {QStringLiteral("Quillbox's clipboards are encrypted")});
+    ASSERT_EQ(dialogs.shown, QStringList {QStringLiteral("Quillbox's clipboards are encrypted")});
     EXPECT_EQ(listAnswer(), QStringLiteral("error Quillbox is waiting for the password of its clipboard store.\n"));
 }
 
