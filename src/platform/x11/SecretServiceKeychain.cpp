@@ -1,6 +1,6 @@
 #include "platform/x11/SecretServiceKeychain.h"
 
-#include "platform/PlatformLog.h"
+#include "platform/x11/X11Log.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -32,14 +32,14 @@ bool runBlocking(std::unique_ptr<QKeychain::Job> job, std::chrono::milliseconds 
     QObject::disconnect(connection);
 
     if (!finished) {
-        qCWarning(lcPlatform, "keychain %s timed out", what);
+        qCWarning(lcX11, "keychain %s timed out", what);
         job.release()->setAutoDelete(true);
         return false;
     }
     if (job->error() != QKeychain::NoError) {
         // EntryNotFound is the normal answer for a store without a password.
         if (job->error() != QKeychain::EntryNotFound)
-            qCWarning(lcPlatform) << "keychain" << what << "failed:" << job->errorString();
+            qCWarning(lcX11) << "keychain" << what << "failed:" << job->errorString();
         return false;
     }
     if (password)
