@@ -133,8 +133,13 @@ TEST_F(StoreCrypterTest, DamagedSealedFileFailsTheWholeDecryption)
     const QString metadata = root + QStringLiteral("/clipboardsWork/metadata.kdx");
     QFile file(metadata);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.seek(60);
-    file.write("x");
+    // Every bit of the byte turned: writing a fixed byte left the file whole
+    // whenever the ciphertext held that byte there already.
+    ASSERT_TRUE(file.seek(60));
+    char byte = 0;
+    ASSERT_TRUE(file.getChar(&byte));
+    ASSERT_TRUE(file.seek(60));
+    ASSERT_TRUE(file.putChar(static_cast<char>(~byte)));
     file.close();
     const QMap<QString, QByteArray> before = snapshotBeside(root);
 
