@@ -1,8 +1,15 @@
 # `cpack -G DEB` in the build folder: a Debian package of what
 # `cmake --install` puts, under /usr, its library dependencies found by
 # dpkg-shlibdeps.
-set(QUILLBOX_PACKAGE_MAINTAINER "Quillbox developers <${QUILLBOX_SUPPORT_ADDRESS}>"
-  CACHE STRING "The maintainer named in the Debian package")
+set(maintainer "Quillbox developers")
+if(QUILLBOX_SUPPORT_ADDRESS)
+  string(APPEND maintainer " <${QUILLBOX_SUPPORT_ADDRESS}>")
+endif()
+set(QUILLBOX_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING "The maintainer named in the Debian package")
+if(QUILLBOX_PACKAGE_MAINTAINER STREQUAL "Quillbox developers <support@example.org>")
+  # The former placeholder address reaches nobody.
+  set(QUILLBOX_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING "The maintainer named in the Debian package" FORCE)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillbox)

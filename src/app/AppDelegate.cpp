@@ -88,6 +88,20 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     , m_clock(clock)
     , m_support(std::make_unique<SupportController>(*this, platform, dialogs))
 {
+    // From the start, so whatever asks before start-up has run (a command of
+    // a script, a second start, the debugging report) finds a manager; it
+    // reads and writes nothing until start-up opens the store.
+    m_sets = std::make_unique<ClipboardSetManager>(platform.paths, m_files, m_values, platform.systemLog, clock);
+    m_recognizer = std::make_unique<ContentRecognizer>();
+    m_sets->setContentRecognizer(m_recognizer.get());
+    m_ignoredLog = std::make_unique<IgnoredClipboardLog>(platform.paths.applicationSupport(), clock);
+    connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
+    // A set full of locked clipboards drops the new one: the user must hear of it.
+    connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
+        qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
+        m_dialogs.inform(
+            QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved."), [] {});
+    });
     // Whatever ends the event loop (the session manager, a Quit in a menu,
     // QCoreApplication::quit() anywhere) ends it through the orderly quit.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -97,6 +111,12 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
 AppDelegate::~AppDelegate()
 {
     stopTimers();
+    // The writer's last answers go to a whole program: taking in what a write
+    // merged classifies the list with the recognizer, which goes first.
+    if (m_sets) {
+        m_sets->waitForSaves();
+        m_sets->setContentRecognizer(nullptr);
+    }
     // The dispatcher and the engine refer to the capture, which refers to the
     // set manager: they go in that order, after the tray and the grid that use them all.
     m_preferences.reset();
@@ -317,6 +337,9 @@ void AppDelegate::createSharedFolderController()
     };
     m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
         m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+    if (m_encryption)
+        connect(m_sharedFolder.get(), &SharedFolderController::switchChanged, m_encryption.get(),
+            &StoreEncryptionController::storeMoved);
 }
 
 void AppDelegate::locateMissingSharedFolder(const QString &sharedFolder)
@@ -598,20 +621,6 @@ void AppDelegate::initNotDependentOnPreferences()
     const QString ours = m_platform.paths.applicationSupport();
     if (QFileInfo::exists(ours) && !PrivateFiles::makeFolder(ours))
         qCWarning(lcApp) << "cannot make" << ours << "private";
-    if (!m_sets) {
-        m_sets =
-            std::make_unique<ClipboardSetManager>(m_platform.paths, m_files, m_values, m_platform.systemLog, m_clock);
-        m_recognizer = std::make_unique<ContentRecognizer>();
-        m_sets->setContentRecognizer(m_recognizer.get());
-        m_ignoredLog = std::make_unique<IgnoredClipboardLog>(m_platform.paths.applicationSupport(), m_clock);
-        connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
-        // A set full of locked clipboards drops the new one: the user must hear of it.
-        connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
-            qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
-            m_dialogs.inform(
-                QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved."), [] {});
-        });
-    }
     if (m_capture) {
         m_capture->setPasteboardChangeCount(0);
         m_capture->setCurrentClipboardFromExclusionApplication(false);
@@ -734,7 +743,13 @@ bool AppDelegate::initBasedOnPreferences()
 void AppDelegate::createStoreEncryption()
 {
     StoreEncryptionController::StoreAccess access {
-        [this] { return m_sets->storeRoot(); },
+        // The store the preferences name: with their window open, a move into
+        // or out of a synced folder has chosen the store the program opens
+        // when it closes, and that is the one the switch speaks of.
+        [this] {
+            const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+            return shared.isEmpty() ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted") : shared;
+        },
         [this] {
             m_runningBeforeEncryption = isRunning();
             m_sets->saveCurrentClipboardSet();
@@ -818,8 +833,9 @@ void AppDelegate::createPasteEngine()
             &GridController::refreshIfShown);
         connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
         m_transferController =
-            std::make_unique<TransferController>(*m_sets, m_files, *m_pasteEngine, *m_dispatcher, m_dialogs);
+            std::make_unique<TransferController>(*m_sets, m_files, *m_dispatcher, m_dialogs, *m_dialogPresenter);
         m_setsEditor = std::make_unique<SetsEditorController>(
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
@@ -831,7 +847,6 @@ void AppDelegate::createPasteEngine()
 
 void AppDelegate::createNotesAndEditing()
 {
-    m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
     m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
         *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
@@ -1137,7 +1152,8 @@ void AppDelegate::applicationShouldTerminate()
         qCInfo(lcApp) << "quitting without saving: the store has just changed form";
         return;
     }
-    if (m_badPassword || m_startStopped || !m_sets) {
+    // Without preferences start-up never ran, and the store was never opened.
+    if (m_badPassword || m_startStopped || !m_prefs) {
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;
     }

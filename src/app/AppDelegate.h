@@ -176,6 +176,7 @@ public:
     /// Moving the store into a synced folder and back; exists once the
     /// preferences are read.
     [[nodiscard]] SharedFolderController *sharedFolderController() const { return m_sharedFolder.get(); }
+    /// Exists from construction; holds no set until start-up has opened the store.
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }

@@ -5,6 +5,7 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
+#include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/rules/ApplicationChooserDialog.h"
@@ -57,7 +58,7 @@ QStringList ApplicationRulesController::chooseApplications()
     if (m_chooser)
         return m_chooser();
     ApplicationChooserDialog chooser(m_workspace.openApplications(),
-        InstalledApplications::list(InstalledApplications::folders()), m_table ? m_table->window() : nullptr);
+        InstalledApplications::list(Paths::applicationFolders()), m_table ? m_table->window() : nullptr);
     return chooser.exec() == QDialog::Accepted ? chooser.chosenPaths() : QStringList();
 }
 

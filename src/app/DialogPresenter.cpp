@@ -89,6 +89,23 @@ void DialogPresenter::endAfterPaste()
     m_engine.endModalFunction();
 }
 
+void DialogPresenter::runModal(const std::function<void()> &dialog)
+{
+    ++m_open;
+    m_engine.beginModalFunction();
+    if (m_grid)
+        m_grid->window().setHoldOpen(true);
+    dialog();
+    m_open = std::max(m_open - 1, 0);
+    // Another window of ours still open keeps the grid and gets the keyboard back by itself.
+    if (m_open == 0) {
+        if (m_grid)
+            m_grid->window().setHoldOpen(false);
+        giveFocusBack();
+    }
+    m_engine.endModalFunction();
+}
+
 void DialogPresenter::giveFocusBack()
 {
     if (m_grid && m_engine.gridDisplayed()) {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 namespace quillbox {
@@ -32,6 +34,10 @@ public:
     void dismissed(bool keepModal = false);
     /// Ends the bracket after a paste that followed the window.
     void endAfterPaste();
+    /// The same bracket around a dialog that runs its own modal loop (the
+    /// file chooser, the print dialog): \a dialog runs while the hotkeys
+    /// rest and a grid on screen stays up, and the focus then goes back.
+    void runModal(const std::function<void()> &dialog);
 
 private:
     void giveFocusBack();

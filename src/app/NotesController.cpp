@@ -98,10 +98,21 @@ void NotesController::finishEnterNote(int result)
             QStringLiteral("Quillbox did not keep the note as a clipboard: the clipboard refused it, or a setting "
                            "keeps such clipboards out (the size limit, an application rule)."),
             [] {});
+    } else if (saved == NoteSaver::Result::SavedUnlocked) {
+        // Unlocked, the note (a password, say) would be trimmed away in time: the user must know.
+        const QString set =
+            m_sets.clipboardSetForName(note.setName) != nullptr ? note.setName : m_sets.clipboardSetsCurrentName();
+        m_dialogs.inform(QStringLiteral("The note was not locked"),
+            QStringLiteral("Every other clipboard of the set \"%1\" is locked, and one place always stays unlocked "
+                           "for new clipboards, so Quillbox saved the note without locking it.  Unlock a clipboard "
+                           "of that set to lock the note.")
+                .arg(set),
+            [] {});
     }
     if (m_grid)
         m_grid->refreshIfShown();
-    if (result == NoteWindow::SaveAndPaste && saved == NoteSaver::Result::Saved) {
+    const bool pasteable = saved == NoteSaver::Result::Saved || saved == NoteSaver::Result::SavedUnlocked;
+    if (result == NoteWindow::SaveAndPaste && pasteable) {
         m_noteToPaste = note.text;
         m_engine.setPasteingNoteWithGridDisplayed(m_engine.gridDisplayed());
         m_presenter.dismissed(true);

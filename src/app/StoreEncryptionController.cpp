@@ -83,6 +83,12 @@ void StoreEncryptionController::attachTo(PreferencesController &preferences)
     connect(this, &StoreEncryptionController::decryptEncryptFinished, controls, &EncryptionControls::refresh);
 }
 
+void StoreEncryptionController::storeMoved()
+{
+    if (auto *controls = qobject_cast<EncryptionControls *>(m_controls))
+        controls->refresh();
+}
+
 std::optional<bool> StoreEncryptionController::storeForm() const
 {
     const QString setsInfo = setsInfoOf(m_store.storeRoot());

@@ -64,6 +64,9 @@ public:
     void disableEncryption();
     /// Asks for the old and new passwords, then seals the store anew.
     void changePassword();
+    /// The preferences now name another store (moved into or out of a synced
+    /// folder): the switch shows its form.
+    void storeMoved();
 
     /// The running operation's name ("Encrypting", "Decrypting", "Changing
     /// the password for"); empty when none runs.

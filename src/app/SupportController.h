@@ -40,7 +40,8 @@ public:
     void emailTheAuthor();
     void deliverReport(Delivery delivery);
     [[nodiscard]] QString debuggingReport() const;
-    /// The address reports go to, a setting of the build.
+    /// The address reports go to, a setting of the build; empty when the
+    /// build names none, and the user then chooses where to send them.
     [[nodiscard]] static QString supportAddress();
 
     /// At start-up: tells the user, once per run, what will not work when

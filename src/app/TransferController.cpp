@@ -1,8 +1,8 @@
 #include "app/TransferController.h"
 
 #include "app/AppLog.h"
+#include "app/DialogPresenter.h"
 #include "core/paste/ClipboardDispatcher.h"
-#include "core/paste/PasteEngine.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/store/StoreFiles.h"
 #include "core/transfer/ClipboardExport.h"
@@ -19,13 +19,13 @@ constexpr int kSuggestedNameLength = 40;
 
 } // namespace
 
-TransferController::TransferController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
-    ClipboardDispatcher &dispatcher, StartupDialogs &dialogs, QObject *parent)
+TransferController::TransferController(ClipboardSetManager &sets, StoreFiles &files, ClipboardDispatcher &dispatcher,
+    StartupDialogs &dialogs, DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_files(files)
-    , m_engine(engine)
     , m_dialogs(dialogs)
+    , m_presenter(presenter)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     m_hooks.chooseExportFile = [](const QList<ExportFormat> &formats, const QString &name) {
@@ -68,8 +68,8 @@ void TransferController::exportRecord(const ClipboardEntry &found, const QString
         return;
     }
     const QList<ExportFormat> formats = ExportFormats::available(*record.items());
-    m_engine.beginModalFunction();
-    const std::optional<ExportFileDialog::Choice> choice = m_hooks.chooseExportFile(formats, suggestedFileName(record));
+    std::optional<ExportFileDialog::Choice> choice;
+    m_presenter.runModal([&] { choice = m_hooks.chooseExportFile(formats, suggestedFileName(record)); });
     if (choice) {
         QString problem;
         if (!ClipboardExport::write(record, m_files, choice->format, choice->path, problem, folder)) {
@@ -78,7 +78,6 @@ void TransferController::exportRecord(const ClipboardEntry &found, const QString
                 QStringLiteral("Cannot export clipboard"), QStringLiteral("%1: %2.").arg(choice->path, problem), [] {});
         }
     }
-    endDialog();
 }
 
 void TransferController::printClipboard(int index)
@@ -98,19 +97,7 @@ void TransferController::printRecord(const ClipboardEntry &found, const QString 
             QStringLiteral("Cannot print clipboard"), QStringLiteral("The clipboard's picture cannot be read."), [] {});
         return;
     }
-    m_engine.beginModalFunction();
-    m_hooks.print(*m_printer, content);
-    endDialog();
-}
-
-void TransferController::endDialog()
-{
-    // A grid on screen keeps the focus; otherwise it goes back to the
-    // application that was in front before the menu or the grid opened.
-    const bool gridShown = m_engine.gridDisplayed();
-    m_engine.endModalFunction();
-    if (!gridShown)
-        m_engine.activateFrontApplication();
+    m_presenter.runModal([&] { m_hooks.print(*m_printer, content); });
 }
 
 } // namespace quillbox

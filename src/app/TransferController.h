@@ -15,14 +15,15 @@ namespace quillbox {
 
 class ClipboardDispatcher;
 class ClipboardSetManager;
-class PasteEngine;
+class DialogPresenter;
 class StartupDialogs;
 class StoreFiles;
 
 /// Export and print in the running program: carries out the dispatcher's
 /// "Export..." and "Print..." with the desktop's file chooser and print
-/// dialog, and gives the focus back to the application in front afterwards
-/// (unless the grid is on screen, which keeps it).
+/// dialog, presented as the note window and the editor are: a grid on screen
+/// stays up behind the dialog and gets the focus back, otherwise the
+/// application in front does.
 class TransferController final : public QObject
 {
     Q_OBJECT
@@ -37,8 +38,8 @@ public:
         std::function<bool(QPrinter &, const PrintContent &)> print;
     };
 
-    TransferController(ClipboardSetManager &sets, StoreFiles &files, PasteEngine &engine,
-        ClipboardDispatcher &dispatcher, StartupDialogs &dialogs, QObject *parent = nullptr);
+    TransferController(ClipboardSetManager &sets, StoreFiles &files, ClipboardDispatcher &dispatcher,
+        StartupDialogs &dialogs, DialogPresenter &presenter, QObject *parent = nullptr);
     ~TransferController() override;
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
@@ -57,12 +58,10 @@ public:
     [[nodiscard]] static QString suggestedFileName(const ClipboardEntry &record);
 
 private:
-    void endDialog();
-
     ClipboardSetManager &m_sets;
     StoreFiles &m_files;
-    PasteEngine &m_engine;
     StartupDialogs &m_dialogs;
+    DialogPresenter &m_presenter;
     Hooks m_hooks;
     /// The program's shared print settings: what the user chose stays.
     std::unique_ptr<QPrinter> m_printer;

@@ -3,6 +3,7 @@
 #include "app/DebugControl.h"
 #include "app/GridController.h"
 #include "app/InstanceCommands.h"
+#include "app/PreferencesController.h"
 #include "app/StoreEncryptionController.h"
 #include "app/SupportController.h"
 #include "app/TrayController.h"
@@ -23,6 +24,7 @@
 #include "platform/x11/AutostartLoginItem.h"
 #include "platform/x11/JournalDiagnosticLogs.h"
 #include "platform/x11/X11Platform.h"
+#include "ui/base/DialogOwner.h"
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 #include "ui/encryption/WidgetEncryptionDialogs.h"
@@ -30,6 +32,7 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/TrayIconEngine.h"
+#include "ui/preferences/PreferencesWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -187,7 +190,12 @@ int main(int argc, char **argv)
                        "  FILE               import a clipboard file (.qbe, .txt, .html, .rtf or .png)\n"
                        "With --json a command answers with one JSON object. Exit status: 0 done, 1 Quillbox is not "
                        "running or could not do it, 2 wrong words."));
-    const auto helpOption = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's own options, which
+    // this parser refuses, and nothing here answered it, so it started the
+    // program.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+        QStringLiteral("Print the commands, the options and the hotkeys that are on."));
+    parser.addOption(helpOption);
     const auto versionOption = parser.addVersionOption();
     const QCommandLineOption noFirstRunDialogOption(QStringLiteral("no-first-run-dialog"),
         QStringLiteral("Accept the first-run and start-up messages without showing them."));
@@ -333,6 +341,13 @@ int main(int argc, char **argv)
     AppDelegate delegate(x11.platform(), dialogs, clock);
     delegate.setDeleteConfirmationDialog(&deleteConfirmation);
     delegate.setEncryptionDialogs(&encryptionDialogs);
+    // The preferences window stays on top: what its flows ask belongs to it.
+    const DialogOwner::Source preferencesWindow = [&delegate]() -> QWidget * {
+        const PreferencesController *preferences = delegate.preferencesController();
+        return preferences != nullptr && preferences->isDisplayed() ? preferences->window() : nullptr;
+    };
+    encryptionDialogs.setOwner(preferencesWindow);
+    messageBoxes.setOwner(preferencesWindow);
     JournalDiagnosticLogs diagnosticLogs(
         QStringLiteral("quillbox"), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     delegate.support().setDiagnosticLogs(&diagnosticLogs);
@@ -362,8 +377,9 @@ int main(int argc, char **argv)
         return tray ? tray->locate(path) : std::nullopt;
     });
     control.setEncryptionControl([&delegate](const QString &what) {
+        // The switch lives in the preferences window, which stops the machinery.
         StoreEncryptionController *encryption = delegate.encryption();
-        if (encryption == nullptr || !delegate.isRunning())
+        if (encryption == nullptr || !(delegate.isRunning() || delegate.preferencesDisplayed()))
             return;
         if (what == u"password")
             encryption->changePassword();

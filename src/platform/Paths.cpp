@@ -61,4 +61,23 @@ QString Paths::preferencesFile(const QString &applicationId) const
     return configHome + QLatin1Char('/') + applicationId + QStringLiteral(".prefs");
 }
 
+QStringList Paths::applicationFolders(const QProcessEnvironment &env)
+{
+    const QString home = QDir::cleanPath(env.value(QStringLiteral("HOME"), QDir::homePath()));
+    QStringList dataFolders {
+        absoluteOr(env.value(QStringLiteral("XDG_DATA_HOME")), home + QStringLiteral("/.local/share"))};
+    QString dataDirs = env.value(QStringLiteral("XDG_DATA_DIRS"));
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &folder : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            dataFolders.append(QDir::cleanPath(folder));
+    }
+    QStringList folders;
+    for (const QString &folder : std::as_const(dataFolders))
+        folders.append(folder + QStringLiteral("/applications"));
+    folders.removeDuplicates();
+    return folders;
+}
+
 } // namespace quillbox

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace quillbox {
 
@@ -23,6 +24,13 @@ struct Paths
     [[nodiscard]] QString applicationSupport() const;
     /// The preferences file of \a applicationId.
     [[nodiscard]] QString preferencesFile(const QString &applicationId) const;
+
+    /// The folders of the desktop entries of installed applications, the one
+    /// that wins first: $XDG_DATA_HOME/applications, then the applications
+    /// folder of each $XDG_DATA_DIRS entry (default /usr/local/share and
+    /// /usr/share). Relative entries are ignored, as XDG says.
+    [[nodiscard]] static QStringList applicationFolders(
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 };
 
 } // namespace quillbox

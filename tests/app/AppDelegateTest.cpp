@@ -4,6 +4,7 @@
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
 #include "TestImages.h"
+#include "app/InstanceCommands.h"
 #include "app/SupportController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
@@ -23,6 +24,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -177,6 +179,40 @@ TEST_F(AppDelegateTest, FirstRunWaitsForTheMessageThenStoresDefaultsAndStarts)
     EXPECT_TRUE(delegate->prefs()->boolForKey(QString(Keys::saveClipboards)));
     EXPECT_TRUE(QFileInfo::exists(storeRoot() + QStringLiteral("/setsInfo")));
     EXPECT_TRUE(delegate->finishedLaunching());
+}
+
+// Requests come in before start-up has opened the store: a script's command
+// or a second start on the instance socket, the debugging report, a signal's
+// quit. Each finds the program starting, and nothing reaches the store.
+TEST_F(AppDelegateTest, WhatAsksBeforeStartUpFindsTheProgramStartingAndWritesNothing)
+{
+    for (const bool firstRunShown : {false, true}) {
+        SCOPED_TRACE(firstRunShown ? "the first-run message is open" : "start-up has not run");
+        delegate = std::make_unique<AppDelegate>(fake.platform(), dialogs, clock);
+        if (firstRunShown) {
+            delegate->applicationDidFinishLaunching();
+            ASSERT_EQ(dialogs.shown.size(), 1);
+        }
+        EXPECT_TRUE(delegate->setManager().clipboards().isEmpty());
+        EXPECT_EQ(delegate->setManager().setsInfo(), nullptr);
+
+        InstanceCommands commands(*delegate, fake.workspace);
+        for (const QLatin1StringView command : {InstanceProtocol::list, InstanceProtocol::read, InstanceProtocol::add,
+                 InstanceProtocol::paste, InstanceProtocol::sets, InstanceProtocol::selectSet, InstanceProtocol::search,
+                 InstanceProtocol::importFile}) {
+            const QByteArray answer = commands.answer({QString(command), {}, {}});
+            EXPECT_TRUE(answer.contains("still starting")) << answer.constData();
+        }
+        EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
+        EXPECT_TRUE(delegate->support().debuggingReport().contains(QStringLiteral("Debugging info")));
+        delegate->clipboardChosenAtIndex(0, QString(FunctionNames::Paste));
+
+        delegate->applicationShouldTerminate();
+        EXPECT_FALSE(QFileInfo::exists(storeRoot()));
+        EXPECT_EQ(QFileInfo::exists(prefsPath()), false);
+        delegate.reset();
+        dialogs.shown.clear();
+    }
 }
 
 // A combination another program holds is named to the user as they press
@@ -599,6 +635,32 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     delegate->quit();
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+// A write still in flight when the program is torn down merges another
+// program's clipboard into the list; taking it in classifies the list again,
+// which needs the recognizer the program owns. (Under AddressSanitizer a
+// recognizer already gone is a use after free every time.)
+TEST_F(AppDelegateTest, AWriteInFlightAtTheEndIsTakenInByAWholeProgram)
+{
+    seedPreferences(true);
+    seedStore();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("mine"));
+    ASSERT_NO_FATAL_FAILURE(withStore(home.paths(), [](ClipboardSetManager &other, StoreFiles &) {
+        ASSERT_EQ(other.openStore(), ClipboardSetManager::OpenResult::Opened);
+        other.clipboards().prepend(ClipboardEntry {QStringLiteral("theirs")});
+        other.markClipboardsChanged();
+        other.saveCurrentClipboardSet();
+        other.waitForSaves();
+    }));
+    // No event loop runs before the end: the writer's answer waits for it.
+    delegate->setManager().saveCurrentClipboardSet();
+    delegate.reset();
+    const QStringList saved = savedTexts();
+    EXPECT_EQ(QSet<QString>(saved.cbegin(), saved.cend()),
+        (QSet<QString> {QStringLiteral("mine"), QStringLiteral("theirs")}));
 }
 
 TEST_F(AppDelegateTest, AHistorySizeOutOfRangeDeletesNoClipboard)

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -289,6 +290,40 @@ TEST_F(GridRunningProgramTest, TheSetStripOffersHelpAndChoosesAmongSeveralSets)
     EXPECT_EQ(sets().clipboardSetsCurrentName(), QStringLiteral("Work"));
     EXPECT_TRUE(window().clipboardsDisplayed().isEmpty());
     EXPECT_TRUE(work->isChecked());
+}
+
+// A grid of a few clipboards is narrower than the buttons of several sets:
+// the panel widens so that no button is cut or lies on another.
+TEST_F(GridRunningProgramTest, TheBarsOfANarrowGridKeepEveryButtonWhole)
+{
+    launch({}, [](ClipboardSetManager &store) {
+        const SetsInfo *opened = store.setsInfo();
+        ASSERT_NE(opened, nullptr);
+        SetsInfo info = *opened;
+        for (const char *name : {"Household", "Office Work", "Holidays"})
+            info.sets.append(ClipboardSet::named(QString::fromLatin1(name)));
+        ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+    });
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(pressHotKey());
+
+    ClipboardSetStrip &strip = *window().setStrip();
+    ASSERT_EQ(strip.shownSets().size(), 4);
+    EXPECT_GE(window().width(), strip.minimumSizeHint().width());
+    int previousRight = -1;
+    QList<QToolButton *> buttons = strip.findChildren<QToolButton *>();
+    std::sort(buttons.begin(), buttons.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+    for (QToolButton *button : std::as_const(buttons)) {
+        if (!button->isVisible())
+            continue;
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        EXPECT_GT(button->x(), previousRight) << button->text().toStdString();
+        EXPECT_LE(button->geometry().right(), strip.width()) << button->text().toStdString();
+        previousRight = button->geometry().right();
+    }
+    const QRect grid = window().findChild<PasteboardsGrid *>()->geometry();
+    EXPECT_GE(grid.left(), 0);
+    EXPECT_LE(grid.right(), window().width());
 }
 
 class MatchTypesOnSetSwitchTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SetSwitch>

@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
+#include "app/InstanceCommands.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SupportController.h"
@@ -33,8 +34,12 @@
 #include <QCborValue>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -51,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -219,6 +225,45 @@ TEST_F(MenusTest, QuitInTheTraySavesEverything)
     EXPECT_EQ(withLocks(delegate->setManager().savedClipboardsForName(QStringLiteral("Main"))).toStdString(),
         before.toStdString());
     EXPECT_FALSE(delegate->checkClipboardsTimer()) << "the orderly quit ran";
+}
+
+// A picture in formatted text has no text: U+FFFC stands for it in the
+// clipboard's text, and nothing the user reads shows it.
+TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTheTrayMenuDoes)
+{
+    PasteboardItem html;
+    html.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<p>Hello <img src=\"a.png\"> world</p>"));
+    fake.pasteboards.general().simulateCopy({html});
+    delegate->checkClipboard();
+    ASSERT_TRUE(delegate->setManager().clipboards().first().displayText().contains(QChar(0xFFFC)));
+
+    tray().menuWillOpen();
+    QString shown;
+    for (QAction *action : tray().menu()->actions()) {
+        if (action->text().contains(QStringLiteral("Hello")))
+            shown = action->text();
+    }
+    EXPECT_EQ(shown, QStringLiteral("Hello  world"));
+
+    InstanceCommands commands(*delegate, fake.workspace);
+    const auto answered = [&commands](const QString &command, const QJsonObject &arguments) {
+        const QByteArray line = commands.answer({command, arguments, {}});
+        EXPECT_TRUE(line.startsWith("ok ")) << line.constData();
+        return QJsonDocument::fromJson(line.mid(3)).object();
+    };
+    const QJsonObject list = answered(QString(InstanceProtocol::list), {});
+    EXPECT_EQ(
+        list.value(QLatin1StringView("clipboards")).toArray().at(0).toObject().value(QLatin1StringView("text")), shown);
+    EXPECT_EQ(
+        answered(QString(InstanceProtocol::read), {{QStringLiteral("index"), 1}}).value(QLatin1StringView("text")),
+        shown);
+    const QJsonObject found =
+        answered(QString(InstanceProtocol::search), {{QStringLiteral("text"), QStringLiteral("world")}});
+    EXPECT_EQ(found.value(QLatin1StringView("clipboards")).toArray().at(0).toObject().value(QLatin1StringView("text")),
+        shown);
+
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Paste As Unformatted Text"));
+    EXPECT_EQ(pastedText(), shown);
 }
 
 TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
@@ -406,6 +451,11 @@ TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_TRUE(dialogs.asked.last().startsWith(QStringLiteral("Debugging Information\nThis function produces")));
     EXPECT_TRUE(dialogs.asked.last().endsWith(QStringLiteral("\nMail Program|Web Mail|Cancel")));
+    // No address of the build's that reaches nobody: the user chooses where the report goes.
+    const QString address = SupportController::supportAddress();
+    EXPECT_NE(address, QStringLiteral("support@example.org"));
+    EXPECT_TRUE(dialogs.asked.last().contains(address.isEmpty() ? QStringLiteral("you choose") : address))
+        << dialogs.asked.last().toStdString();
     const auto items = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
     ASSERT_TRUE(items && items->size() == 1) << "exactly one item, the report";
     const QString report = QString::fromUtf8(items->first().data(QString(PasteboardTypes::PlainText)));
@@ -515,6 +565,31 @@ TEST_F(MenusTest, AGeneratedPasswordBecomesALockedNote)
     EXPECT_TRUE(delegate->setManager().clipboards().at(3).isLocked());
 }
 
+TEST_F(MenusTest, APasswordForASetWithNoUnlockedPlaceToSpareIsSavedUnlockedAndTheUserTold)
+{
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 4;
+    delegate->clipboardChosenAtIndex(-1, QStringLiteral("Lock All Clipboards"));
+    ASSERT_EQ(delegate->setManager().lockedCount(), 3);
+
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    Q_EMIT note.passwordChooser()->activated(note.passwordChooser()->findData(116));
+    ASSERT_TRUE(note.isLocked());
+    const QString password = note.noteField()->toPlainText();
+    note.saveButton()->click();
+
+    const ClipboardList &clipboards = delegate->setManager().clipboards();
+    const auto saved = std::find_if(clipboards.cbegin(), clipboards.cend(),
+        [&password](const ClipboardEntry &entry) { return entry.displayText() == password; });
+    ASSERT_NE(saved, clipboards.cend());
+    EXPECT_FALSE(saved->isLocked());
+    EXPECT_EQ(delegate->setManager().lockedCount(), 3);
+    ASSERT_FALSE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("The note was not locked\nEvery other clipboard of "
+                                                               "the set \"Main\" is locked")))
+        << dialogs.shown.last().toStdString();
+}
+
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
@@ -602,10 +677,12 @@ public:
             suggested = name;
             // The file chooser holds the focus while it is open.
             fake.workspace.bringToFront(ourselves());
+            whileDialogOpen();
             return chosen;
         };
         hooks.print = [this](QPrinter &printer, const PrintContent &content) {
             fake.workspace.bringToFront(ourselves());
+            whileDialogOpen();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             ClipboardPrinter::preparePrinter(printer, content);
@@ -628,7 +705,62 @@ public:
     std::optional<ExportFileDialog::Choice> chosen;
     QList<ExportFormat> offered;
     QString suggested;
+    std::function<void()> whileDialogOpen = [] {};
 };
+
+// The file chooser and the print dialog are windows of ours: opened from the
+// grid's cell menu they take the keyboard from the grid, which must not close
+// for it. "Export..." closes the grid first, as a paste does, unless the grid
+// stays on screen for the next paste.
+TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItKept)
+{
+    const struct
+    {
+        const char *function;
+        bool pasteMultiple;
+        bool gridKept;
+    } cases[] = {
+        {"Print...", false, true},
+        {"Print...", true, true},
+        {"Export...", false, false},
+        {"Export...", true, true},
+    };
+    chosen = ExportFileDialog::Choice {folder.filePath(QStringLiteral("two.txt")), ExportFormat::Text};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.function) + (c.pasteMultiple ? " in paste-multiple mode" : ""));
+        const_cast<PreferenceValues &>(delegate->preferenceValues()).pasteMultiple = c.pasteMultiple;
+        fake.workspace.bringToFront(editor);
+        ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::mouseClick(window().grid()->cellAt(1), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        QAction *entry = delegate->gridController()->cellMenu()->actionForPath({QString::fromLatin1(c.function)});
+        ASSERT_NE(entry, nullptr);
+
+        bool dialogShown = false;
+        bool gridShownMeanwhile = false;
+        whileDialogOpen = [&] {
+            QDialog dialog;
+            dialog.show();
+            dialog.activateWindow();
+            dialogShown = QTest::qWaitForWindowActive(&dialog);
+            gridShownMeanwhile = window().isVisible();
+        };
+        entry->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown; }));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(gridShownMeanwhile, c.gridKept);
+        EXPECT_EQ(window().isVisible(), c.gridKept);
+        EXPECT_EQ(delegate->pasteEngine()->gridDisplayed(), c.gridKept);
+        if (c.gridKept)
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid has the keyboard again";
+        else
+            EXPECT_EQ(fake.workspace.frontmostApplication(), editor) << "the focus went back to the editor";
+        EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+        EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+        delegate->gridController()->closeGridGivingFocusBack();
+    }
+}
 
 TEST_F(TransferMenusTest, ExportWritesTheChosenFileAndOpeningItMakesTheSameClipboard)
 {

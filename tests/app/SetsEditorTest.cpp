@@ -22,6 +22,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,6 +290,33 @@ TEST_F(SetsEditorTest, ApplicationRulesInThePreferencesWindowTakeEffectWhenItClo
     copyIn(browser, QStringLiteral("for the old set"));
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Old"));
     EXPECT_EQ(textsOf(QStringLiteral("Old")).value(0), QStringLiteral("for the old set"));
+}
+
+// The rules' pop-up columns fit their widest choice before there is a row
+// to measure: the first rule added shows "Not Specified" whole.
+TEST_F(SetsEditorTest, TheFirstRuleAddedShowsItsChoicesWhole)
+{
+    delegate->prefs()->setObject(QCborArray {}, QString(Keys::exclusionApplicationArray));
+    delegate->displayPreferences();
+    ApplicationRulesController *rules = delegate->applicationRules();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->table(), nullptr);
+    ListTable &table = *rules->table()->table();
+    ASSERT_EQ(table.model()->rowCount(), 0);
+    rules->setChooser([] { return QStringList {ApplicationBundle::windowClassPath(QStringLiteral("Editor"))}; });
+    table.model()->addEntryToTable();
+    ASSERT_EQ(table.model()->rowCount(), 1);
+
+    const QFontMetrics metrics(table.view()->font());
+    const QHeaderView *header = table.view()->horizontalHeader();
+    const QList<ListTableColumn> &columns = table.model()->columns();
+    for (int column = 0; column < columns.size(); ++column) {
+        for (const QString &choice : columns.at(column).choices) {
+            // The text and the cell's margins on both sides.
+            EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(choice) + 8)
+                << qPrintable(columns.at(column).title) << ": " << qPrintable(choice);
+        }
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "EncryptionTestSupport.h"
 #include "RunningProgram.h"
 #include "RunningProgramSeed.h"
 #include "TemporaryHome.h"
@@ -5,6 +6,7 @@
 #include "app/GridController.h"
 #include "app/PreferencesController.h"
 #include "app/SharedFolderController.h"
+#include "app/StoreEncryptionController.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -102,9 +105,13 @@ struct Computer : RunningProgram<AnsweringDialogs>
                 seed(prefs);
         });
         seedNewStore(home.paths());
-        launch();
+        launch([this](AppDelegate &app) { app.setEncryptionDialogs(&encryption); });
         EXPECT_EQ(delegate->isRunning(), startsRunning);
     }
+    // The program still holds the encryption dialogs when it goes.
+    ~Computer() { delegate.reset(); }
+    Computer(const Computer &) = delete;
+    Computer &operator=(const Computer &) = delete;
 
     /// What the grid shows once the hotkey brought it up.
     QStringList gridTexts()
@@ -142,6 +149,8 @@ struct Computer : RunningProgram<AnsweringDialogs>
         dialogs.chooseFolder(folder);
         dialogs.choose(0);
     }
+
+    ScriptedEncryptionDialogs encryption;
 };
 
 TEST(SharedFolderTest, MovingInCopiesTheStoreIntoAppsAndUsesIt)
@@ -217,6 +226,54 @@ TEST(SharedFolderTest, TheBasicTabSwitchMovesTheStoreWhenTheWindowCloses)
     EXPECT_FALSE(toggle->deleteButton()->isHidden());
     ASSERT_TRUE(a.delegate->preferencesController()->close());
     EXPECT_EQ(a.delegate->setManager().storeRoot(), a.localRoot());
+}
+
+// With the preferences window open, the store the synced-folder switch chose
+// is opened once the window closes; the encryption switch beside it speaks of
+// that store already: encrypting seals it, not the one left behind, and
+// moving out shows the form of the store moved back to.
+TEST(SharedFolderTest, TheEncryptionSwitchActsOnTheStoreTheSyncedFolderSwitchChose)
+{
+    TemporaryHome cloud;
+    const QString synced = cloud.filePath(QStringLiteral("Dropbox"));
+    const QString sharedRoot = synced + QStringLiteral("/Apps/Quillbox");
+    {
+        Computer a;
+        a.copy(QStringLiteral("from a"));
+        a.moveInto(synced);
+        a.delegate->quit();
+    }
+
+    Computer b;
+    b.delegate->displayPreferences();
+    auto *encryptSwitch = b.delegate->preferencesController()->window()->basicPane()->findChild<QCheckBox *>(
+        QStringLiteral("encryptSwitch"));
+    ASSERT_NE(encryptSwitch, nullptr);
+    b.shared().dropboxChanged(true);
+    b.dialogs.chooseFolder(synced);
+    b.dialogs.choose(0); // "Use Dropbox Clipboards"
+    EXPECT_FALSE(encryptSwitch->isChecked());
+
+    b.encryption.newPassword = QStringLiteral("shared secret");
+    QSignalSpy finished(b.delegate->encryption(), &StoreEncryptionController::decryptEncryptFinished);
+    encryptSwitch->click();
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(60'000));
+    EXPECT_TRUE(encryptSwitch->isChecked());
+    EXPECT_TRUE(QFileInfo::exists(sharedRoot + QStringLiteral("/setsInfo.kdx"))) << "the store to be used is plain";
+    EXPECT_TRUE(QFileInfo::exists(b.localRoot() + QStringLiteral("/setsInfo"))) << "the store left was sealed";
+    ASSERT_TRUE(b.delegate->preferencesController()->close());
+    ASSERT_TRUE(b.delegate->isRunning());
+    EXPECT_EQ(b.delegate->setManager().storeRoot(), sharedRoot);
+    EXPECT_EQ(b.storeTexts(), QStringList {QStringLiteral("from a")});
+
+    b.delegate->displayPreferences();
+    EXPECT_TRUE(encryptSwitch->isChecked());
+    b.shared().dropboxChanged(false);
+    b.dialogs.choose(1); // "Original Clipboards", which are plain
+    EXPECT_FALSE(encryptSwitch->isChecked());
+    ASSERT_TRUE(b.delegate->preferencesController()->close());
+    EXPECT_EQ(b.delegate->setManager().storeRoot(), b.localRoot());
+    b.delegate->quit();
 }
 
 struct FolderCase

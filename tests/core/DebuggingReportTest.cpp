@@ -145,3 +145,29 @@ TEST(DebuggingReportTest, TheMailLinkCarriesTheWholeReportAsItsBodyOrSaysItWasCu
     EXPECT_TRUE(body.startsWith(QStringLiteral("\n\n&&&&")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("choose Web Mail to have all of it on the clipboard.]")));
 }
+
+TEST(DebuggingReportTest, WithoutASupportAddressTheUserChoosesTheRecipient)
+{
+    const QUrl url = DebuggingReport::mailUrl(QString(), QStringLiteral("report"));
+    ASSERT_TRUE(url.isValid());
+    EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(url.path().isEmpty()) << "no recipient: " << url.toString().toStdString();
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("\n\nreport"));
+
+    const struct
+    {
+        QString address;
+        QString said; ///< what the question and the message must say
+    } cases[] = {
+        {QString(), QStringLiteral("choose")},
+        {QStringLiteral("help@quillbox.test"), QStringLiteral("an email to help@quillbox.test")},
+    };
+    for (const auto &c : cases) {
+        for (const QString &text :
+            {DebuggingReport::deliveryQuestion(c.address), DebuggingReport::onClipboardMessage(c.address)}) {
+            EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("to .")) || text.endsWith(QStringLiteral(" to")))
+                << "no sentence left without its recipient: " << text.toStdString();
+        }
+    }
+}

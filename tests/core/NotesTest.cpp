@@ -220,6 +220,50 @@ TEST_F(NoteSaverTest, ANoteThatIsTheCurrentClipboardAlreadyGetsItsLabel)
     EXPECT_EQ(clipboards().at(0).label(), QStringLiteral("pin"));
 }
 
+// One place of a set always stays unlocked, or its next clipboard would be
+// dropped: a note is locked only while its set keeps that place, whichever
+// set it goes to, and the caller hears when it was not.
+TEST_F(NoteSaverTest, ANoteIsLockedOnlyWhileItsSetKeepsAPlaceUnlocked)
+{
+    store.preferences.saveCount = 3;
+    const struct
+    {
+        const char *set; // "" for the current set
+        bool bothLocked; // the set holds two locked clipboards, else one locked and one not
+        NoteSaver::Result result;
+    } cases[] = {
+        {"", false, NoteSaver::Result::Saved},
+        {"", true, NoteSaver::Result::SavedUnlocked},
+        {"Work", false, NoteSaver::Result::Saved},
+        {"Work", true, NoteSaver::Result::SavedUnlocked},
+    };
+    for (const auto &c : cases) {
+        const QString set = QString::fromLatin1(c.set);
+        const QString target = set.isEmpty() ? QStringLiteral("Main") : set;
+        SCOPED_TRACE(target.toStdString() + (c.bothLocked ? ", two locked" : ", one locked"));
+        store.manager->ClipboardsSetsMakeCurrent(target, false);
+        setClipboards({textRecord(QStringLiteral("a"), true), textRecord(QStringLiteral("b"), c.bothLocked)});
+        store.manager->markClipboardsChanged();
+        store.saveNow();
+        store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
+
+        EXPECT_EQ(saver->saveNote(note(QStringLiteral("secret"), set)), c.result);
+        store.manager->saveCurrentClipboardSet();
+        store.manager->waitForSaves();
+        const ClipboardList saved = store.manager->savedClipboardsForName(target);
+        int locked = 0;
+        for (const ClipboardEntry &record : saved) {
+            locked += record.isLocked() ? 1 : 0;
+            if (record.displayText() == QStringLiteral("secret")) {
+                EXPECT_EQ(record.isLocked(), c.result == NoteSaver::Result::Saved);
+                EXPECT_EQ(record.label(), QStringLiteral("pin"));
+            }
+        }
+        EXPECT_EQ(saved.size(), 3);
+        EXPECT_LT(locked, store.preferences.saveCount) << "a place stays for the next clipboard";
+    }
+}
+
 // --- Editing ---------------------------------------------------------------------------
 
 class ClipboardEditorTest : public PasteFixture

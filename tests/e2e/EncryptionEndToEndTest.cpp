@@ -155,5 +155,54 @@ TEST_F(EncryptionEndToEnd, AStoreEncryptedInOneRunOpensInTheNextWithTheKeychains
     EXPECT_EQ(keychain.readPassword(kQuillbox, kQuillbox), QStringLiteral("wrong"));
 }
 
+// The preferences window stays on top: the password panel it asks with, and
+// what the encryption then tells, open over it and not hidden behind it.
+TEST_F(EncryptionEndToEnd, ThePasswordPanelOpensOverThePreferencesWindow)
+{
+    ASSERT_TRUE(quillbox.start(true));
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("plain before")));
+    // Without a tray on this display a second start opens the preferences.
+    const auto handedOver = quillbox.runAnother({});
+    ASSERT_TRUE(handedOver);
+    ASSERT_TRUE(handedOver->standardOutput.contains(QStringLiteral("preferences are open")))
+        << qPrintable(handedOver->standardOutput);
+    const std::optional<QString> preferences = windowTitled(QStringLiteral("Quillbox Preferences"));
+    ASSERT_TRUE(preferences);
+
+    // The windows from the bottom of the stack up.
+    const auto above = [&preferences](const QString &window) {
+        const QStringList stack =
+            output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+                .value_or(QString())
+                .section(QLatin1Char('#'), 1)
+                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        qsizetype windowAt = -1;
+        qsizetype preferencesAt = -1;
+        for (qsizetype i = 0; i < stack.size(); ++i) {
+            const qulonglong id = stack.at(i).trimmed().toULongLong(nullptr, 16);
+            if (id == window.toULongLong())
+                windowAt = i;
+            else if (id == preferences->toULongLong())
+                preferencesAt = i;
+        }
+        return preferencesAt >= 0 && windowAt > preferencesAt;
+    };
+
+    ASSERT_TRUE(quillbox.command(QStringLiteral("encryption on")));
+    const std::optional<QString> panel = windowTitled(QStringLiteral("Encrypt Your Clipboards"));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(waitFor([&] { return above(*panel); })) << "the password panel is behind the preferences";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), *panel}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--window"), *panel, kPassword}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--window"), *panel, QStringLiteral("Tab")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--window"), *panel, kPassword}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+
+    const std::optional<QString> told = windowTitled(kQuillbox);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(waitFor([&] { return above(*told); })) << "the message is behind the preferences";
+    EXPECT_TRUE(waitFor([&] { return sealedTexts() == QStringList {QStringLiteral("plain before")}; }));
+}
+
 } // namespace
 } // namespace quillbox::test

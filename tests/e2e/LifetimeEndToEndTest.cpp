@@ -209,8 +209,9 @@ TEST_F(LifetimeEndToEnd, CommandsTalkToTheRunningProgram)
     EXPECT_EQ(refusal.value(QStringLiteral("ok")), QJsonValue(false)) << qPrintable(notRunningJson->standardOutput);
     EXPECT_TRUE(refusal.value(QStringLiteral("error")).toString().contains(QStringLiteral("not running")));
 
-    for (const QStringList &wrong : {QStringList {QStringLiteral("frobnicate")},
-             QStringList {QStringLiteral("show"), QStringLiteral("quit")}, QStringList {QStringLiteral("--json")}}) {
+    for (const QStringList &wrong :
+        {QStringList {QStringLiteral("frobnicate")}, QStringList {QStringLiteral("show"), QStringLiteral("quit")},
+            QStringList {QStringLiteral("--json")}, QStringList {QStringLiteral("--help-all")}}) {
         const auto ended = quillbox.runAnother(wrong);
         ASSERT_TRUE(ended) << qPrintable(wrong.join(u' '));
         EXPECT_EQ(ended->exitCode, 2) << qPrintable(wrong.join(u' '));

@@ -1,6 +1,7 @@
 #include "platform/x11/DesktopEntryLookup.h"
 
 #include "TemporaryHome.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,35 @@ TEST(DesktopEntryLookup, ParsesTheDesktopEntryGroup)
     EXPECT_FALSE(DesktopEntryLookup::parse("Name=Stray\n", QStringLiteral("C")));
     EXPECT_FALSE(DesktopEntryLookup::parse(QByteArray("\0\xff\xfe", 3), QStringLiteral("C")));
     EXPECT_TRUE(DesktopEntryLookup::parse("[Desktop Entry]\nName=X\nHidden=true\n", QStringLiteral("C"))->hidden);
+}
+
+TEST(DesktopEntryLookup, SearchesTheXdgApplicationFoldersInTheirOrder)
+{
+    const struct
+    {
+        const char *dataHome; // unset when null
+        const char *dataDirs; // unset when null
+        QStringList expected;
+    } cases[] = {
+        {nullptr, nullptr,
+            {QStringLiteral("/home/u/.local/share/applications"), QStringLiteral("/usr/local/share/applications"),
+                QStringLiteral("/usr/share/applications")}},
+        {"/data", "/opt/share:/usr/share/",
+            {QStringLiteral("/data/applications"), QStringLiteral("/opt/share/applications"),
+                QStringLiteral("/usr/share/applications")}},
+        // Relative entries are not XDG folders; a folder named twice is searched once.
+        {"relative", "share::/usr/share:/usr/share:/home/u/.local/share",
+            {QStringLiteral("/home/u/.local/share/applications"), QStringLiteral("/usr/share/applications")}},
+    };
+    for (const auto &c : cases) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), QStringLiteral("/home/u"));
+        if (c.dataHome)
+            env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromLatin1(c.dataHome));
+        if (c.dataDirs)
+            env.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromLatin1(c.dataDirs));
+        EXPECT_EQ(Paths::applicationFolders(env), c.expected) << (c.dataDirs ? c.dataDirs : "(unset)");
+    }
 }
 
 class DesktopEntryLookupFiles : public ::testing::Test

@@ -1,6 +1,7 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +61,42 @@ TEST(MessageBoxStartupDialogsTest, AQuestionClosesEveryWayAndSaysWhichButton)
         EXPECT_EQ(chosen, c.chosen) << c.way;
         EXPECT_FALSE(box->isVisible()) << c.way;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The preferences window stays on top: while it is shown, what its flows ask
+// belongs to it, so the window manager keeps it above; without it, each
+// dialog stands alone.
+TEST(MessageBoxStartupDialogsTest, DialogsBelongToTheOwnersWindowWhileItIsShown)
+{
+    QWidget owner(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    MessageBoxStartupDialogs dialogs;
+    dialogs.setOwner([&owner] { return &owner; });
+    const QString title = QStringLiteral("Save in Dropbox folder");
+    const struct
+    {
+        const char *what;
+        std::function<void()> ask;
+    } cases[] = {
+        {"notice", [&] { dialogs.inform(title, QStringLiteral("Done."), {}); }},
+        {"question", [&] { dialogs.choose(title, QStringLiteral("Use them?"), {QStringLiteral("Use")}, {}); }},
+        {"password", [&] { dialogs.askPassword(title, QStringLiteral("The password?"), {}); }},
+        {"folder", [&] { dialogs.chooseFolder(QStringLiteral("Choose"), QStringLiteral("This one"), QString(), {}); }},
+    };
+    for (const bool shown : {true, false}) {
+        owner.setVisible(shown);
+        for (const auto &c : cases) {
+            c.ask();
+            QDialog *dialog = nullptr;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *found = qobject_cast<QDialog *>(widget))
+                    dialog = found;
+            }
+            ASSERT_NE(dialog, nullptr) << c.what;
+            EXPECT_EQ(dialog->parentWidget(), shown ? &owner : nullptr) << c.what << (shown ? " shown" : " hidden");
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

@@ -41,23 +41,37 @@ NoteSaver::Result NoteSaver::saveNote(const Note &note)
     }
     const bool otherSet = !note.setName.isEmpty() && note.setName != m_sets.clipboardSetsCurrentName() &&
         m_sets.clipboardSetForName(note.setName) != nullptr;
-    const bool saved = otherSet ? m_sets.injectPasteboardIntoSetNamed(note.setName, note.locked, note.label,
-                                      [&note](const ClipboardEntry &record) { return isNote(record, note.text); })
-                                : saveIntoCurrentSet(note);
+    Result saved = Result::Declined;
+    if (otherSet) {
+        switch (m_sets.injectPasteboardIntoSetNamed(note.setName, note.locked, note.label,
+            [&note](const ClipboardEntry &record) { return isNote(record, note.text); })) {
+        case ClipboardSetManager::Injection::Declined:
+            break;
+        case ClipboardSetManager::Injection::Injected:
+            saved = Result::Saved;
+            break;
+        case ClipboardSetManager::Injection::InjectedUnlocked:
+            saved = Result::SavedUnlocked;
+            break;
+        }
+    } else {
+        saved = saveIntoCurrentSet(note);
+    }
     // The set made current again may be empty, and an empty set takes
     // whatever the clipboard holds: the note would be saved twice.
     if (otherSet)
         m_capture.clipboardTakenElsewhere();
-    if (!saved) {
+    if (saved == Result::Declined) {
         qCWarning(lcNotes) << "the note was not saved: capture did not keep it (see the ignored clipboards)";
-        return Result::Declined;
+        return saved;
     }
     qCInfo(lcNotes) << "saved a note of" << note.text.size() << "characters"
-                    << (otherSet ? "into another set" : "into the current set");
-    return Result::Saved;
+                    << (otherSet ? "into another set" : "into the current set")
+                    << (saved == Result::SavedUnlocked ? "unlocked: every other place of the set is locked" : "");
+    return saved;
 }
 
-bool NoteSaver::saveIntoCurrentSet(const Note &note)
+NoteSaver::Result NoteSaver::saveIntoCurrentSet(const Note &note)
 {
     // A locked set would send the note to "Main".
     const bool wasLocked = m_sets.currentClipboardSetIsLocked();
@@ -70,15 +84,19 @@ bool NoteSaver::saveIntoCurrentSet(const Note &note)
         clipboards[at].setLabel(note.label);
         m_sets.markClipboardsChanged();
     }
+    bool lockRefused = false;
     if (saved && note.locked) {
         // The note is locked, not the grid's selection.
         const bool selecting = m_dispatcher.gSelectMode();
         m_dispatcher.setSelectMode(false);
+        lockRefused = !clipboards.at(at).isLocked() && !m_sets.canLockAnotherClipboard();
         m_dispatcher.clipboardChosenAtIndex(at, QString(FunctionNames::Lock));
         m_dispatcher.setSelectMode(selecting);
     }
     m_sets.setCurrentClipboardSetIsLocked(wasLocked);
-    return saved;
+    if (!saved)
+        return Result::Declined;
+    return lockRefused ? Result::SavedUnlocked : Result::Saved;
 }
 
 } // namespace quillbox

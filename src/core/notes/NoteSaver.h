@@ -32,6 +32,9 @@ public:
 
     enum class Result {
         Saved,
+        /// Saved, but not locked as asked: every other place of its set is
+        /// locked, and one always stays unlocked for new clipboards.
+        SavedUnlocked,
         Empty, ///< an empty note saves nothing
         Declined, ///< the pasteboard refused it, or capture did not keep it
     };
@@ -42,7 +45,7 @@ public:
     Result saveNote(const Note &note);
 
 private:
-    bool saveIntoCurrentSet(const Note &note);
+    Result saveIntoCurrentSet(const Note &note);
 
     ClipboardSetManager &m_sets;
     ClipboardCapture &m_capture;

@@ -158,10 +158,9 @@ void ClipboardDispatcher::clipboardChosenAtIndex(int index, const QString &funct
         if (m_gSelectMode) {
             m_sets.changeLockStatusOfSelectClipboardsTo(lock);
         } else if (chosen) {
-            // One place always stays unlocked, so capture has somewhere to go.
             if (!lock)
                 m_sets.unlockClipboard(clipboards[index]);
-            else if (m_sets.lockedCount() < m_preferences.saveCount - 1)
+            else if (m_sets.canLockAnotherClipboard())
                 m_sets.lockClipboard(clipboards[index]);
             m_sets.groupLockedClipboards();
         }

@@ -293,8 +293,10 @@ QString PasteEngine::plainTextForItem(const ClipboardEntry &entry)
     const ClipboardEntry::DisplayItem &display = entry.displayItem();
     if (const auto *text = std::get_if<QString>(&display))
         return *text;
-    if (const auto *attributed = std::get_if<AttributedString>(&display))
-        return attributed->text().isEmpty() ? QString(UnknownClipboardType) : attributed->text();
+    if (std::holds_alternative<AttributedString>(display)) {
+        const QString text = entry.shownText();
+        return text.isEmpty() ? QString(UnknownClipboardType) : text;
+    }
     return entry.textRepresentation().value_or(QString());
 }
 

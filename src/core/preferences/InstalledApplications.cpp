@@ -8,21 +8,6 @@
 
 namespace quillbox {
 
-QStringList InstalledApplications::folders()
-{
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = QStringLiteral("/usr/local/share:/usr/share");
-    QStringList folders {home + QStringLiteral("/applications")};
-    for (const QString &dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        folders.append(dir + QStringLiteral("/applications"));
-    folders.removeDuplicates();
-    return folders;
-}
-
 QList<InstalledApplications::Application> InstalledApplications::list(const QStringList &folders)
 {
     QList<Application> applications;

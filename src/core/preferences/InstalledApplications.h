@@ -24,8 +24,6 @@ public:
     /// sorted by name; an entry id found in an earlier folder hides later
     /// ones, as the desktop does. At most kMaxEntries are read.
     [[nodiscard]] static QList<Application> list(const QStringList &folders);
-    /// $XDG_DATA_HOME/applications, then each $XDG_DATA_DIRS/applications.
-    [[nodiscard]] static QStringList folders();
 
     static constexpr int kMaxEntries = 5000;
 };

@@ -133,6 +133,14 @@ QString ClipboardEntry::displayText() const
     return {};
 }
 
+QString ClipboardEntry::shownText() const
+{
+    QString text = displayText();
+    if (std::holds_alternative<AttributedString>(m_displayItem))
+        text.remove(QChar(QChar::ObjectReplacementCharacter));
+    return text;
+}
+
 QCborValue ClipboardEntry::toCbor() const
 {
     QCborMap map;

@@ -58,6 +58,10 @@ public:
     void setDisplayItem(DisplayItem item) { m_displayItem = std::move(item); }
     /// The shown text (plain or the text of formatted text); empty for an image.
     [[nodiscard]] QString displayText() const;
+    /// The display text as the grid and the tray menu show it, and so as the
+    /// program writes it anywhere: a picture of formatted text, U+FFFC in its
+    /// text, has no text to stand for it.
+    [[nodiscard]] QString shownText() const;
     [[nodiscard]] bool displaysImage() const { return std::holds_alternative<QByteArray>(m_displayItem); }
 
     /// The full pasteboard contents, present until the record is written to disk

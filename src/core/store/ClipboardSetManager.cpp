@@ -419,8 +419,8 @@ void ClipboardSetManager::setCurrentClipboardSetLockedStatus()
     updateClipboardSets();
 }
 
-bool ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
-    const std::function<bool(const ClipboardEntry &)> &isInjected)
+ClipboardSetManager::Injection ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool locked,
+    const QString &label, const std::function<bool(const ClipboardEntry &)> &isInjected)
 {
     const QString previous = m_clipboardSetsCurrentName;
     saveCurrentClipboardSet();
@@ -439,14 +439,18 @@ bool ClipboardSetManager::injectPasteboardIntoSetNamed(const QString &name, bool
         m_clipboards[at].setLabel(label);
         markClipboardsChanged();
     }
+    const bool lockRefused = injected && locked && !m_clipboards.at(at).isLocked() && !canLockAnotherClipboard();
     if (injected && locked) {
-        lockClipboard(m_clipboards[at]);
+        if (!lockRefused)
+            lockClipboard(m_clipboards[at]);
         groupLockedClipboards();
     }
     m_currentClipboardSetIsLocked = wasLocked;
     saveCurrentClipboardSet();
     ClipboardsSetsMakeCurrent(previous, true);
-    return injected;
+    if (!injected)
+        return Injection::Declined;
+    return lockRefused ? Injection::InjectedUnlocked : Injection::Injected;
 }
 
 void ClipboardSetManager::moveClipboard(
@@ -654,6 +658,11 @@ void ClipboardSetManager::armAutoDeleteTimersForSet(const QString &setName)
 }
 
 // --- Locking, grouping, trimming, deletion --------------------------------------
+
+bool ClipboardSetManager::canLockAnotherClipboard() const
+{
+    return m_lockedCount < m_preferences.saveCount - 1;
+}
 
 void ClipboardSetManager::lockClipboard(ClipboardEntry &record)
 {

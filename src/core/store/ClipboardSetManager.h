@@ -59,6 +59,9 @@ public:
     [[nodiscard]] bool currentClipboardSetIsLocked() const { return m_currentClipboardSetIsLocked; }
     void setCurrentClipboardSetIsLocked(bool locked);
     [[nodiscard]] int lockedCount() const { return m_lockedCount; }
+    /// Whether one more clipboard of the current set may be locked: one place
+    /// always stays unlocked, or a new clipboard would have nowhere to go.
+    [[nodiscard]] bool canLockAnotherClipboard() const;
     /// Recounts the locked records, after records were changed directly.
     void recountLockedClipboards();
 
@@ -117,11 +120,18 @@ public:
     void setCurrentClipboardSetLockedStatus();
     /// The grid's search text, kept with the set when it is saved.
     void setSearchFieldText(const QString &text) { m_searchFieldText = text; }
+    enum class Injection {
+        Declined, ///< the capture did not keep the pasteboard
+        Injected,
+        /// Injected, but not locked as asked: every other place of the set is locked.
+        InjectedUnlocked,
+    };
     /// Captures the pasteboard into \a name through the capture hook and
     /// makes the previous set current again. The label and the lock go to the
     /// record then at the insertion point, only when \a isInjected accepts it
-    /// (the capture may have declined the pasteboard); answers whether it did.
-    bool injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
+    /// (the capture may have declined the pasteboard); the lock only while
+    /// canLockAnotherClipboard() holds for that set.
+    Injection injectPasteboardIntoSetNamed(const QString &name, bool locked, const QString &label,
         const std::function<bool(const ClipboardEntry &)> &isInjected = {});
     /// Places a record of the current set into another set's list at
     /// \a index; writing that list is the caller's.

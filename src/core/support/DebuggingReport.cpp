@@ -141,6 +141,13 @@ QUrl DebuggingReport::mailUrl(const QString &address, const QString &report)
 
 QString DebuggingReport::deliveryQuestion(const QString &address)
 {
+    if (address.isEmpty()) {
+        return QStringLiteral("This function produces debugging information for you to email to whoever helps you "
+                              "with Quillbox: you choose where to send it.  If you use a mail program this will "
+                              "produce an email message in your program, with no recipient yet.  If you use web "
+                              "browser-based mail, this will put the debugging information in the clipboard so you "
+                              "can paste it into an email.\n\nWhich do you use?");
+    }
     return QStringLiteral("This function produces debugging information to be emailed to the author.  If you use a "
                           "mail program this will produce an email message in your program.  If you use web "
                           "browser-based mail, this will put the debugging information in the clipboard so you can "
@@ -150,6 +157,10 @@ QString DebuggingReport::deliveryQuestion(const QString &address)
 
 QString DebuggingReport::onClipboardMessage(const QString &address)
 {
+    if (address.isEmpty()) {
+        return QStringLiteral("The debugging information is on your clipboard.  Please paste it into an email to "
+                              "whoever you choose to send it to.");
+    }
     return QStringLiteral("The debugging information is on your clipboard.  Please paste it into an email to %1")
         .arg(address);
 }

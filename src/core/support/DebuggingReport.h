@@ -54,8 +54,11 @@ public:
     [[nodiscard]] static QString crashSummary(const QString &report);
 
     /// The mailto: link that has the mail program compose the report to
-    /// \a address, cut to fit MaxMailUrlLength with a note saying so.
+    /// \a address, cut to fit MaxMailUrlLength with a note saying so. An
+    /// empty \a address leaves the recipient for the user to fill in.
     [[nodiscard]] static QUrl mailUrl(const QString &address, const QString &report);
+    /// What the user is asked and told; without an address they are told
+    /// that they choose where the report goes.
     [[nodiscard]] static QString deliveryQuestion(const QString &address);
     [[nodiscard]] static QString onClipboardMessage(const QString &address);
 };

@@ -1,5 +1,7 @@
 #include "platform/x11/DesktopEntryLookup.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,20 +102,6 @@ std::optional<DesktopEntryLookup::Entry> DesktopEntryLookup::parse(const QByteAr
     return entry;
 }
 
-QStringList DesktopEntryLookup::applicationDirectories()
-{
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    QStringList result {dataHome + QStringLiteral("/applications")};
-    for (const QString &dir : dataDirs.split(u':', Qt::SkipEmptyParts))
-        result.append(dir + QStringLiteral("/applications"));
-    return result;
-}
-
 QString DesktopEntryLookup::nameForWindowClass(const QString &windowClass, const QString &instance)
 {
     if (windowClass.isEmpty() && instance.isEmpty())
@@ -125,7 +113,7 @@ QString DesktopEntryLookup::nameForWindowClass(const QString &windowClass, const
     const QString locale = QLocale().name();
     QString byFileName;
     QString found;
-    for (const QString &dir : applicationDirectories()) {
+    for (const QString &dir : Paths::applicationFolders()) {
         const QFileInfoList files =
             QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo &info : files) {

@@ -31,8 +31,6 @@ public:
     /// The [Desktop Entry] group of \a contents, with Name localized for
     /// \a locale ("de_CH" tries Name[de_CH], then Name[de], then Name).
     [[nodiscard]] static std::optional<Entry> parse(const QByteArray &contents, const QString &locale);
-    /// The application folders to search, from the environment.
-    [[nodiscard]] static QStringList applicationDirectories();
 
 private:
     QHash<QString, QString> m_names;

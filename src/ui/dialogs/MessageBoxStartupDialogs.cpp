@@ -10,7 +10,7 @@ namespace quillbox {
 
 void MessageBoxStartupDialogs::inform(const QString &title, const QString &message, std::function<void()> accepted)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok);
+    auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::Ok, m_owner.window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     // A notice, not a question: the grid and its hotkeys keep working while
     // it is up (what waits on it waits for the callback, not for modality).
@@ -26,7 +26,7 @@ void MessageBoxStartupDialogs::inform(const QString &title, const QString &messa
 void MessageBoxStartupDialogs::choose(
     const QString &title, const QString &message, const QStringList &choices, std::function<void(int)> chosen)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton);
+    auto *box = new QMessageBox(QMessageBox::Question, title, message, QMessageBox::NoButton, m_owner.window());
     QList<QAbstractButton *> buttons;
     for (const QString &choice : choices)
         buttons.append(box->addButton(choice, QMessageBox::AcceptRole));
@@ -49,7 +49,7 @@ void MessageBoxStartupDialogs::choose(
 void MessageBoxStartupDialogs::askPassword(
     const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered)
 {
-    PasswordPanel *panel = PasswordPanel::getPasswordPanel(message);
+    PasswordPanel *panel = PasswordPanel::getPasswordPanel(message, m_owner.window());
     panel->setWindowTitle(title);
     panel->ask([entered = std::move(entered)](const PasswordPanel *accepted) {
         if (entered)
@@ -60,7 +60,7 @@ void MessageBoxStartupDialogs::askPassword(
 void MessageBoxStartupDialogs::chooseFolder(const QString &prompt, const QString &acceptTitle,
     const QString &startFolder, std::function<void(std::optional<QString>)> chosen)
 {
-    auto *dialog = new QFileDialog(nullptr, prompt, startFolder);
+    auto *dialog = new QFileDialog(m_owner.window(), prompt, startFolder);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, acceptTitle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/DialogOwner.h"
 #include "ui/dialogs/StartupDialogs.h"
 
 namespace quillbox {
@@ -16,6 +17,12 @@ public:
         const QString &title, const QString &message, std::function<void(std::optional<QString>)> entered) override;
     void chooseFolder(const QString &prompt, const QString &acceptTitle, const QString &startFolder,
         std::function<void(std::optional<QString>)> chosen) override;
+
+    /// The window whose flows ask (the preferences window), or null.
+    void setOwner(DialogOwner::Source owner) { m_owner.setSource(std::move(owner)); }
+
+private:
+    DialogOwner m_owner;
 };
 
 } // namespace quillbox

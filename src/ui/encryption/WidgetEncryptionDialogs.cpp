@@ -16,23 +16,30 @@ WidgetEncryptionDialogs::~WidgetEncryptionDialogs()
 
 void WidgetEncryptionDialogs::askNewPassword(std::function<void(std::optional<QString>)> entered)
 {
-    PasswordPanel::setPasswordPanel()->ask([entered = std::move(entered)](const PasswordPanel *panel) {
+    PasswordPanel::setPasswordPanel(m_owner.window())->ask([entered = std::move(entered)](const PasswordPanel *panel) {
         entered(panel ? std::optional(panel->text(0)) : std::nullopt);
     });
 }
 
 void WidgetEncryptionDialogs::askPasswordChange(std::function<void(std::optional<PasswordChange>)> entered)
 {
-    PasswordPanel::changePasswordPanel()->ask([entered = std::move(entered)](const PasswordPanel *panel) {
-        entered(panel ? std::optional(PasswordChange {panel->text(0), panel->text(1)}) : std::nullopt);
-    });
+    PasswordPanel::changePasswordPanel(m_owner.window())
+        ->ask([entered = std::move(entered)](const PasswordPanel *panel) {
+            entered(panel ? std::optional(PasswordChange {panel->text(0), panel->text(1)}) : std::nullopt);
+        });
 }
 
 EncryptionProgressPanel &WidgetEncryptionDialogs::progressPanel()
 {
-    if (!m_progress)
-        m_progress = new EncryptionProgressPanel;
-    return *m_progress;
+    QWidget *owner = m_owner.window();
+    EncryptionProgressPanel *panel = m_progress.data();
+    if (panel == nullptr) {
+        panel = new EncryptionProgressPanel(owner);
+        m_progress = panel;
+    } else if (owner != nullptr && panel->parentWidget() != owner) {
+        panel->setParent(owner, panel->windowFlags());
+    }
+    return *panel;
 }
 
 void WidgetEncryptionDialogs::setOperationName(const QString &name)
@@ -57,7 +64,8 @@ void WidgetEncryptionDialogs::setProgressIndicatorValue(int value)
 
 void WidgetEncryptionDialogs::promptWith(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok);
+    auto *box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok, m_owner.window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/base/DialogOwner.h"
 #include "ui/encryption/EncryptionDialogs.h"
 
 #include <QPointer>
@@ -9,7 +10,7 @@ namespace quillbox {
 class EncryptionProgressPanel;
 
 /// The encryption dialogs as windows of their own: the password panels, the
-/// progress panel and plain message boxes.
+/// progress panel and plain message boxes, each over the owner's window.
 class WidgetEncryptionDialogs final : public EncryptionDialogs
 {
 public:
@@ -26,8 +27,11 @@ public:
     void promptWith(const QString &message) override;
     void setOperationName(const QString &name) override;
     [[nodiscard]] EncryptionProgressPanel &progressPanel();
+    /// The window the user turns encryption on and off in, or null.
+    void setOwner(DialogOwner::Source owner) { m_owner.setSource(std::move(owner)); }
 
 private:
+    DialogOwner m_owner;
     QPointer<EncryptionProgressPanel> m_progress;
 };
 

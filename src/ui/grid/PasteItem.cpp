@@ -126,7 +126,7 @@ void PasteItem::setClipboard(const ClipboardEntry &record, int index, const Cell
         if (formatted && !options.displayTextClipboardsAsUnformatted)
             setAttributedStringValue(*formatted);
         else
-            setStringValue(record.displayText());
+            setStringValue(record.shownText());
     }
     setCellToolTipImagePath(record.toolTipImagePath().value_or(QString()));
     setCellToolTipImage(record.toolTipImageData() ? QImage::fromData(*record.toolTipImageData()) : QImage());

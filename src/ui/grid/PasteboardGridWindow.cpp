@@ -449,14 +449,23 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
         m_blinkTimer->start();
     }
 
-    // Help line.
+    // The bars above the grid keep their buttons whole: a narrow grid (few
+    // clipboards, several sets) gets a panel as wide as they need, up to the
+    // screen's width, with the grid in its middle.
+    updateSetChoosers();
     const QSize gridSize = GridGeometry::gridSize(m_shape);
+    const int barsWidth = std::min(std::max(m_titleBar->minimumSizeHint().width(),
+                                       m_setStrip->isVisibleTo(this) ? m_setStrip->minimumSizeHint().width() : 0),
+        in.screen.width());
+    const int panelWidth = std::max(gridSize.width(), barsWidth);
+
+    // Help line.
     int helpHeight = 0;
     if (m_preferences.gridShowHelp) {
         m_gridHelpField->setText(helpLineText(m_preferences.gDragMode,
             !pasteMultipleOrDragMode() || m_preferences.pasteMultipleShowTag == ShowAll,
             m_shortcuts.modifiersHelpString()));
-        helpHeight = m_gridHelpField->heightForWidth(gridSize.width()) + 2;
+        helpHeight = m_gridHelpField->heightForWidth(panelWidth) + 2;
         m_gridHelpField->show();
     } else {
         m_gridHelpField->clear();
@@ -465,19 +474,19 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
 
     // Layout inside the panel: title bar, set strip, grid, help line.
     const int top = m_titleBar->height();
-    m_titleBar->setGeometry(0, 0, gridSize.width(), top);
+    m_titleBar->setGeometry(0, 0, panelWidth, top);
     int y = top;
     if (m_setStrip->isVisibleTo(this)) {
         const int stripHeight = m_setStrip->sizeHint().height();
-        m_setStrip->setGeometry(0, y, gridSize.width(), stripHeight);
+        m_setStrip->setGeometry(0, y, panelWidth, stripHeight);
         y += stripHeight;
     }
-    m_grid->setGeometry(0, y, gridSize.width(), gridSize.height());
-    m_gridHelpField->setGeometry(0, y + gridSize.height(), gridSize.width(), helpHeight);
+    m_grid->setGeometry((panelWidth - gridSize.width()) / 2, y, gridSize.width(), gridSize.height());
+    m_gridHelpField->setGeometry(0, y + gridSize.height(), panelWidth, helpHeight);
 
     // Size and place the panel.
     GridGeometry::PlacementInput placement;
-    placement.size = GridGeometry::panelSize(gridSize, titleBarHeight(), helpHeight);
+    placement.size = GridGeometry::panelSize(QSize(panelWidth, gridSize.height()), titleBarHeight(), helpHeight);
     placement.current = geometry();
     placement.pointer = QCursor::pos();
     placement.screens = screens();
@@ -488,7 +497,6 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
     setFixedSize(frame.size());
     if (frame != geometry())
         setGeometry(frame);
-    updateSetChoosers();
 }
 
 QSize PasteboardGridWindow::gridScreenSize() const

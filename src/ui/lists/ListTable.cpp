@@ -3,6 +3,7 @@
 #include "ui/lists/ListTableItemDelegate.h"
 #include "ui/lists/ListTableModel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillbox {
 
@@ -94,6 +97,17 @@ void ListTable::fitColumns()
         header->setSectionResizeMode(m_stretchColumn, QHeaderView::Stretch);
     } else {
         m_view->resizeColumnsToContents();
+        // A pop-up column fits its widest choice, not only the rows there
+        // are now: a row added later would show its choice cut.
+        const QList<ListTableColumn> &columns = m_model->columns();
+        for (int column = 0; column < columns.size(); ++column) {
+            if (columns.at(column).kind != ListTableColumn::Kind::Choice)
+                continue;
+            QComboBox popup;
+            popup.setFont(m_view->font());
+            popup.addItems(columns.at(column).choices);
+            m_view->setColumnWidth(column, std::max(m_view->columnWidth(column), popup.sizeHint().width()));
+        }
         header->setStretchLastSection(true);
     }
     const bool drags = m_model->flags(QModelIndex()).testFlag(Qt::ItemIsDropEnabled);

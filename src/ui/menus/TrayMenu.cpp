@@ -193,8 +193,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
                 image = image.scaledToHeight(model.itemHeight, Qt::SmoothTransformation);
             entry.image = image;
             entry.title = prefix;
-        } else if (clipboard.matchType() > 0 || !clipboard.displayText().isEmpty()) {
-            entry.title = prefix + titleForText(clipboard.displayText(), c.menuSize);
+        } else if (clipboard.matchType() > 0 || !clipboard.shownText().isEmpty()) {
+            entry.title = prefix + titleForText(clipboard.shownText(), c.menuSize);
         } else {
             entry.title = prefix + kUnknownClipboardType;
             functions.matchType = 4;
