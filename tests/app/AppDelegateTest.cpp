@@ -126,17 +126,8 @@ protected:
     {
         seedStore([](ClipboardSetManager &manager) {
             ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-            for (const char *text : {"third", "second", "first"}) {
-                ClipboardEntry entry {QString::fromLatin1(text)};
-                PasteboardItem item;
-                item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
-                entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-                entry.setToolTipImagePath(QString());
-                manager.clipboards().append(entry);
-            }
-            manager.markClipboardsChanged();
-            manager.saveCurrentClipboardSet();
-            manager.waitForSaves();
+            saveTextClipboards(manager, {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")},
+                [](ClipboardEntry &entry) { entry.setToolTipImagePath(QString()); });
         });
     }
     /// The "Main" set as the store on disk holds it; with \a unreadable, the
