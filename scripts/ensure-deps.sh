@@ -11,10 +11,12 @@ packages=(
   # X11
   libx11-dev libx11-xcb-dev libxtst-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xtest0-dev
   libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests
+  googletest libgtest-dev libgmock-dev
   # a desktop to run on and real other applications to talk to
   xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
+  # switching the keyboard layout (setxkbmap) in the key tests
+  x11-xkb-utils
   # a keychain (Secret Service) in a private session bus
   gnome-keyring
   # reading back what a test printed to PDF

@@ -98,6 +98,9 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
     // A set full of locked clipboards drops the new one: the user must hear of it.
     connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
+        // A note is told of, and kept, by the note window.
+        if (m_notesController && m_notesController->savingNote())
+            return;
         qCInfo(lcApp) << "a new clipboard was not saved: every other clipboard of the set is locked";
         m_dialogs.inform(
             QStringLiteral("Clipboards full of locked clipboards."), QStringLiteral("Clipboard not saved."), [] {});
@@ -494,6 +497,27 @@ void AppDelegate::showApplicationRules()
     m_applicationRules->refresh();
 }
 
+QString AppDelegate::notRunningReason() const
+{
+    if (m_terminated)
+        return QStringLiteral("Quillbox is quitting.");
+    // Started from the preferences window, which stays open through it.
+    if (m_encryption && m_encryption->isRunning())
+        return QStringLiteral("Quillbox is busy %1 the clipboards, and runs again once that has finished.")
+            .arg(m_encryption->decryptEncryptMessage().toLower());
+    if (preferencesDisplayed())
+        return QStringLiteral("The preferences window is open; the command can run once it is closed.");
+    if (m_badPassword)
+        return QStringLiteral("Quillbox is waiting for the password of its clipboard store.");
+    if (m_startStopped)
+        return QStringLiteral("Quillbox is not running: its message on the screen says why and awaits an answer.");
+    if (!m_firstRunPrompt.isEmpty() && !m_finishedLaunching)
+        return QStringLiteral("Quillbox is waiting for its first-run message to be answered.");
+    if (m_prefs && m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption)))
+        return QStringLiteral("Quillbox is waiting for its message about the rebuilt preferences to be answered.");
+    return QStringLiteral("Quillbox is still starting.");
+}
+
 bool AppDelegate::preferencesDisplayed() const
 {
     return m_preferences && m_preferences->isDisplayed();
@@ -848,7 +872,7 @@ void AppDelegate::createPasteEngine()
 void AppDelegate::createNotesAndEditing()
 {
     m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
-        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
+        m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
         &NotesController::displayEnterNoteDialog);
     connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),

@@ -139,18 +139,18 @@ public:
     [[nodiscard]] static QString corruptPreferencesMessage();
 
     // State, for the rest of the program and for tests.
-    [[nodiscard]] const QString &firstRunPrompt() const { return m_firstRunPrompt; }
     [[nodiscard]] bool finishedLaunching() const { return m_finishedLaunching; }
     [[nodiscard]] bool badPassword() const { return m_badPassword; }
     [[nodiscard]] bool isRunning() const { return m_checkClipboardsTimer != nullptr; }
+    /// Why the program does not run now, in a sentence for whoever asked
+    /// (a script's command): the preferences window, a running encryption,
+    /// a message awaiting an answer, or start-up itself.
+    [[nodiscard]] QString notRunningReason() const;
     [[nodiscard]] QTimer *checkClipboardsTimer() const { return m_checkClipboardsTimer; }
-    [[nodiscard]] QTimer *saveTimer() const { return m_saveTimer; }
     [[nodiscard]] const ApplicationInfo &frontApplication() const { return m_frontApplication; }
     /// Both exist once the preferences have been applied.
     [[nodiscard]] PasteEngine *pasteEngine() const { return m_pasteEngine.get(); }
     [[nodiscard]] ClipboardDispatcher *dispatcher() const { return m_dispatcher.get(); }
-    /// The grid connects its show, close, size and refresh to it.
-    [[nodiscard]] HotKeyController *hotKeyController() const { return m_hotKeyController.get(); }
     /// The grid panel's wiring; exists with the paste engine when the
     /// program runs with widgets (a QApplication).
     [[nodiscard]] GridController *gridController() const { return m_gridController.get(); }

@@ -54,8 +54,20 @@ InstanceCommands::InstanceCommands(AppDelegate &delegate, Workspace &workspace)
 QByteArray InstanceCommands::answer(const InstanceProtocol::Request &request)
 {
     if (!m_delegate.isRunning() || m_delegate.pasteEngine() == nullptr)
-        return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
+        return InstanceProtocol::error(m_delegate.notRunningReason());
     const QString &command = request.command;
+    // A window of ours holds the keyboard (the hotkeys rest meanwhile): the
+    // grid would cover it, and a paste would go into it or move where its
+    // own paste goes.
+    if ((command == InstanceProtocol::show || command == InstanceProtocol::paste) &&
+        m_delegate.pasteEngine()->runningModal())
+        return InstanceProtocol::error(QStringLiteral("A window of Quillbox is open (a note, the clipboard editor, "
+                                                      "the search or a file chooser); the command can run once it is "
+                                                      "closed."));
+    if (command == InstanceProtocol::show) {
+        m_delegate.pasteEngine()->showClipboards();
+        return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));
+    }
     if (command == InstanceProtocol::list)
         return list(request.arguments);
     if (command == InstanceProtocol::read)

@@ -10,8 +10,10 @@ class AppDelegate;
 class Workspace;
 
 /// What the running program answers to the command line's requests over
-/// the instance socket (list, read, add, paste, sets, select-set, import):
-/// one answer line each, "ok" with a JSON object or "error" with the reason.
+/// the instance socket (show, list, read, add, paste, sets, select-set,
+/// search, import):
+/// one answer line each, "ok" with a JSON object (a sentence for show) or
+/// "error" with the reason.
 /// Positions are counted from 1, as `quillbox list` shows them.
 class InstanceCommands
 {

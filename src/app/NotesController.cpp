@@ -6,25 +6,23 @@
 #include "core/notes/NoteSaver.h"
 #include "core/notes/PasswordGenerator.h"
 #include "core/paste/PasteEngine.h"
-#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
-#include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/notes/NoteWindow.h"
 
+#include <QLineEdit>
 #include <QTimer>
 
 namespace quillbox {
 
 NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-    ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-    GridController *grid, DialogPresenter &presenter, QObject *parent)
+    ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
+    DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_engine(engine)
     , m_values(values)
-    , m_prefs(prefs)
     , m_dialogs(dialogs)
     , m_grid(grid)
     , m_saver(std::make_unique<NoteSaver>(sets, capture, engine, dispatcher))
@@ -55,14 +53,19 @@ void NotesController::displayEnterNoteDialog()
         m_sets.clipboardSetForName(m_sets.noteClipboardSetsCurrentName()) == nullptr)
         m_sets.setNoteClipboardSetsCurrentName(QString());
     m_window->prepare(sets.size() >= 2 ? sets : QStringList(), m_sets.noteClipboardSetsCurrentName());
+    // A note that found no room comes back as it was, to be saved again.
+    if (m_keptNote) {
+        const NoteSaver::Note kept = *std::exchange(m_keptNote, std::nullopt);
+        m_window->setNoteText(kept.text);
+        m_window->labelField()->setText(kept.label);
+        m_window->setLocked(kept.locked);
+    }
     m_presenter.present(*m_window);
 }
 
 void NotesController::clipboardSetChosenFromCreateNote(const QString &name)
 {
     m_sets.setNoteClipboardSetsCurrentName(name);
-    m_prefs.setObject(name, QString(PreferenceKeys::noteClipboardSetsCurrentName));
-    m_prefs.synchronize();
 }
 
 void NotesController::generateRandomPassword(int tag)
@@ -98,15 +101,22 @@ void NotesController::finishEnterNote(int result)
             QStringLiteral("Quillbox did not keep the note as a clipboard: the clipboard refused it, or a setting "
                            "keeps such clipboards out (the size limit, an application rule)."),
             [] {});
+    } else if (saved == NoteSaver::Result::FullOfLocked) {
+        // Told once, here, in place of the set manager's alert about a copied clipboard.
+        m_keptNote = note;
+        m_dialogs.inform(QStringLiteral("Clipboards full of locked clipboards."),
+            QStringLiteral("Clipboard not saved: every clipboard of the set \"%1\" is locked, so the note has no "
+                           "place.  Unlock a clipboard of that set and open the note window again, or choose another "
+                           "set there: the window keeps the note.")
+                .arg(setOf(note)),
+            [] {});
     } else if (saved == NoteSaver::Result::SavedUnlocked) {
         // Unlocked, the note (a password, say) would be trimmed away in time: the user must know.
-        const QString set =
-            m_sets.clipboardSetForName(note.setName) != nullptr ? note.setName : m_sets.clipboardSetsCurrentName();
         m_dialogs.inform(QStringLiteral("The note was not locked"),
             QStringLiteral("Every other clipboard of the set \"%1\" is locked, and one place always stays unlocked "
                            "for new clipboards, so Quillbox saved the note without locking it.  Unlock a clipboard "
                            "of that set to lock the note.")
-                .arg(set),
+                .arg(setOf(note)),
             [] {});
     }
     if (m_grid)
@@ -121,6 +131,16 @@ void NotesController::finishEnterNote(int result)
         return;
     }
     m_presenter.dismissed();
+}
+
+bool NotesController::savingNote() const
+{
+    return m_saver->saving();
+}
+
+QString NotesController::setOf(const NoteSaver::Note &note) const
+{
+    return m_sets.clipboardSetForName(note.setName) != nullptr ? note.setName : m_sets.clipboardSetsCurrentName();
 }
 
 void NotesController::pasteNote()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/notes/NoteSaver.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quillbox {
 
@@ -12,11 +15,9 @@ class ClipboardDispatcher;
 class ClipboardSetManager;
 class DialogPresenter;
 class GridController;
-class NoteSaver;
 class NoteWindow;
 class PasteEngine;
 class StartupDialogs;
-class VXPrefs;
 struct PreferenceValues;
 
 /// The note window in the running program: the note hotkey, the tray menu
@@ -30,25 +31,29 @@ class NotesController final : public QObject
     Q_OBJECT
 public:
     NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-        ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
-        GridController *grid, DialogPresenter &presenter, QObject *parent = nullptr);
+        ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
+        DialogPresenter &presenter, QObject *parent = nullptr);
     ~NotesController() override;
 
     /// Opens the note window, empty, as the key window (or raises it when
     /// it is open already).
     void displayEnterNoteDialog();
     [[nodiscard]] NoteWindow &window() const { return *m_window; }
+    /// Whether a note is being saved now; a set found full of locked
+    /// clipboards meanwhile is told to the user by this controller.
+    [[nodiscard]] bool savingNote() const;
 
 private:
     void finishEnterNote(int result);
     void pasteNote();
     void generateRandomPassword(int tag);
     void clipboardSetChosenFromCreateNote(const QString &name);
+    /// The set \a note went to: the one chosen, or the current one.
+    [[nodiscard]] QString setOf(const NoteSaver::Note &note) const;
 
     ClipboardSetManager &m_sets;
     PasteEngine &m_engine;
     const PreferenceValues &m_values;
-    VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;
     GridController *m_grid;
     std::unique_ptr<NoteSaver> m_saver;
@@ -56,6 +61,9 @@ private:
     DialogPresenter &m_presenter;
     /// The note that Save and Paste pastes once the window has gone.
     QString m_noteToPaste;
+    /// A note that a set full of locked clipboards refused, until the
+    /// window opens again.
+    std::optional<NoteSaver::Note> m_keptNote;
 };
 
 } // namespace quillbox

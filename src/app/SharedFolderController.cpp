@@ -181,7 +181,6 @@ void SharedFolderController::finishMove(bool on, const QString &title, const QSt
 
 void SharedFolderController::useExisting(const QString &notice)
 {
-    m_prefs.setBool(true, QString(Keys::usedExistingDropboxClipboards));
     m_prefs.setObject(m_dropboxClipboards, QString(Keys::dropboxClipboards));
     m_prefs.removeObjectForKey(QString(Keys::dropboxClipboardsUnsynced));
     m_prefs.setBool(true, QString(Keys::dropbox));

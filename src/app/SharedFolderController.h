@@ -52,7 +52,6 @@ public:
     /// (the preferences window's saving group) and keeps them in step; once
     /// there, shows them as the preferences are now.
     void addSwitchTo(QVBoxLayout *layout);
-    [[nodiscard]] SharedFolderSwitch *switchWidget() const { return m_switch; }
 
     /// The switch was turned: on moves the store into a shared folder, off
     /// moves it out. The switch shows sharedFolderOn() until one succeeds.

@@ -186,6 +186,8 @@ void StoreEncryptionController::start(
             int value) { onMainThread([this, value] { m_dialogs.setProgressIndicatorValue(value); }); },
     });
     auto succeeded = std::make_shared<std::atomic_bool>(false);
+    m_succeeded = succeeded;
+    m_newPassword = newPassword;
     m_thread = QThread::create([crypter, opener, decrypt, newPassword, succeeded] {
         succeeded->store(crypter->decryptThenEncryptWith(decrypt, newPassword));
     });
@@ -198,16 +200,23 @@ void StoreEncryptionController::start(
     m_thread->start();
 }
 
-void StoreEncryptionController::finished(bool succeeded, const QString &newPassword)
+void StoreEncryptionController::keepNewPassword(bool succeeded, const QString &newPassword)
 {
-    if (m_decryptEncryptMessage.isEmpty())
-        return; // ended at quit, unreported
     if (succeeded && !newPassword.isEmpty() && !m_crypt.savePasswordInKeychain(newPassword)) {
         // The store is sealed with it now: it must open the store this session.
         qCWarning(lcApp) << "the keychain did not keep the new password; it holds for this session only";
         m_crypt.setKeyFrom(newPassword, false);
         m_crypt.setKeyFrom(newPassword, true);
     }
+    // Last: \a newPassword may be this very member.
+    m_newPassword.clear();
+}
+
+void StoreEncryptionController::finished(bool succeeded, const QString &newPassword)
+{
+    if (m_decryptEncryptMessage.isEmpty())
+        return; // ended at quit, unreported
+    keepNewPassword(succeeded, newPassword);
     const QString message = std::exchange(m_decryptEncryptMessage, QString());
     m_dialogs.setLabel(QString());
     m_dialogs.setOperationName(QString());
@@ -224,6 +233,9 @@ void StoreEncryptionController::waitForOperation()
     m_thread->wait();
     if (std::exchange(m_decryptEncryptMessage, QString()).isEmpty())
         return;
+    // Unreported, but a store sealed with a new password must find it in the
+    // keychain at the next start, as after an operation that ended first.
+    keepNewPassword(m_succeeded && m_succeeded->load(), m_newPassword);
     m_dialogs.setLabel(QString());
     m_dialogs.setOperationName(QString());
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ private:
     void start(
         const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener);
     void finished(bool succeeded, const QString &newPassword);
+    /// A store now sealed with \a newPassword gets it kept in the keychain
+    /// (or for this session where the keychain refuses).
+    void keepNewPassword(bool succeeded, const QString &newPassword);
     /// Whether \a cipher opens the store's sealed sets information.
     [[nodiscard]] bool opensStore(const VXCrypt &cipher) const;
 
@@ -95,6 +99,10 @@ private:
     StoreAccess m_store;
     QString m_decryptEncryptMessage;
     QPointer<QThread> m_thread;
+    /// The running operation's outcome and the password it seals with, for
+    /// a quit that waits for it.
+    std::shared_ptr<std::atomic_bool> m_succeeded;
+    QString m_newPassword;
     QPointer<QWidget> m_controls;
 };
 

@@ -140,10 +140,13 @@ void SupportController::emailTheAuthor()
 void SupportController::deliverReport(Delivery delivery)
 {
     const QString report = debuggingReport();
+    QString message = DebuggingReport::onClipboardMessage(supportAddress());
     if (delivery == Delivery::MailProgram) {
-        if (!m_platform.workspace.openUrl(DebuggingReport::mailUrl(supportAddress(), report)))
-            qCWarning(lcApp) << "the mail program could not be asked to compose the debugging report";
-        return;
+        if (m_platform.workspace.openUrl(DebuggingReport::mailUrl(supportAddress(), report)))
+            return;
+        // Without a word the choice did nothing: the report goes where Web Mail puts it.
+        qCWarning(lcApp) << "the mail program could not be asked to compose the debugging report";
+        message = QStringLiteral("No mail program could be opened.  ") + message;
     }
     // Our own write: capture does not keep the report as a clipboard.
     if (ClipboardCapture *capture = m_app.capture())
@@ -151,7 +154,7 @@ void SupportController::deliverReport(Delivery delivery)
     PasteboardItem item;
     item.setData(QString(PasteboardTypes::PlainText), report.toUtf8());
     m_platform.pasteboards.general().writeItems({item});
-    m_dialogs.inform(kReportTitle, DebuggingReport::onClipboardMessage(supportAddress()), [] {});
+    m_dialogs.inform(kReportTitle, message, [] {});
 }
 
 QString SupportController::authorizationProblem(bool canPostEvents, const QProcessEnvironment &environment)

@@ -84,7 +84,6 @@ public:
     /// The menu; exists while the icon does.
     [[nodiscard]] EntryMenu *menu() const;
     [[nodiscard]] QSystemTrayIcon *icon() const { return m_icon.get(); }
-    [[nodiscard]] bool noTrayNoticeGiven() const { return m_noTrayNoticeGiven; }
     /// For the test pipe: the icon's centre on screen (empty \a path), or the
     /// centre of the entry at \a path of the open menu and its open
     /// submenus; std::nullopt for anything not on screen.

@@ -1,3 +1,4 @@
+#include "app/AcceptingStartupDialogs.h"
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
 #include "app/DebugControl.h"
@@ -62,19 +63,6 @@ QStringList argumentsOf(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
 }
-
-// Answers every start-up message at once, for runs without a user (tests
-// that start the real program, scripted set-ups).
-class AcceptingStartupDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &title, const QString &, std::function<void()> accepted) override
-    {
-        qCInfo(lcApp) << "accepting the start-up message" << title;
-        QTimer::singleShot(0, std::move(accepted));
-    }
-    [[nodiscard]] bool attended() const override { return false; }
-};
 
 // The hotkeys that are on, for --help: those of the preferences file, or
 // those a first run turns on. Keys go by their US names, since --help asks
@@ -156,6 +144,8 @@ int handOver(const InstanceAddress &address, qint64 holder)
         std::printf("%s: its preferences are open.\n", qUtf8Printable(who));
     } else if (answer == QStringLiteral("ok starting")) {
         std::printf("%s and is still starting.\n", qUtf8Printable(who));
+    } else if (answer.startsWith(QStringLiteral("ok not running: "))) {
+        std::printf("%s: %s\n", qUtf8Printable(who), qUtf8Printable(answer.mid(16).trimmed().left(500)));
     } else if (answer.startsWith(QStringLiteral("error "))) {
         std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(answer.mid(6).trimmed().left(500)));
         return 1;
@@ -403,16 +393,9 @@ int main(int argc, char **argv)
     InstanceCommands instanceCommands(delegate, x11.platform().workspace);
     InstanceServer instanceServer([&delegate, &instanceCommands](const InstanceProtocol::Request &request) {
         const QString &command = request.command;
-        if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile)
+        if (InstanceProtocol::takesArguments(command) || command == InstanceProtocol::importFile ||
+            command == InstanceProtocol::show)
             return instanceCommands.answer(request);
-        if (command == InstanceProtocol::show) {
-            if (delegate.preferencesDisplayed())
-                return InstanceProtocol::error(QStringLiteral("The preferences window is open."));
-            if (!delegate.isRunning() || delegate.pasteEngine() == nullptr)
-                return InstanceProtocol::error(QStringLiteral("Quillbox is still starting."));
-            delegate.pasteEngine()->showClipboards();
-            return InstanceProtocol::ok(QStringLiteral("The clipboards are shown."));
-        }
         if (command == InstanceProtocol::quit) {
             // After the answer has gone out.
             QTimer::singleShot(0, &delegate, &AppDelegate::quit);
@@ -426,7 +409,7 @@ int main(int argc, char **argv)
         case AppDelegate::HandOver::NotRunning:
             break;
         }
-        return InstanceProtocol::ok(QStringLiteral("starting"));
+        return InstanceProtocol::ok(QStringLiteral("not running: ") + delegate.notRunningReason());
     });
     if (instanceLockHeld)
         instanceServer.listen(instanceAddress->socketPath);

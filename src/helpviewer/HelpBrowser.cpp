@@ -1,15 +1,11 @@
 #include "helpviewer/HelpBrowser.h"
 
 #include "helpviewer/HelpBook.h"
+#include "helpviewer/HelpViewerLog.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 
 namespace quillbox {
-
-namespace {
-Q_LOGGING_CATEGORY(lcHelpViewer, "quillbox.helpviewer")
-} // namespace
 
 HelpBrowser::HelpBrowser(QWidget *parent)
     : QTextBrowser(parent)

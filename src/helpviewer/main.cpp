@@ -1,4 +1,5 @@
 #include "help/HelpViewerHandOver.h"
+#include "helpviewer/HelpViewerLog.h"
 #include "helpviewer/HelpViewerServer.h"
 #include "helpviewer/HelpViewerWindow.h"
 
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     handlers.where = [&window] { return window.location().toString(); };
     HelpViewerServer server(handlers);
     if (!server.listen(socket))
-        qWarning("quillbox-help: cannot listen at %s; a later request opens another window", qPrintable(socket));
+        qCWarning(lcHelpViewer, "cannot listen at %s; a later request opens another window", qPrintable(socket));
     showHandedOver(window, settingsFile);
     return QApplication::exec();
 }

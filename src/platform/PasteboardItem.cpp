@@ -35,11 +35,6 @@ bool PasteboardItem::hasType(const QString &type) const
         m_representations.cbegin(), m_representations.cend(), [&](const Representation &r) { return r.first == type; });
 }
 
-void PasteboardItem::removeType(const QString &type)
-{
-    m_representations.removeIf([&](const Representation &r) { return r.first == type; });
-}
-
 QList<QString> PasteboardItem::types() const
 {
     QList<QString> result;

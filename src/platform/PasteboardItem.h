@@ -26,7 +26,6 @@ public:
     void setData(const QString &type, const QByteArray &data);
     [[nodiscard]] QByteArray data(const QString &type) const;
     [[nodiscard]] bool hasType(const QString &type) const;
-    void removeType(const QString &type);
 
     [[nodiscard]] QList<QString> types() const;
     [[nodiscard]] const QList<Representation> &representations() const { return m_representations; }

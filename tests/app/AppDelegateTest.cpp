@@ -192,7 +192,9 @@ TEST_F(AppDelegateTest, WhatAsksBeforeStartUpFindsTheProgramStartingAndWritesNot
                  InstanceProtocol::paste, InstanceProtocol::sets, InstanceProtocol::selectSet, InstanceProtocol::search,
                  InstanceProtocol::importFile}) {
             const QByteArray answer = commands.answer({QString(command), {}, {}});
-            EXPECT_TRUE(answer.contains("still starting")) << answer.constData();
+            EXPECT_EQ(answer,
+                firstRunShown ? QByteArray("error Quillbox is waiting for its first-run message to be answered.\n")
+                              : QByteArray("error Quillbox is still starting.\n"));
         }
         EXPECT_EQ(delegate->anotherStartHandedOver(), AppDelegate::HandOver::NotRunning);
         EXPECT_TRUE(delegate->support().debuggingReport().contains(QStringLiteral("Debugging info")));

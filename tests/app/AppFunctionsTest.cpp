@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Functions, NextCopyIsCaptured,
             [](VXPrefs &prefs) {
                 setHotKey(prefs, Keys::HotKey::P, kPKeyCode);
                 prefs.setBool(true, QString(Keys::typeTextClipboardsByDefault));
-                prefs.setDouble(100.0, QString(Keys::typeSpeed));
+                prefs.setObject(QCborValue(100.0), QString(Keys::typeSpeed));
             },
             [](AppFunctionsTest &app) { ASSERT_TRUE(app.fake.hotKeys.press(kPKeyCode, kHotKeyModifiers)); },
             [](AppFunctionsTest &app) {

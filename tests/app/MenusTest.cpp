@@ -7,6 +7,7 @@
 #include "app/InstanceCommands.h"
 #include "app/NotesController.h"
 #include "app/PreferencesController.h"
+#include "app/SearchController.h"
 #include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
@@ -29,6 +30,7 @@
 #include "ui/notes/EditClipboardWindow.h"
 #include "ui/notes/NoteWindow.h"
 #include "ui/preferences/PreferencesWindow.h"
+#include "ui/search/SearchWindow.h"
 #include "ui/transfer/ClipboardPrinter.h"
 
 #include <QCborValue>
@@ -266,6 +268,43 @@ TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTh
     EXPECT_EQ(pastedText(), shown);
 }
 
+// While a window of ours holds the keyboard the hotkeys rest; a script's
+// show or paste waits too, instead of covering the window with the grid or
+// pasting into it. Reading the clipboards still works.
+TEST_F(MenusTest, ShowAndPasteOfAScriptWaitForTheWindowThatHoldsTheKeyboard)
+{
+    const QByteArray refused("error A window of Quillbox is open (a note, the clipboard editor, the search or a file "
+                             "chooser); the command can run once it is closed.\n");
+    struct Window
+    {
+        const char *name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Window windows[] = {
+        {"the note window", [this] { delegate->notesController()->displayEnterNoteDialog(); },
+            [this] { delegate->notesController()->window().reject(); }},
+        {"the search", [this] { delegate->searchController()->displayHotkeySearchDialog(); },
+            [this] { delegate->searchController()->window().reject(); }},
+    };
+    InstanceCommands commands(*delegate, fake.workspace);
+    for (const Window &window : windows) {
+        SCOPED_TRACE(window.name);
+        window.open();
+        ASSERT_TRUE(delegate->pasteEngine()->runningModal());
+        const qint64 changes = fake.pasteboards.general().changeCount();
+        EXPECT_EQ(commands.answer({QString(InstanceProtocol::show), {}, {}}), refused);
+        EXPECT_EQ(commands.answer({QString(InstanceProtocol::paste), {{QStringLiteral("index"), 1}}, {}}), refused);
+        EXPECT_FALSE(this->window().isVisible());
+        EXPECT_EQ(fake.pasteboards.general().changeCount(), changes) << "nothing was pasted";
+        EXPECT_TRUE(commands.answer({QString(InstanceProtocol::list), {}, {}}).startsWith("ok "));
+        window.close();
+        ASSERT_FALSE(delegate->pasteEngine()->runningModal());
+    }
+    EXPECT_EQ(commands.answer({QString(InstanceProtocol::show), {}, {}}), QByteArray("ok The clipboards are shown.\n"));
+    EXPECT_TRUE(window().isVisible());
+}
+
 TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
 {
     trayAvailable = false;
@@ -482,6 +521,20 @@ TEST_F(MenusTest, TheDebuggingReportGoesToTheClipboardOrTheMailProgram)
     ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
     EXPECT_EQ(fake.workspace.openedUrls().size(), 1);
     EXPECT_EQ(dialogs.shown.size(), shown);
+
+    // No mail program to open: the report is on the clipboard, and the user hears why.
+    fake.workspace.refuseUrls(true);
+    fake.pasteboards.general().simulateCopyText(QStringLiteral("before the report"));
+    dialogs.choice = 0; // "Mail Program"
+    ASSERT_TRUE(chooseInTray({TrayMenu::kEmailTheAuthor}));
+    ASSERT_EQ(dialogs.shown.size(), shown + 1);
+    EXPECT_TRUE(dialogs.shown.last().startsWith(
+        QStringLiteral("Debugging Information\nNo mail program could be opened.  The debugging information is on "
+                       "your clipboard.")))
+        << dialogs.shown.last().toStdString();
+    const auto fallback = fake.pasteboards.general().readItems(std::chrono::milliseconds {100});
+    ASSERT_TRUE(fallback && fallback->size() == 1);
+    EXPECT_EQ(QString::fromUtf8(fallback->first().data(QString(PasteboardTypes::PlainText))).left(40), report.left(40));
 }
 
 // --- Notes and editing ------------------------------------------------------------------------
@@ -588,6 +641,50 @@ TEST_F(MenusTest, APasswordForASetWithNoUnlockedPlaceToSpareIsSavedUnlockedAndTh
     EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("The note was not locked\nEvery other clipboard of "
                                                                "the set \"Main\" is locked")))
         << dialogs.shown.last().toStdString();
+}
+
+// A set whose every place is locked has no room for the note: one alert
+// says so (not a second one blaming the clipboard or a setting), and the
+// note comes back in the window, to be saved once a place is free.
+TEST_F(MenusTest, ANoteForASetFullOfLockedClipboardsIsToldOnceAndKeptByTheWindow)
+{
+    ClipboardSetManager &sets = delegate->setManager();
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 3;
+    for (ClipboardEntry &record : sets.clipboards())
+        sets.lockClipboard(record);
+    sets.groupLockedClipboards();
+    ASSERT_EQ(sets.lockedCount(), 3);
+    const int shown = static_cast<int>(dialogs.shown.size());
+
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    note.noteField()->setPlainText(QStringLiteral("no room for me"));
+    note.labelField()->setText(QStringLiteral("todo"));
+    note.lockedSwitch()->setChecked(false);
+    note.saveButton()->click();
+
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+    ASSERT_EQ(dialogs.shown.size(), shown + 1) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral(
+        "Clipboards full of locked clipboards.\nClipboard not saved: every clipboard of the set \"Main\" is locked")))
+        << dialogs.shown.last().toStdString();
+    EXPECT_FALSE(note.isVisible());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+
+    // A place is freed; the window brings the note back as it was, once.
+    sets.unlockClipboard(sets.clipboards()[0]);
+    sets.groupLockedClipboards();
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_EQ(note.noteField()->toPlainText(), QStringLiteral("no room for me"));
+    EXPECT_EQ(note.labelField()->text(), QStringLiteral("todo"));
+    EXPECT_FALSE(note.isLocked());
+    note.saveButton()->click();
+    EXPECT_EQ(texts().first(), QStringLiteral("no room for me"));
+    EXPECT_EQ(sets.clipboards().first().label(), QStringLiteral("todo"));
+    EXPECT_EQ(dialogs.shown.size(), shown + 1);
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_TRUE(note.noteField()->toPlainText().isEmpty());
+    note.reject();
 }
 
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)

@@ -4,6 +4,7 @@
 #include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/InstanceCommands.h"
 #include "app/PreferencesController.h"
 #include "app/TrayController.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -164,6 +165,26 @@ TEST_F(PreferencesWindowTest, TheTrayMenuOpensTheWindowAndTheProgramStandsStillU
     EXPECT_EQ(stored.integerForKey(QString(Keys::saveCount)), 25);
     EXPECT_EQ(stored.integerForKey(QString(Keys::hotKeyCodeKey(HotKey::Main))), kK);
     EXPECT_EQ(stored.integerForKey(QString(Keys::hotKeyModifierFlagsKey(HotKey::Main))), kCtrl | kAlt);
+}
+
+// The program stands still behind the window, long after start-up: a
+// script's command hears that, not that the program is starting.
+TEST_F(PreferencesWindowTest, ScriptsAreToldTheWindowIsOpenAndAreServedOnceItCloses)
+{
+    seed();
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    InstanceCommands commands(*delegate, fake.workspace);
+    delegate->displayPreferences();
+    ASSERT_FALSE(delegate->isRunning());
+    for (const char *command : {"list", "sets", "search"}) {
+        EXPECT_EQ(commands.answer({QString::fromLatin1(command), {}, {}}),
+            QByteArray("error The preferences window is open; the command can run once it is closed.\n"))
+            << command;
+    }
+    clickClose();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(commands.answer({QStringLiteral("sets"), {}, {}}).startsWith("ok "));
 }
 
 TEST_F(PreferencesWindowTest, AWrongValueKeepsTheWindowOpenWithItsMessageAndIsNotStored)

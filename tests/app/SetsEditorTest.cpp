@@ -361,6 +361,29 @@ TEST_F(SetsEditorTest, NamesTypedIntoTheTableAreCommittedByTheirOwnEditor)
             {QStringLiteral("Main"), QStringLiteral("Projects"), QStringLiteral("Old"), QStringLiteral("Notes")}));
 }
 
+// Duplicating leaves nothing selected, on screen as in the table: a row still
+// shown selected while Delete and Duplicate are off looked stuck.
+TEST_F(SetsEditorTest, ADuplicateLeavesNoRowSelectedOnScreen)
+{
+    ASSERT_TRUE(openFromTray());
+    QTableView *view = editor().table()->view();
+    view->selectRow(rowOf(QStringLiteral("Work")));
+    ASSERT_EQ(table().selectedRows(), QList<int> {rowOf(QStringLiteral("Work"))});
+    ASSERT_TRUE(editor().duplicateButton()->isEnabled());
+
+    QTest::mouseClick(editor().duplicateButton(), Qt::LeftButton);
+    ASSERT_GE(rowOf(QStringLiteral("Work copy")), 0);
+    EXPECT_TRUE(table().selectedRows().isEmpty());
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty()) << "a row is still shown selected";
+    EXPECT_FALSE(editor().duplicateButton()->isEnabled());
+    EXPECT_FALSE(editor().table()->deleteButton()->isEnabled());
+
+    // The next click selects as ever.
+    view->selectRow(rowOf(QStringLiteral("Work copy")));
+    EXPECT_EQ(table().selectedRows(), QList<int> {rowOf(QStringLiteral("Work copy"))});
+    EXPECT_TRUE(editor().table()->deleteButton()->isEnabled());
+}
+
 TEST_F(SetsEditorTest, TheNameColumnTakesTheWidthTheOthersLeave)
 {
     ASSERT_TRUE(openFromTray());

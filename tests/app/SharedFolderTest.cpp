@@ -105,7 +105,7 @@ struct Computer : RunningProgram<AnsweringDialogs>
                 seed(prefs);
         });
         seedNewStore(home.paths());
-        launch([this](AppDelegate &app) { app.setEncryptionDialogs(&encryption); });
+        launch([this](AppDelegate &program) { program.setEncryptionDialogs(&encryption); });
         EXPECT_EQ(delegate->isRunning(), startsRunning);
     }
     // The program still holds the encryption dialogs when it goes.
@@ -421,7 +421,6 @@ TEST(SharedFolderTest, TwoProgramsOnOneFolderSeeEachOthersClipboardsAndLoseNone)
     b.dialogs.choose(0);
     EXPECT_EQ(b.dialogs.lastMessage(),
         QStringLiteral("You are now using the unencrypted clipboards that are in your Dropbox."));
-    EXPECT_TRUE(b.delegate->prefs()->boolForKey(QString(Keys::usedExistingDropboxClipboards)));
     ASSERT_TRUE(b.delegate->isRunning());
 
     a.copy(QStringLiteral("from a"));

@@ -3,6 +3,7 @@
 #include "EncryptionTestSupport.h"
 #include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
+#include "app/InstanceCommands.h"
 #include "app/StoreEncryptionController.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/encryption/StoreCryptJournal.h"
@@ -156,6 +157,46 @@ TEST_F(StoreEncryptionTest, EncryptsReopensChangesThePasswordAndDecryptsKeepingE
     EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("fourth"), QStringLiteral("third")}) + history);
 }
 
+// A quit while the store changes form waits for the operation; a store it
+// sealed with a new password finds that password in the keychain at the next
+// start, which asks nothing, as after an operation that ended first.
+TEST_F(StoreEncryptionTest, AQuitDuringAnOperationKeepsTheNewPasswordInTheKeychain)
+{
+    const struct
+    {
+        const char *operation;
+        std::function<void(StoreEncryptionController &)> start;
+        QString sealedWith;
+    } cases[] = {
+        {"encrypting",
+            [this](StoreEncryptionController &c) {
+                encryption.newPassword = kPassword;
+                c.encryptChanged(true);
+            },
+            kPassword},
+        {"changing the password",
+            [this](StoreEncryptionController &c) {
+                encryption.change = EncryptionDialogs::PasswordChange {kPassword, kNewPassword};
+                c.changePassword();
+            },
+            kNewPassword},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        c.start(*delegate->encryption());
+        // Its end is reported through the event loop, which the quit ends first.
+        ASSERT_TRUE(delegate->encryption()->isRunning());
+        delegate->quit();
+        delegate.reset();
+        EXPECT_EQ(keychainPassword(), c.sealedWith);
+        EXPECT_EQ(savedTexts(c.sealedWith), QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+
+        launch();
+        EXPECT_TRUE(delegate->isRunning());
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.shown.join(u'|'));
+    }
+}
+
 TEST_F(StoreEncryptionTest, CancellingThePasswordPanelChangesNothing)
 {
     encryption.newPassword = std::nullopt;
@@ -181,6 +222,36 @@ TEST_F(StoreEncryptionTest, AFailedOperationIsReportedAndTheProgramGoesOnWithThe
     copy(QStringLiteral("third"));
     delegate->quit();
     EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+}
+
+// While the store changes form, or waits for its password, a script's
+// command is refused with what holds the program up, not "still starting".
+TEST_F(StoreEncryptionTest, ScriptsAreToldWhatHoldsTheProgramUp)
+{
+    const auto listAnswer = [this] {
+        return QString::fromUtf8(InstanceCommands(*delegate, fake.workspace).answer({QStringLiteral("list"), {}, {}}));
+    };
+    encryption.newPassword = kPassword;
+    StoreEncryptionController *controller = delegate->encryption();
+    ASSERT_NE(controller, nullptr);
+    QSignalSpy finished(controller, &StoreEncryptionController::decryptEncryptFinished);
+    controller->encryptChanged(true);
+    // Its end is carried out by the event loop, which has not run yet.
+    ASSERT_TRUE(controller->isRunning());
+    EXPECT_EQ(listAnswer(),
+        QStringLiteral("error Quillbox is busy encrypting the clipboards, and runs again once that has finished.\n"));
+    ASSERT_TRUE(finished.wait(60'000));
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(listAnswer().startsWith(QStringLiteral("ok "))) << qPrintable(listAnswer());
+
+    // The next start finds no password in the keychain and asks for it.
+    delegate->quit();
+    delegate.reset();
+    ASSERT_TRUE(fake.keychain.deletePassword(kQuillbox, kQuillbox));
+    launch();
+    ASSERT_FALSE(delegate->isRunning());
+    ASSERT_EQ(dialogs.shown, QStringList {QStringLiteral("Quillbox's clipboards are encrypted")});
+    EXPECT_EQ(listAnswer(), QStringLiteral("error Quillbox is waiting for the password of its clipboard store.\n"));
 }
 
 // A process killed just before it swapped the new form in: the next start

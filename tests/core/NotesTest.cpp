@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace quillbox::test {
 namespace {
@@ -223,44 +224,56 @@ TEST_F(NoteSaverTest, ANoteThatIsTheCurrentClipboardAlreadyGetsItsLabel)
 // One place of a set always stays unlocked, or its next clipboard would be
 // dropped: a note is locked only while its set keeps that place, whichever
 // set it goes to, and the caller hears when it was not.
+// A set full of locked clipboards takes no note at all, and says why.
 TEST_F(NoteSaverTest, ANoteIsLockedOnlyWhileItsSetKeepsAPlaceUnlocked)
 {
     store.preferences.saveCount = 3;
     const struct
     {
         const char *set; // "" for the current set
-        bool bothLocked; // the set holds two locked clipboards, else one locked and one not
+        int locked; // of the set's clipboards: 1 or 2 of two, or all three
         NoteSaver::Result result;
     } cases[] = {
-        {"", false, NoteSaver::Result::Saved},
-        {"", true, NoteSaver::Result::SavedUnlocked},
-        {"Work", false, NoteSaver::Result::Saved},
-        {"Work", true, NoteSaver::Result::SavedUnlocked},
+        {"", 1, NoteSaver::Result::Saved},
+        {"", 2, NoteSaver::Result::SavedUnlocked},
+        {"", 3, NoteSaver::Result::FullOfLocked},
+        {"Work", 1, NoteSaver::Result::Saved},
+        {"Work", 2, NoteSaver::Result::SavedUnlocked},
+        {"Work", 3, NoteSaver::Result::FullOfLocked},
     };
     for (const auto &c : cases) {
         const QString set = QString::fromLatin1(c.set);
         const QString target = set.isEmpty() ? QStringLiteral("Main") : set;
-        SCOPED_TRACE(target.toStdString() + (c.bothLocked ? ", two locked" : ", one locked"));
+        SCOPED_TRACE(target.toStdString() + ", locked: " + std::to_string(c.locked));
         store.manager->ClipboardsSetsMakeCurrent(target, false);
-        setClipboards({textRecord(QStringLiteral("a"), true), textRecord(QStringLiteral("b"), c.bothLocked)});
+        ClipboardList records {textRecord(QStringLiteral("a"), true), textRecord(QStringLiteral("b"), c.locked > 1)};
+        if (c.locked == 3)
+            records.append(textRecord(QStringLiteral("c"), true));
+        setClipboards(records);
         store.manager->markClipboardsChanged();
         store.saveNow();
         store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
 
         EXPECT_EQ(saver->saveNote(note(QStringLiteral("secret"), set)), c.result);
+        EXPECT_FALSE(saver->saving());
         store.manager->saveCurrentClipboardSet();
         store.manager->waitForSaves();
         const ClipboardList saved = store.manager->savedClipboardsForName(target);
         int locked = 0;
+        bool found = false;
         for (const ClipboardEntry &record : saved) {
             locked += record.isLocked() ? 1 : 0;
             if (record.displayText() == QStringLiteral("secret")) {
+                found = true;
                 EXPECT_EQ(record.isLocked(), c.result == NoteSaver::Result::Saved);
                 EXPECT_EQ(record.label(), QStringLiteral("pin"));
             }
         }
         EXPECT_EQ(saved.size(), 3);
-        EXPECT_LT(locked, store.preferences.saveCount) << "a place stays for the next clipboard";
+        EXPECT_EQ(found, c.result != NoteSaver::Result::FullOfLocked);
+        if (c.locked < 3) {
+            EXPECT_LT(locked, store.preferences.saveCount) << "a place stays for the next clipboard";
+        }
     }
 }
 

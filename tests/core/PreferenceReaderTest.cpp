@@ -158,7 +158,7 @@ TEST_F(PreferenceReaderTest, StoredValuesAndRepairs)
                 p.setBool(true, K::displayLargeHoverImages);
                 p.setInteger(2304, K::hotKeyModifierFlagsKey(K::HotKey::C));
                 p.setObject(QStringLiteral("39"), K::hotKeyCodeKey(K::HotKey::C));
-                p.setDouble(62.5, K::typeSpeed);
+                p.setObject(QCborValue(62.5), K::typeSpeed);
             },
             [](const PreferenceValues &v) {
                 EXPECT_FALSE(v.groupLockedEnd);

@@ -239,7 +239,6 @@ TEST_F(VXPrefsTest, TypedGettersReadAcrossTypes)
         EXPECT_EQ(prefs.boolForKey(key), c.asBool);
         EXPECT_EQ(prefs.integerForKey(key), c.asInteger);
         EXPECT_DOUBLE_EQ(prefs.doubleForKey(key), c.asDouble);
-        EXPECT_FLOAT_EQ(prefs.floatForKey(key), static_cast<float>(c.asDouble));
     }
 }
 
@@ -271,8 +270,7 @@ TEST_F(VXPrefsTest, SynchronizedValuesReadBackInANewStore)
         VXPrefs prefs(home.paths());
         prefs.setBool(true, K::saveClipboards);
         prefs.setInteger(-1, K::hotKeyCodeKey(K::HotKey::F));
-        prefs.setDouble(62.5, K::typeSpeed);
-        prefs.setFloat(1.5f, QStringLiteral("aFloat"));
+        prefs.setObject(QCborValue(62.5), K::typeSpeed);
         prefs.setObject(QStringLiteral("25"), K::menuCount);
         prefs.setObject(QCborArray {rule}, K::exclusionApplicationArray);
         ASSERT_TRUE(prefs.synchronize());
@@ -285,7 +283,6 @@ TEST_F(VXPrefsTest, SynchronizedValuesReadBackInANewStore)
     EXPECT_TRUE(reread.boolForKey(K::saveClipboards));
     EXPECT_EQ(reread.integerForKey(K::hotKeyCodeKey(K::HotKey::F)), -1);
     EXPECT_EQ(reread.doubleForKey(K::typeSpeed), 62.5);
-    EXPECT_EQ(reread.floatForKey(QStringLiteral("aFloat")), 1.5f);
     EXPECT_EQ(reread.objectForKey(K::menuCount).toString(), QStringLiteral("25"));
     EXPECT_EQ(reread.integerForKey(K::saveCount), 50);
     EXPECT_EQ(reread.objectForKey(K::exclusionApplicationArray).toArray(), QCborArray {rule});

@@ -73,8 +73,8 @@ protected:
 
     void start()
     {
-        ASSERT_TRUE(
-            quillbox.prepare([](VXPrefs &prefs) { prefs.setDouble(100.0, QString(PreferenceKeys::typeSpeed)); }));
+        ASSERT_TRUE(quillbox.prepare(
+            [](VXPrefs &prefs) { prefs.setObject(QCborValue(100.0), QString(PreferenceKeys::typeSpeed)); }));
         ASSERT_TRUE(quillbox.start(true));
         ASSERT_TRUE(quillbox.copyText(QStringLiteral("ready marker"))) << "the program never captured the first copy";
     }

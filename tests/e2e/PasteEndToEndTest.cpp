@@ -21,8 +21,8 @@ class PasteEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(
-            quillbox.prepare([](VXPrefs &prefs) { prefs.setDouble(100.0, QString(PreferenceKeys::typeSpeed)); }));
+        ASSERT_TRUE(quillbox.prepare(
+            [](VXPrefs &prefs) { prefs.setObject(QCborValue(100.0), QString(PreferenceKeys::typeSpeed)); }));
         ASSERT_TRUE(quillbox.start(true));
         ASSERT_TRUE(copy(QStringLiteral("UTF8_STRING"), "ready marker", QStringLiteral("ready marker")))
             << "the program never captured the first copy";

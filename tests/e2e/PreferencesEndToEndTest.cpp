@@ -154,5 +154,35 @@ TEST_F(PreferencesEndToEnd, HoldingCtrlAtStartOpensThePreferences)
     EXPECT_TRUE(quillbox.copyText(QStringLiteral("after the start")));
 }
 
+// The program stands still while its preferences are open: a script's
+// command is refused with that reason, and served once they are closed.
+TEST_F(PreferencesEndToEnd, CommandsOfScriptsWaitForThePreferencesWindowToClose)
+{
+    // Without a tray, a second start opens the preferences.
+    const auto again = quillbox.runAnother({});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->exitCode, 0);
+    EXPECT_TRUE(again->standardOutput.contains(QStringLiteral("its preferences are open")))
+        << again->standardOutput.toStdString();
+    ASSERT_TRUE(waitFor([] { return !visibleWindow(kPreferences).isEmpty(); }));
+
+    for (const char *command : {"list", "show"}) {
+        const auto refused = quillbox.runAnother({QString::fromLatin1(command)});
+        ASSERT_TRUE(refused) << command;
+        EXPECT_EQ(refused->exitCode, 1) << command;
+        EXPECT_EQ(refused->standardError,
+            QStringLiteral("quillbox: The preferences window is open; the command can run once it is closed.\n"))
+            << command;
+    }
+
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), visibleWindow(kPreferences)}));
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitFor([] { return visibleWindow(kPreferences).isEmpty(); }));
+    const auto list = quillbox.runAnother({QStringLiteral("list")});
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->exitCode, 0);
+    EXPECT_TRUE(list->standardOutput.contains(QStringLiteral("ready marker"))) << list->standardOutput.toStdString();
+}
+
 } // namespace
 } // namespace quillbox::test

@@ -166,11 +166,6 @@ ClipboardCapture::ClipboardCapture(Pasteboard &pasteboard, Workspace &workspace,
 
 ClipboardCapture::~ClipboardCapture() = default;
 
-QString ClipboardCapture::frontProcessBundleIdentifier() const
-{
-    return m_workspace.frontmostApplication().bundleIdentifier;
-}
-
 void ClipboardCapture::ignoring(const QString &reason, const QString &bundleIdentifier)
 {
     m_ignoredLog.ignoring(reason + bundleIdentifier);

@@ -74,9 +74,6 @@ public:
     /// and suspendSavingChanged() can turn it true.
     [[nodiscard]] bool hasClipboardToCheck() const;
 
-    /// The identifier of the frontmost application now; empty when none.
-    [[nodiscard]] QString frontProcessBundleIdentifier() const;
-
     [[nodiscard]] qint64 pasteboardChangeCount() const { return m_pasteboardChangeCount; }
     void setPasteboardChangeCount(qint64 count) { m_pasteboardChangeCount = count; }
     /// Set by whoever writes the pasteboard itself: the next new clipboard is
@@ -93,9 +90,6 @@ public:
     void clipboardTakenElsewhere() { m_declinedWhileEmpty = m_pasteboard.changeCount(); }
     /// While a paste function creates many clipboards, duplicates may be kept.
     void setCreatingMultipleClipboards(bool creating) { m_creatingMultipleClipboards = creating; }
-
-    [[nodiscard]] const QStringList &transientClipboardTypes() const { return m_transientClipboardTypes; }
-    void setTransientClipboardTypes(QStringList types) { m_transientClipboardTypes = std::move(types); }
 
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     [[nodiscard]] std::chrono::milliseconds readTimeout() const { return m_readTimeout; }

@@ -403,11 +403,6 @@ std::optional<QByteArray> VXCrypt::decrypt(const QByteArray &sealed) const
     return plaintext;
 }
 
-std::optional<QByteArray> VXCrypt::doCrypt(const QByteArray &data, bool encrypt) const
-{
-    return encrypt ? this->encrypt(data) : decrypt(data);
-}
-
 bool VXCrypt::encrypt(const QByteArray &data, const QString &path) const
 {
     const std::optional<QByteArray> sealed = encrypt(data);

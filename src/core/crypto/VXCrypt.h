@@ -63,8 +63,6 @@ public:
 
     [[nodiscard]] std::optional<QByteArray> encrypt(const QByteArray &plaintext) const override;
     [[nodiscard]] std::optional<QByteArray> decrypt(const QByteArray &sealed) const override;
-    /// encrypt() when \a encrypt, else decrypt().
-    [[nodiscard]] std::optional<QByteArray> doCrypt(const QByteArray &data, bool encrypt) const;
 
     /// Seals \a data into the file \a path (mode 0600), atomically.
     bool encrypt(const QByteArray &data, const QString &path) const;

@@ -7,6 +7,8 @@
 #include "core/paste/PasteEngine.h"
 #include "core/store/ClipboardSetManager.h"
 
+#include <QScopeGuard>
+
 namespace quillbox {
 
 namespace {
@@ -32,6 +34,14 @@ NoteSaver::Result NoteSaver::saveNote(const Note &note)
     if (note.text.isEmpty())
         return Result::Empty;
     m_sets.setNoteClipboardSetsCurrentName(note.setName);
+    m_saving = true;
+    bool fullOfLocked = false;
+    const QMetaObject::Connection trimmed = QObject::connect(
+        &m_sets, &ClipboardSetManager::clipboardsFullOfLocked, [&fullOfLocked] { fullOfLocked = true; });
+    const auto done = qScopeGuard([this, &trimmed] {
+        QObject::disconnect(trimmed);
+        m_saving = false;
+    });
 
     // This write is meant to be captured, unlike every other of ours.
     m_capture.setIgnoreNextNewPasteboardItem(false);
@@ -61,6 +71,10 @@ NoteSaver::Result NoteSaver::saveNote(const Note &note)
     // whatever the clipboard holds: the note would be saved twice.
     if (otherSet)
         m_capture.clipboardTakenElsewhere();
+    if (saved == Result::Declined && fullOfLocked) {
+        qCWarning(lcNotes) << "the note was not saved: every other clipboard of its set is locked";
+        return Result::FullOfLocked;
+    }
     if (saved == Result::Declined) {
         qCWarning(lcNotes) << "the note was not saved: capture did not keep it (see the ignored clipboards)";
         return saved;

@@ -37,12 +37,18 @@ public:
         SavedUnlocked,
         Empty, ///< an empty note saves nothing
         Declined, ///< the pasteboard refused it, or capture did not keep it
+        /// Not saved: every other clipboard of its set is locked, so the
+        /// trim took the note itself.
+        FullOfLocked,
     };
 
     NoteSaver(
         ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine, ClipboardDispatcher &dispatcher);
 
     Result saveNote(const Note &note);
+    /// Whether a note is being saved now: what the set manager reports
+    /// meanwhile is about the note, and saveNote() answers it.
+    [[nodiscard]] bool saving() const { return m_saving; }
 
 private:
     Result saveIntoCurrentSet(const Note &note);
@@ -51,6 +57,7 @@ private:
     ClipboardCapture &m_capture;
     PasteEngine &m_engine;
     ClipboardDispatcher &m_dispatcher;
+    bool m_saving = false;
 };
 
 } // namespace quillbox

@@ -46,12 +46,6 @@ ClipboardDispatcher::ClipboardDispatcher(ClipboardSetManager &sets, ClipboardCap
 
 ClipboardDispatcher::~ClipboardDispatcher() = default;
 
-int ClipboardDispatcher::matchTypeForIndex(int index) const
-{
-    const ClipboardList &clipboards = m_sets.clipboards();
-    return index >= 0 && index < clipboards.size() ? clipboards.at(index).matchType() : 0;
-}
-
 void ClipboardDispatcher::recountSelection()
 {
     m_gSelectedLockedCount = 0;

@@ -43,9 +43,6 @@ public:
     /// outside the set are ignored.
     void clipboardChosenAtIndex(int index, const QString &function);
 
-    /// The match type of the clipboard at \a index; 0 outside the set.
-    [[nodiscard]] int matchTypeForIndex(int index) const;
-
     /// Where "Go To URL" and "Paste As TinyURL" go; without it they do nothing.
     void setUrlFunctions(UrlFunctions *urls) { m_urls = urls; }
     /// Asked before deleting all or all unlocked clipboards when the
@@ -55,7 +52,6 @@ public:
     /// The grid's select mode: clicks select, and functions act on the selection.
     [[nodiscard]] bool gSelectMode() const { return m_gSelectMode; }
     void setSelectMode(bool on) { m_gSelectMode = on; }
-    [[nodiscard]] int gSelectedLockedCount() const { return m_gSelectedLockedCount; }
     [[nodiscard]] int gSelectedUnlockedCount() const { return m_gSelectedUnlockedCount; }
     /// Recounts the selection counters from the records' "selected" flags.
     void recountSelection();

@@ -28,7 +28,6 @@ const QList<WindowDefault> &windowDefaults()
             {K::useGrayscaleIcon, Kind::Boolean, 0},
             {K::useBlackIcon, Kind::Boolean, 1},
             {K::useYellowIcon, Kind::Boolean, 0},
-            {K::useClassicMenu, Kind::Boolean, 0},
             {K::menuCount, Kind::SaveCount, 0},
             {K::displayTextClipboardsAsUnformatted, Kind::Boolean, 0},
             {K::allowMeToPositionGrid, Kind::Boolean, 0},

@@ -9,7 +9,7 @@
 namespace quillbox {
 
 /// Every key of the preferences store, spelled exactly as stored. Some
-/// spellings are odd ("goToURLClipboaardsByDefault", "clipboardSetsCurentName")
+/// spellings are odd ("goToURLClipboaardsByDefault")
 /// and must stay so: existing preference files use them.
 namespace PreferenceKeys {
 
@@ -25,12 +25,11 @@ inline constexpr QLatin1StringView ignoreFormatting {"ignoreFormatting"};
 inline constexpr QLatin1StringView doNotEliminateDuplicatesOnCreateMultiple {
     "doNotEliminateDuplicatesOnCreateMultiple"};
 
-// Menu bar.
+// Tray icon and menu.
 inline constexpr QLatin1StringView menuBarIcon {"menuBarIcon"};
 inline constexpr QLatin1StringView useGrayscaleIcon {"useGrayscaleIcon"};
 inline constexpr QLatin1StringView useBlackIcon {"useBlackIcon"};
 inline constexpr QLatin1StringView useYellowIcon {"useYellowIcon"};
-inline constexpr QLatin1StringView useClassicMenu {"useClassicMenu"};
 inline constexpr QLatin1StringView menuCount {"menuCount"};
 inline constexpr QLatin1StringView menuSize {"menuSize"};
 
@@ -71,15 +70,11 @@ inline constexpr QLatin1StringView cHotKeyInsert {"cHotKeyInsert"};
 inline constexpr QLatin1StringView shortcuts {"shortcuts"};
 inline constexpr QLatin1StringView exclusionApplicationArray {"exclusionApplicationArray"};
 
-// Keys owned by search, notes, the store, Dropbox and the login item.
+// Keys owned by search, Dropbox and the login item.
 inline constexpr QLatin1StringView searchFoundClipboardShowTextAsIs {"searchFoundClipboardShowTextAsIs"};
-inline constexpr QLatin1StringView noteClipboardSetsCurrentName {"noteClipboardSetsCurrentName"};
-inline constexpr QLatin1StringView clipboardSetsCurentName {"clipboardSetsCurentName"};
 inline constexpr QLatin1StringView dropboxClipboards {"dropboxClipboards"};
 inline constexpr QLatin1StringView dropboxClipboardsUnsynced {"dropboxClipboardsUnsynced"};
-inline constexpr QLatin1StringView usedExistingDropboxClipboards {"usedExistingDropboxClipboards"};
 inline constexpr QLatin1StringView startAtLogin {"startAtLogin"};
-inline constexpr QLatin1StringView convertedStartAtLoginForVentura {"convertedStartAtLoginForVentura"};
 
 // URL functions. Keys of this program's own: the URL-shortening service's
 // address (scheme, host and port; the request path is fixed) and the public

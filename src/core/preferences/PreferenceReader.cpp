@@ -124,7 +124,6 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     values.useGrayscaleIcon = readBooleanPreference(K::useGrayscaleIcon, false);
     values.useBlackIcon = readBooleanPreference(K::useBlackIcon, true);
     values.useYellowIcon = readBooleanPreference(K::useYellowIcon, false);
-    values.useClassicMenu = readBooleanPreference(K::useClassicMenu, false);
     values.confirmDeleteAll = readBooleanPreference(K::confirmDeleteAll, false);
     values.confirmDeleteUnlocked = readBooleanPreference(K::confirmDeleteUnlocked, false);
     values.allowMeToPositionGrid = readBooleanPreference(K::allowMeToPositionGrid, false);
@@ -164,8 +163,6 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     readApplicationRules(values);
 
     values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
-
-    values.searchFoundClipboardShowTextAsIs = readBooleanPreference(K::searchFoundClipboardShowTextAsIs, false);
 
     values.pasteKeystrokes = PasteKeystrokeTable::withStoredEntries(m_prefs.objectForKey(K::pasteKeystrokes));
 }

@@ -44,7 +44,6 @@ struct PreferenceValues
     bool useGrayscaleIcon = false;
     bool useBlackIcon = true;
     bool useYellowIcon = false;
-    bool useClassicMenu = false;
     int menuCount = 99;
 
     // Hotkeys: code -1 means no key; flags are classic modifier flags.
@@ -115,8 +114,6 @@ struct PreferenceValues
     QStringList pasteFormattedArray; ///< application names that keep formatting
     QHash<QString, QString> applicationSetDictionary; ///< identifier -> set name
     QString debugInfo; ///< one block per rule, for the debugging report
-
-    bool searchFoundClipboardShowTextAsIs = false;
 
     /// The members of one hotkey, so readers can walk the nine in order.
     struct HotKeyMembers

@@ -157,11 +157,6 @@ qint64 VXPrefs::integerForKey(const QString &key) const
     return saturatingInteger(doubleOf(value));
 }
 
-float VXPrefs::floatForKey(const QString &key) const
-{
-    return static_cast<float>(doubleForKey(key));
-}
-
 double VXPrefs::doubleForKey(const QString &key) const
 {
     return doubleOf(m_prefs.value(key));
@@ -182,16 +177,6 @@ void VXPrefs::setBool(bool value, const QString &key)
 }
 
 void VXPrefs::setInteger(qint64 value, const QString &key)
-{
-    m_prefs.insert(key, value);
-}
-
-void VXPrefs::setFloat(float value, const QString &key)
-{
-    m_prefs.insert(key, static_cast<double>(value));
-}
-
-void VXPrefs::setDouble(double value, const QString &key)
 {
     m_prefs.insert(key, value);
 }

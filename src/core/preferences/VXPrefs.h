@@ -59,15 +59,12 @@ public:
     [[nodiscard]] QCborValue objectForKey(const QString &key) const { return m_prefs.value(key); }
     [[nodiscard]] bool boolForKey(const QString &key) const;
     [[nodiscard]] qint64 integerForKey(const QString &key) const;
-    [[nodiscard]] float floatForKey(const QString &key) const;
     [[nodiscard]] double doubleForKey(const QString &key) const;
 
     /// Stores \a value; a null or undefined value removes \a key.
     void setObject(const QCborValue &value, const QString &key);
     void setBool(bool value, const QString &key);
     void setInteger(qint64 value, const QString &key);
-    void setFloat(float value, const QString &key);
-    void setDouble(double value, const QString &key);
     void removeObjectForKey(const QString &key);
 
     /// The whole map in CBOR diagnostic notation, for logs.

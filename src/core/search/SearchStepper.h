@@ -35,7 +35,6 @@ public:
 
     /// The next step starts a new search.
     void restart() { m_searchRestartSearch = true; }
-    [[nodiscard]] bool restartPending() const { return m_searchRestartSearch; }
 
     /// One step over \a corpus with \a options. On Found, match() holds the
     /// clipboard. A step that gave up leaves the search to be restarted.
@@ -48,7 +47,6 @@ public:
         SearchCorpus &corpus, const SearchOptions &options, Position from, const StopCheck &stop = {});
 
     [[nodiscard]] const std::optional<SearchMatch> &match() const { return m_match; }
-    [[nodiscard]] bool searchFound() const { return m_searchFound; }
     [[nodiscard]] Position current() const { return {m_searchCurrentSetIndex, m_searchCurrentClipboardIndex}; }
     [[nodiscard]] Position starting() const { return {m_searchStartingSetIndex, m_searchStartingClipboadIndex}; }
 

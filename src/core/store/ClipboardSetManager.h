@@ -76,7 +76,6 @@ public:
 
     /// The current set's folder; record files are looked up there.
     [[nodiscard]] QString gCurrentClipboardSetPath() const;
-    [[nodiscard]] const QString &clipboardsFilePath() const { return m_clipboardsFilePath; }
     [[nodiscard]] const QString &setsInfoPath() const { return m_setsInfoPath; }
     /// The record-file helpers bound to this store.
     [[nodiscard]] StoreFiles &files() { return m_files; }
@@ -100,7 +99,6 @@ public:
     [[nodiscard]] bool clipboardsChanged() const { return m_clipboardsChanged; }
     /// Flags the current list for the next write and emits clipboardListChanged().
     void markClipboardsChanged();
-    [[nodiscard]] bool clipboardSetsChanged() const { return m_clipboardSetsChanged; }
     void markClipboardSetsChanged() { m_clipboardSetsChanged = true; }
 
     // --- Sets ----------------------------------------------------------------

@@ -1,24 +1,13 @@
 #pragma once
 
+#include "core/store/SetMenuEntry.h"
+
 #include <QList>
 #include <QString>
 
 namespace quillbox {
 
 struct SetsInfo;
-
-/// One entry of a menu that lists the sets: what a QMenu, a pop-up or the
-/// tray builds an action from. An empty setName marks a fixed entry
-/// ("Clipboards", "Not Specified").
-struct SetMenuEntry
-{
-    QString title;
-    QString setName;
-    bool checked = false;
-    bool enabled = true;
-
-    friend bool operator==(const SetMenuEntry &, const SetMenuEntry &) = default;
-};
 
 /// The menus that list the sets, as plain data. Fixed items that belong to
 /// the interface (the tail of the grid's sets menu, the first item of the

@@ -1,3 +1,3 @@
 #include "core/url/UrlLog.h"
 
-Q_LOGGING_CATEGORY(lcUrl, "quillbox.url", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcUrl, "quillbox.core.url", QtInfoMsg)

@@ -18,7 +18,7 @@ bool FakeWorkspace::activateOwnWindow(quint64 window, quint32 userTime)
 
 bool FakeWorkspace::openUrl(const QUrl &url)
 {
-    if (!url.isValid())
+    if (!url.isValid() || m_refuseUrls)
         return false;
     m_openedUrls.append(url);
     return true;

@@ -26,6 +26,8 @@ public:
     /// What openApplications() answers.
     void setOpenApplications(const QList<ApplicationInfo> &open) { m_open = open; }
     [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
+    /// openUrl() fails from now on, as on a desktop with no program for the URL.
+    void refuseUrls(bool refuse) { m_refuseUrls = refuse; }
     [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
     struct OwnActivation
     {
@@ -40,6 +42,7 @@ private:
     ApplicationInfo m_front;
     QList<ApplicationInfo> m_open;
     QList<QUrl> m_openedUrls;
+    bool m_refuseUrls = false;
     QList<QString> m_launched;
     QList<OwnActivation> m_ownActivations;
 };

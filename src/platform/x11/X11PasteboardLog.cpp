@@ -1,3 +1,3 @@
 #include "platform/x11/X11PasteboardLog.h"
 
-Q_LOGGING_CATEGORY(lcX11Pasteboard, "quillbox.x11.pasteboard", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcX11Pasteboard, "quillbox.platform.x11.pasteboard", QtInfoMsg)

@@ -42,11 +42,6 @@ void EncryptionProgressPanel::setValue(int value)
     m_bar->setValue(value);
 }
 
-QString EncryptionProgressPanel::labelText() const
-{
-    return m_label->text();
-}
-
 int EncryptionProgressPanel::value() const
 {
     return m_bar->value();

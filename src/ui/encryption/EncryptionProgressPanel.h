@@ -24,7 +24,6 @@ public:
     /// the user tries to close the panel.
     void setOperationName(const QString &name) { m_operation = name; }
 
-    [[nodiscard]] QString labelText() const;
     [[nodiscard]] int value() const;
     [[nodiscard]] int maxValue() const;
 

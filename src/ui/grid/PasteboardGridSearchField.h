@@ -17,7 +17,6 @@ public:
 
     /// Where the keyboard goes back to.
     void setGrid(QWidget *grid) { m_grid = grid; }
-    [[nodiscard]] bool fieldEmptyWhenEntered() const { return m_fieldEmptyWhenEntered; }
 
 Q_SIGNALS:
     void searchRequested();

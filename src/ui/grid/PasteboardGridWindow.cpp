@@ -7,10 +7,10 @@
 #include "core/store/ClipboardSetManager.h"
 #include "help/HelpAnchors.h"
 #include "ui/base/EventModifiers.h"
-#include "ui/base/UiLog.h"
 #include "ui/grid/CellArtwork.h"
 #include "ui/grid/CellDisplayOptions.h"
 #include "ui/grid/ClipboardSetStrip.h"
+#include "ui/grid/GridUiLog.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardsGrid.h"
@@ -597,7 +597,7 @@ void PasteboardGridWindow::setGridFrame()
         return;
     const std::optional<QRect> saved = GridGeometry::rectFromString(stored.toString());
     if (!saved) {
-        qCWarning(lcUi) << "ignoring an unreadable saved grid frame" << stored.toString();
+        qCWarning(lcUiGrid) << "ignoring an unreadable saved grid frame" << stored.toString();
         return;
     }
     if (const std::optional<QRect> frame = GridGeometry::restoredFrame(*saved, screens())) {
@@ -919,7 +919,7 @@ void PasteboardGridWindow::gridConfigurationChanged(int tag)
         m_preferences.gDisplayLargeHoverImages = !m_preferences.gDisplayLargeHoverImages;
         break;
     default:
-        qCWarning(lcUi) << "unknown grid configuration item" << tag;
+        qCWarning(lcUiGrid) << "unknown grid configuration item" << tag;
         return;
     }
     setGridMenuItemsState();

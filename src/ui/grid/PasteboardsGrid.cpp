@@ -1,8 +1,8 @@
 #include "ui/grid/PasteboardsGrid.h"
 
 #include "ui/base/EventModifiers.h"
-#include "ui/base/UiLog.h"
 #include "ui/grid/GridTrashTarget.h"
+#include "ui/grid/GridUiLog.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/ToolTipText.h"
 #include "ui/grid/TooltipWindow.h"
@@ -158,16 +158,6 @@ int PasteboardsGrid::shownIndexOf(quint64 identity) const
 void PasteboardsGrid::setAppearance(const GridAppearance &appearance)
 {
     m_appearance = appearance;
-    updateAllCells();
-}
-
-void PasteboardsGrid::setDarkMode(bool dark)
-{
-    if (m_appearance.gDarkMode == dark)
-        return;
-    m_appearance.gDarkMode = dark;
-    for (PasteItem *cell : m_pasteItems)
-        cell->displayLock(cell->lockDisplayed());
     updateAllCells();
 }
 
@@ -383,14 +373,14 @@ void PasteboardsGrid::startDrag(PasteItem *cell)
     const int now = dragged ? static_cast<int>(dragged->index()) : -1;
     clearInsertionPoint();
     if (now < 0) {
-        qCInfo(lcUi) << "the dragged clipboard left the grid during the drag; the drop does nothing";
+        qCInfo(lcUiGrid) << "the dragged clipboard left the grid during the drag; the drop does nothing";
     } else if (m_dropBeside) {
         const int beside = shownIndexOf(*m_dropBeside);
         if (beside < 0) {
-            qCInfo(lcUi) << "the clipboard dropped next to left the grid; nothing moves";
+            qCInfo(lcUiGrid) << "the clipboard dropped next to left the grid; nothing moves";
         } else {
             const int destination = beside + (m_dropAfter ? 1 : 0);
-            qCDebug(lcUi) << "rearranging clipboard" << now << "to" << destination;
+            qCDebug(lcUiGrid) << "rearranging clipboard" << now << "to" << destination;
             Q_EMIT moveRequested(now, destination);
         }
     } else if (m_droppedOnTrash) {

@@ -93,7 +93,6 @@ public:
     /// Colours and the switches every cell draws with.
     [[nodiscard]] const GridAppearance &appearance() const { return m_appearance; }
     void setAppearance(const GridAppearance &appearance);
-    void setDarkMode(bool dark);
     void setShowGridAdornments(bool show);
 
     // --- modes --------------------------------------------------------------
@@ -144,7 +143,6 @@ public:
     [[nodiscard]] GridTrashTarget *trashTarget() const { return m_trashTarget; }
     /// The cell showing the insertion bar during a drag, or nullptr.
     [[nodiscard]] PasteItem *insertionPointCell() const { return m_insertionPointCell; }
-    [[nodiscard]] int insertionPointBorder() const { return m_insertionPointBorder; }
     /// The cell under the mouse, or nullptr.
     [[nodiscard]] PasteItem *currentCell() const { return m_currentCell; }
 

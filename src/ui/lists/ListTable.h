@@ -25,7 +25,6 @@ public:
     [[nodiscard]] QTableView *view() const { return m_view; }
     [[nodiscard]] QPushButton *addButton() const { return m_addButton; }
     [[nodiscard]] QPushButton *deleteButton() const { return m_deleteButton; }
-    [[nodiscard]] QLabel *errorLabel() const { return m_errorLabel; }
     /// Sizes the columns after the model was started.
     void fitColumns();
     /// Makes \a column take the width the others leave, each of them fitted

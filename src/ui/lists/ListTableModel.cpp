@@ -316,6 +316,12 @@ void ListTableModel::setSelectedRows(QList<int> rows)
         m_delegate->selectionDidChange(*this);
 }
 
+void ListTableModel::deselectAll()
+{
+    setSelectedRows({});
+    Q_EMIT selectionSet({});
+}
+
 void ListTableModel::selectByTable(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end());

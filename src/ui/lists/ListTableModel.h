@@ -36,7 +36,6 @@ public:
 
     [[nodiscard]] const QList<QCborValue> &entries() const { return m_array; }
     [[nodiscard]] const QList<ListTableColumn> &columns() const { return m_columns; }
-    [[nodiscard]] bool nonAlphabetized() const { return m_nonAlphabetized; }
 
     // --- for the owner: changes without callbacks ----------------------------
     void replaceEntry(int row, const QCborValue &entry);
@@ -73,7 +72,8 @@ public:
     [[nodiscard]] const QList<int> &selectedRows() const { return m_selection; }
     /// The user's selection: hides the error, updates the delete button and tells the owner.
     void setSelectedRows(QList<int> rows);
-    void deselectAll() { setSelectedRows({}); }
+    /// The owner's deselection: the owner hears of it and the view shows it.
+    void deselectAll();
     [[nodiscard]] bool deleteEnabled() const { return !m_selection.isEmpty(); }
 
     [[nodiscard]] bool isBlank(const QCborValue &entry) const;

@@ -49,7 +49,6 @@ public:
 
     [[nodiscard]] QPlainTextEdit *textField() const { return m_editClipboardText; }
     [[nodiscard]] QLineEdit *labelField() const { return m_editClipboardLabel; }
-    [[nodiscard]] QCheckBox *lockBox() const { return m_editClipboardLockCheckbox; }
     [[nodiscard]] QComboBox *setChooser() const { return m_editClipboardMovePopUp; }
     [[nodiscard]] QPushButton *okButton() const { return m_ok; }
 

@@ -25,7 +25,6 @@ public:
     [[nodiscard]] QVBoxLayout *savingLayout() const { return m_savingLayout; }
     [[nodiscard]] QLineEdit *saveCountField() const { return m_saveCount; }
     [[nodiscard]] QLineEdit *menuCountField() const { return m_menuCount; }
-    [[nodiscard]] QLineEdit *largerThanSizeField() const { return m_largerThanSize; }
 
     void refresh();
 

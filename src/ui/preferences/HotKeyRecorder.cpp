@@ -3,7 +3,7 @@
 #include "core/keys/KeyCombinationText.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
-#include "ui/preferences/PreferencesLog.h"
+#include "ui/preferences/PreferencesUiLog.h"
 
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -127,7 +127,7 @@ void HotKeyRecorder::take(int keyCode, quint32 modifiers)
     stopRecording();
     if (keyCode != KeyCodes::None && m_refusal) {
         if (const std::optional<HotKeyRefusal> refused = m_refusal(keyCode, modifiers)) {
-            qCInfo(lcPreferences) << "refused" << refused->informativeText;
+            qCInfo(lcUiPreferences) << "refused" << refused->informativeText;
             auto *box =
                 new QMessageBox(QMessageBox::Warning, refused->message, refused->message, QMessageBox::Ok, window());
             box->setInformativeText(refused->informativeText);
@@ -172,7 +172,7 @@ void HotKeyRecorder::keyPressEvent(QKeyEvent *event)
         return;
     const int keyCode = m_keyEvents.keyCodeForNativeScanCode(event->nativeScanCode());
     if (keyCode == KeyCodes::None) {
-        qCInfo(lcPreferences) << "no key code for the key" << event->nativeScanCode();
+        qCInfo(lcUiPreferences) << "no key code for the key" << event->nativeScanCode();
         return;
     }
     take(keyCode, modifiers);

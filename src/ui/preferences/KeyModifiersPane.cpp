@@ -54,12 +54,6 @@ KeyModifiersPane::KeyModifiersPane(PreferencesModel &model, QWidget *parent)
         widgets.warning->setStyleSheet(QStringLiteral("color: #c0392b;"));
         widgets.warning->setMinimumWidth(widgets.warning->fontMetrics().horizontalAdvance(QStringLiteral("\u26A0 ")));
         grid->addWidget(widgets.warning, row + 1, static_cast<int>(titles.size()) + 1);
-        // Printing has no window yet: its row would choose nothing.
-        if (function == PasteFunction::Print) {
-            name->hide();
-            for (QCheckBox *box : std::as_const(widgets.boxes))
-                box->hide();
-        }
         m_rows.append(widgets);
     }
     grid->setColumnStretch(0, 1);

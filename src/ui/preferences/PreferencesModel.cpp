@@ -7,7 +7,7 @@
 #include "platform/HotKeys.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
-#include "ui/preferences/PreferencesLog.h"
+#include "ui/preferences/PreferencesUiLog.h"
 
 #include <QCborArray>
 
@@ -44,8 +44,8 @@ const QList<QLatin1StringView> &PreferencesModel::switchKeys()
         K::dontSaveLargerThan, K::eliminateDuplicates, K::ignoreFormatting,
         K::pasteTextClipboardsAsUnformattedByDefault, K::goToURLClipboaardsByDefault, K::typeTextClipboardsByDefault,
         K::displayTextClipboardsAsUnformatted, K::menuBarIcon, K::useGrayscaleIcon, K::useBlackIcon, K::useYellowIcon,
-        K::useClassicMenu, K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid,
-        K::displayGridNearCursor, K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
+        K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid, K::displayGridNearCursor,
+        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
     return keys;
 }
 
@@ -356,7 +356,7 @@ std::optional<HotKeyRefusal> PreferencesModel::refusal(int code, quint32 modifie
             return taken(QStringLiteral("Paste"));
     }
     if (m_hotKeys.heldByAnotherClient(code, modifiers)) {
-        qCInfo(lcPreferences) << "another program holds" << keys;
+        qCInfo(lcUiPreferences) << "another program holds" << keys;
         return HotKeyRefusal {message,
             QStringLiteral("The key combination \"%1\" can't be used because it's already used by a system-wide "
                            "keyboard shortcut.")

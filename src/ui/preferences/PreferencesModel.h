@@ -75,7 +75,6 @@ public:
     /// hotkey when it is on and has a key.
     [[nodiscard]] bool menuAvailable() const;
     [[nodiscard]] bool iconStylesEnabled() const { return menuAvailable(); }
-    [[nodiscard]] bool classicMenuEnabled() const { return switchOn(PreferenceKeys::menuBarIcon); }
     [[nodiscard]] bool lockedOnlyEnabled() const { return switchOn(PreferenceKeys::saveClipboards); }
     [[nodiscard]] QString reminderText() const;
 

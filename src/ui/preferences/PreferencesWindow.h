@@ -32,7 +32,6 @@ public:
 
     [[nodiscard]] BasicPane *basicPane() const { return m_basic; }
     [[nodiscard]] HotKeysPane *hotKeysPane() const { return m_hotKeys; }
-    [[nodiscard]] KeyModifiersPane *keyModifiersPane() const { return m_keyModifiers; }
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     /// Adds \a pane as a tab titled \a title.
     void addPane(QWidget *pane, const QString &title);

@@ -1,7 +1,7 @@
 #include "ui/transfer/ClipboardPrinter.h"
 
 #include "core/store/OfflineTextDocument.h"
-#include "ui/base/UiLog.h"
+#include "ui/transfer/TransferUiLog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -72,7 +72,7 @@ bool ClipboardPrinter::print(QPrinter &printer, const PrintContent &content)
     const bool printed =
         content.kind == PrintContent::Kind::Image ? printImage(printer, content.image) : printText(printer, content);
     if (!printed)
-        qCWarning(lcUi) << "printing a clipboard failed";
+        qCWarning(lcUiTransfer) << "printing a clipboard failed";
     return printed;
 }
 

@@ -1,0 +1,3 @@
+#include "helpviewer/HelpViewerLog.h"
+
+Q_LOGGING_CATEGORY(lcHelpViewer, "quillbox.helpviewer")

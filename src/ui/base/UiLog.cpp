@@ -1,3 +1,0 @@
-#include "ui/base/UiLog.h"
-
-Q_LOGGING_CATEGORY(lcUi, "quillbox.ui", QtInfoMsg)

@@ -1,0 +1,3 @@
+#include "ui/grid/GridUiLog.h"
+
+Q_LOGGING_CATEGORY(lcUiGrid, "quillbox.ui.grid", QtInfoMsg)

@@ -1,3 +1,0 @@
-#include "ui/preferences/PreferencesLog.h"
-
-Q_LOGGING_CATEGORY(lcPreferences, "quillbox.ui.preferences")

@@ -1,0 +1,3 @@
+#include "ui/preferences/PreferencesUiLog.h"
+
+Q_LOGGING_CATEGORY(lcUiPreferences, "quillbox.ui.preferences")
