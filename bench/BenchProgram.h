@@ -12,9 +12,20 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
 
 namespace quillbox::bench {
+
+/// Whether there is an X display to run on; when there is none, \a name
+/// says so on the standard error.
+inline bool displayAvailable(const char *name)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        return true;
+    std::fprintf(stderr, "%s: needs an X display (bench/run.sh starts one)\n", name);
+    return false;
+}
 
 /// The environment of the real program in the throw-away home \a home.
 inline QProcessEnvironment programEnvironment(const QTemporaryDir &home)

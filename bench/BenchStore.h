@@ -7,11 +7,21 @@
 #include "core/store/StoreFiles.h"
 #include "platform/Paths.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <tuple>
 #include <utility>
 
 namespace quillbox::bench {
+
+/// Points XDG_DATA_HOME at \a home, a throw-away folder, for the rest of
+/// the run; the program's paths under it.
+inline Paths pathsUnder(const QTemporaryDir &home)
+{
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    return Paths::fromEnvironment();
+}
 
 /// The store under \a paths as the program with saving on opens it, quiet
 /// and with timers that never fire.

@@ -43,10 +43,8 @@ double timed(const QProcessEnvironment &env, const QStringList &arguments, QByte
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_command_line: needs an X display (bench/run.sh starts one)\n");
+    if (!bench::displayAvailable("bench_command_line"))
         return 1;
-    }
     QTemporaryDir home;
     QProcessEnvironment env = bench::programEnvironment(home);
     const QString runtime = home.filePath(QStringLiteral("runtime"));

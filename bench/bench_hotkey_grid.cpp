@@ -122,10 +122,8 @@ bool programAnswers(const QString &control, const QString &answerPath, int timeo
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_hotkey_grid: needs an X display (bench/run.sh starts one)\n");
+    if (!bench::displayAvailable("bench_hotkey_grid"))
         return 1;
-    }
     QTemporaryDir home;
     const QProcessEnvironment env = bench::programEnvironment(home);
     // The main hotkey on Command-/.

@@ -51,10 +51,8 @@ ThreadTotals totalsOf(qint64 pid)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_idle: needs an X display (bench/run.sh starts one)\n");
+    if (!bench::displayAvailable("bench_idle"))
         return 1;
-    }
     QTemporaryDir home;
     const QProcessEnvironment env = bench::programEnvironment(home);
     bench::seedProgramHome(Paths::fromEnvironment(env));

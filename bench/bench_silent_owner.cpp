@@ -104,10 +104,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "bench_silent_owner: needs an X display (bench/run.sh starts one)\n");
+    if (!bench::displayAvailable("bench_silent_owner"))
         return 1;
-    }
     QTemporaryDir home;
     const Paths paths = Paths::fromEnvironment(bench::programEnvironment(home));
     bench::seedProgramHome(paths);

@@ -64,8 +64,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    const Paths paths = Paths::fromEnvironment();
+    const Paths paths = bench::pathsUnder(home);
     QString root;
     {
         bench::BenchStore store(paths);

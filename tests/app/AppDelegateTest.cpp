@@ -126,17 +126,8 @@ protected:
     {
         seedStore([](ClipboardSetManager &manager) {
             ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-            for (const char *text : {"third", "second", "first"}) {
-                ClipboardEntry entry {QString::fromLatin1(text)};
-                PasteboardItem item;
-                item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
-                entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-                entry.setToolTipImagePath(QString());
-                manager.clipboards().append(entry);
-            }
-            manager.markClipboardsChanged();
-            manager.saveCurrentClipboardSet();
-            manager.waitForSaves();
+            saveTextClipboards(manager, {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")},
+                [](ClipboardEntry &entry) { entry.setToolTipImagePath(QString()); });
         });
     }
     /// The "Main" set as the store on disk holds it; with \a unreadable, the
@@ -650,19 +641,13 @@ TEST_F(AppDelegateTest, AWriteInFlightAtTheEndIsTakenInByAWholeProgram)
     launch();
     ASSERT_TRUE(delegate->isRunning());
     fake.pasteboards.general().simulateCopyText(QStringLiteral("mine"));
-    {
-        StoreFiles files;
-        PreferenceValues values;
-        values.saveClipboards = true;
-        FakeSystemLog log;
-        FakeClock otherClock;
-        ClipboardSetManager other(home.paths(), files, values, log, otherClock);
+    ASSERT_NO_FATAL_FAILURE(withStore(home.paths(), [](ClipboardSetManager &other, StoreFiles &) {
         ASSERT_EQ(other.openStore(), ClipboardSetManager::OpenResult::Opened);
         other.clipboards().prepend(ClipboardEntry {QStringLiteral("theirs")});
         other.markClipboardsChanged();
         other.saveCurrentClipboardSet();
         other.waitForSaves();
-    }
+    }));
     // No event loop runs before the end: the writer's answer waits for it.
     delegate->setManager().saveCurrentClipboardSet();
     delegate.reset();

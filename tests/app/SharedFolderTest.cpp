@@ -113,6 +113,10 @@ struct Computer : RunningProgram<AnsweringDialogs>
         launch([this](AppDelegate &program) { program.setEncryptionDialogs(&encryption); });
         EXPECT_EQ(delegate->isRunning(), startsRunning);
     }
+    // The program still holds the encryption dialogs when it goes.
+    ~Computer() { delegate.reset(); }
+    Computer(const Computer &) = delete;
+    Computer &operator=(const Computer &) = delete;
 
     /// What the grid shows once the hotkey brought it up.
     QStringList gridTexts()

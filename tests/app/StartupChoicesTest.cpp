@@ -131,16 +131,7 @@ public:
     {
         withNewStore(home.paths(), [](ClipboardSetManager &manager) {
             ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
-            for (const char *text : {"third", "second", "first"}) {
-                ClipboardEntry entry {QString::fromLatin1(text)};
-                PasteboardItem item;
-                item.setData(QStringLiteral("public.utf8-plain-text"), QByteArray(text));
-                entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
-                manager.clipboards().append(entry);
-            }
-            manager.markClipboardsChanged();
-            manager.saveCurrentClipboardSet();
-            manager.waitForSaves();
+            saveTextClipboards(manager, {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")});
         });
     }
     /// Seals every file of the store with kStorePassword, as encrypting it

@@ -73,6 +73,26 @@ template<typename Use> void withNewStore(const Paths &paths, Use &&use, const QS
         root);
 }
 
+/// Saves \a texts, the first on top, as the current set's plain-text
+/// clipboards, each in its items file; \a finish, when given, changes each
+/// record before it is added.
+inline void saveTextClipboards(
+    ClipboardSetManager &store, const QStringList &texts, const std::function<void(ClipboardEntry &)> &finish = {})
+{
+    for (const QString &text : texts) {
+        ClipboardEntry entry {text};
+        PasteboardItem item;
+        item.setData(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
+        entry.setItems(ClipboardItems(QList<ClipboardItem> {item}));
+        if (finish)
+            finish(entry);
+        store.clipboards().append(entry);
+    }
+    store.markClipboardsChanged();
+    store.saveCurrentClipboardSet();
+    store.waitForSaves();
+}
+
 /// A fresh, empty store.
 inline void seedNewStore(const Paths &paths)
 {
