@@ -34,6 +34,15 @@ bool xdotool(const QStringList &arguments)
     return output(QStringLiteral("xdotool"), arguments).has_value();
 }
 
+QString visibleWindow(const QString &title)
+{
+    return output(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QLatin1Char('^') + title + QLatin1Char('$')})
+        .value_or(QString())
+        .section(QLatin1Char('\n'), 0, 0);
+}
+
 std::optional<QPoint> pointAnswer(const QString &answerPath)
 {
     QFile answer(answerPath);

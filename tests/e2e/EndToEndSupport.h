@@ -30,6 +30,9 @@ std::optional<QString> output(const QString &program, const QStringList &argumen
 /// Runs xdotool with \a arguments; true when it succeeded.
 bool xdotool(const QStringList &arguments);
 
+/// The id of the visible window whose title is exactly \a title; empty when none is.
+QString visibleWindow(const QString &title);
+
 /// The screen position the program's test pipe wrote to \a answerPath
 /// ("x y"), once the file is there; std::nullopt for "none" or no answer.
 std::optional<QPoint> pointAnswer(const QString &answerPath);

@@ -34,6 +34,7 @@ protected:
         }));
         ASSERT_TRUE(quillbox.start(true));
         ASSERT_TRUE(quillbox.copyText(QStringLiteral("ready marker"))) << "the program never captured the first copy";
+        ASSERT_TRUE(quillbox.dismissNoTrayNotice());
     }
 
     void TearDown() override
@@ -87,7 +88,9 @@ TEST_F(NotesEndToEnd, AnEditedClipboardKeepsItsEditAfterARestart)
     EXPECT_EQ(newest->displayText(), QStringLiteral("edited"));
     EXPECT_TRUE(newest->displayOnlyAsUnformatted());
 
-    // The program started again pastes the edited text.
+    // The program started again pastes the edited text, into the entry and
+    // not into the notice it shows again at start.
+    ASSERT_TRUE(quillbox.dismissNoTrayNotice());
     ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=EditTarget")});
     ASSERT_TRUE(entry.focus());
     ASSERT_TRUE(quillbox.command(QStringLiteral("choose 0 ") + QString(FunctionNames::Paste)));

@@ -16,16 +16,6 @@ constexpr int kKeyK = 40;
 constexpr quint32 kCtrl = HotKeyModifiers::Command;
 constexpr quint32 kAlt = HotKeyModifiers::Option;
 
-/// The id of the visible window whose title is exactly \a title; empty when none is.
-QString visibleWindow(const QString &title)
-{
-    return output(QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-            QLatin1Char('^') + title + QLatin1Char('$')})
-        .value_or(QString())
-        .section(QLatin1Char('\n'), 0, 0);
-}
-
 /// Whether the window titled \a title is the active one.
 bool active(const QString &title)
 {
@@ -60,14 +50,9 @@ protected:
         }));
         ASSERT_TRUE(quillbox.start());
         ASSERT_TRUE(quillbox.copyText(QStringLiteral("ready marker"))) << "the program never captured a copy";
-        // This display has no tray, which the program says once. Its notice,
-        // in front, would count as the program being active, and the grid's
-        // hotkey then puts the grid away instead of showing it.
-        const QString notice = QStringLiteral("No tray on this desktop");
-        ASSERT_TRUE(waitFor([&notice] { return !visibleWindow(notice).isEmpty(); }));
-        ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), visibleWindow(notice)}));
-        ASSERT_TRUE(keys({QStringLiteral("Return")}));
-        ASSERT_TRUE(waitFor([&notice] { return visibleWindow(notice).isEmpty(); }));
+        // The notice in front would count as the program being active, and
+        // the grid's hotkey then puts the grid away instead of showing it.
+        ASSERT_TRUE(quillbox.dismissNoTrayNotice());
     }
     void TearDown() override
     {

@@ -101,6 +101,15 @@ bool QuillboxUnderTest::command(const QString &line) const
     return control.write((line + QLatin1Char('\n')).toUtf8()) > 0;
 }
 
+bool QuillboxUnderTest::dismissNoTrayNotice() const
+{
+    const QString notice = QStringLiteral("No tray on this desktop");
+    return waitFor([&notice] { return !visibleWindow(notice).isEmpty(); }) &&
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), visibleWindow(notice)}) &&
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")}) &&
+        waitFor([&notice] { return visibleWindow(notice).isEmpty(); });
+}
+
 std::optional<QPoint> QuillboxUnderTest::locateWidget(const QString &name)
 {
     const QString answerPath = m_home.filePath(QStringLiteral("widget-%1").arg(++m_queries));

@@ -98,6 +98,10 @@ public:
     std::optional<ClipboardEntry> copy(const QString &target, const QByteArray &data, const QString &shown) const;
     /// copy() of plain \a text; true once the program has saved it as its newest clipboard.
     [[nodiscard]] bool copyText(const QString &text) const;
+    /// Waits for the notice a display without a tray gets at every start and
+    /// closes it with Return. It comes up while the program starts and takes
+    /// the keyboard from whatever the test put in front meanwhile.
+    [[nodiscard]] bool dismissNoTrayNotice() const;
 
     [[nodiscard]] const TemporaryHome &home() const { return m_home; }
 

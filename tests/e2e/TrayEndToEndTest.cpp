@@ -85,6 +85,9 @@ TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
     EXPECT_TRUE(waitFor([&] { return coloursAround(*second, QSize(400, 16)) > 3; })) << "the menu entry is not drawn";
     ASSERT_TRUE(click(*second));
     ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("bravo two")}); })) << "the menu stayed open";
+    // The paste runs once the menu has gone; a click on the icon before it
+    // would open the menu under the paste's keystrokes.
+    locate();
 
     // A function of a clipboard's submenu.
     ASSERT_TRUE(click(*icon));
