@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quillbox::test {
 namespace {
@@ -291,6 +293,32 @@ TEST_F(SearchAcrossSetsTest, ReadsOtherSetsFromTheirFoldersAndTheCurrentOneFromM
     EXPECT_EQ(NextSetSearch::find(corpus, QStringLiteral("shopping")), std::nullopt);
     SearchCorpus single(&store.files, {SearchCorpus::Set {QStringLiteral("Main"), QString(), ClipboardList()}}, 0);
     EXPECT_EQ(NextSetSearch::find(single, QStringLiteral("plan")), std::nullopt);
+}
+
+// Sets are read ahead on other threads while the walk may enter them: each
+// is read once, the walk takes what the readers read, and a reader left
+// over when the dialog has closed reads into nothing of the corpus gone.
+TEST_F(SearchAcrossSetsTest, ReadersOnOtherThreadsFillTheCorpusTheWalkSearches)
+{
+    for (int round = 0; round < 20; ++round) {
+        SearchCorpus corpus = SearchCorpus::fromSets(*store.manager);
+        std::vector<std::thread> readers;
+        for (int i = 0; i < corpus.setCount(); ++i) {
+            readers.emplace_back(corpus.reader(i));
+            readers.emplace_back(corpus.reader(i));
+        }
+        ASSERT_EQ(NextSetSearch::find(corpus, QStringLiteral("quarterly")), 1);
+        for (std::thread &reader : readers)
+            reader.join();
+        EXPECT_EQ(corpus.loadedSetCount(), corpus.setCount());
+        EXPECT_EQ(corpus.clipboards(1).size(), 2);
+    }
+    std::function<void()> leftOver;
+    {
+        SearchCorpus corpus = SearchCorpus::fromSets(*store.manager);
+        leftOver = corpus.reader(1);
+    }
+    leftOver();
 }
 
 TEST_F(SearchAcrossSetsTest, LeavesASetItCannotReadAsItIsOnDisk)

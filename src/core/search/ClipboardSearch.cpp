@@ -5,6 +5,8 @@
 #include "core/search/SearchLog.h"
 #include "core/search/SearchStepper.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -31,11 +33,13 @@ namespace {
 
 // Among the tasks waiting for the worker: a new corpus first, then the
 // steps the user waits for, then a search in another set asked for from
-// the grid, then reading the sets ahead of the steps.
-constexpr int kBeginPriority = 3;
-constexpr int kStepPriority = 2;
-constexpr int kNextSetPriority = 1;
-constexpr int kReadAheadPriority = 0;
+// the grid.
+constexpr int kBeginPriority = 2;
+constexpr int kStepPriority = 1;
+constexpr int kNextSetPriority = 0;
+// Enough to read a store of 100 sets before a typist's first key; more
+// would only contend for the disk.
+constexpr int kMaxReaders = 4;
 
 enum Answer { Found, NotFound, Stopped };
 
@@ -63,12 +67,17 @@ bool sameSwitches(const SearchOptions &a, const SearchOptions &b)
 ClipboardSearch::ClipboardSearch(QObject *parent)
     : QObject(parent)
     , m_session(std::make_shared<Session>())
-{ }
+{
+    m_readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kMaxReaders));
+    m_readers.setObjectName(QStringLiteral("quillbox-search-readers"));
+}
 
 ClipboardSearch::~ClipboardSearch()
 {
     // The step running stops at its next look; the worker then stops too.
     ++m_session->typedGeneration;
+    // Sets not being read yet are not needed any more.
+    m_readers.clear();
 }
 
 void ClipboardSearch::waitForWorker()
@@ -78,32 +87,27 @@ void ClipboardSearch::waitForWorker()
 
 void ClipboardSearch::begin(SearchCorpus corpus)
 {
-    auto shared = std::make_shared<SearchCorpus>(std::move(corpus));
-    const int sets = shared->setCount();
-    const int current = shared->currentSetIndex();
+    // The sets are read one task each while the user types, in the order a
+    // forward search meets them; a walk that gets ahead of them reads the
+    // set it enters itself.
+    m_readers.clear();
+    const int sets = corpus.setCount();
+    for (int step = 0; step < sets; ++step)
+        m_readers.start(corpus.reader((corpus.currentSetIndex() + step) % sets));
     ++m_session->typedGeneration;
-    m_worker.post(kBeginPriority, [session = m_session, shared] {
+    m_worker.post(kBeginPriority, [session = m_session, shared = std::make_shared<SearchCorpus>(std::move(corpus))] {
         session->corpus = std::move(*shared);
         session->stepper.restart();
         session->lastOptions.reset();
         session->typed.reset();
     });
-    // The sets are read one task each while the user types, in the order a
-    // forward search meets them: a step waits for at most one set being
-    // read, never for all of them.
-    for (int step = 0; step < sets; ++step) {
-        m_worker.post(kReadAheadPriority, [session = m_session, i = (current + step) % sets] {
-            if (i < session->corpus.setCount())
-                static_cast<void>(session->corpus.clipboards(i));
-        });
-    }
 }
 
 void ClipboardSearch::end()
 {
     ++m_session->typedGeneration;
     m_worker.drop(kStepPriority);
-    m_worker.drop(kReadAheadPriority);
+    m_readers.clear();
     m_pending = 0;
     m_worker.post(kBeginPriority, [session = m_session] {
         session->corpus = SearchCorpus();

@@ -5,6 +5,7 @@
 #include "core/search/SearchWorker.h"
 
 #include <QObject>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -15,7 +16,8 @@ class SearchCorpus;
 /// The search dialog's searching, kept off the main thread: every step runs
 /// on one worker of its own, in the order asked, and its answer comes back
 /// through found() or notFound() on the main thread. Sets not in memory are
-/// read there as the walk enters them, so the interface never waits for the
+/// read ahead on a few threads beside it, in the order a forward walk meets
+/// them, or by the walk as it enters them; the interface never waits for the
 /// disk or for a long scan.
 ///
 /// A search as the user types replaces any typed search still running (that
@@ -68,8 +70,11 @@ private:
     std::shared_ptr<Session> m_session;
     /// Steps asked for and not answered (main thread).
     int m_pending = 0;
-    /// Last, so that it stops before anything its tasks use goes.
+    /// Last, so that they stop before anything their tasks use goes.
     SearchWorker m_worker {QStringLiteral("quillbox-search")};
+    /// Reads the sets ahead of the walk: each set read costs milliseconds,
+    /// and the first key of a search walks them all.
+    QThreadPool m_readers;
 };
 
 } // namespace quillbox

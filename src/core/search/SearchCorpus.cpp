@@ -4,14 +4,50 @@
 #include "core/store/StoreFiles.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace quillbox {
+
+struct SearchCorpus::Load
+{
+    std::once_flag once;
+    std::atomic<bool> done {false};
+    QList<ClipboardEntry> clipboards;
+
+    /// Reads the set unless it is read; waits for a read in progress.
+    void read(StoreFiles *files, const QString &folder, const QString &name)
+    {
+        std::call_once(once, [&] {
+            // Searching only looks: a set it cannot read stays as it is on disk.
+            if (files)
+                clipboards = ClipboardSetManager::savedClipboardsInFolder(*files, folder, name, 0, false);
+            done = true;
+        });
+    }
+
+    void fill(QList<ClipboardEntry> list)
+    {
+        std::call_once(once, [&] {
+            clipboards = std::move(list);
+            done = true;
+        });
+    }
+};
 
 SearchCorpus::SearchCorpus(StoreFiles *files, QList<Set> sets, int currentSetIndex)
     : m_files(files)
     , m_sets(std::move(sets))
     , m_currentSetIndex(std::clamp(currentSetIndex, 0, std::max(0, static_cast<int>(m_sets.size()) - 1)))
-{ }
+{
+    m_loads.reserve(static_cast<std::size_t>(m_sets.size()));
+    for (const Set &set : std::as_const(m_sets)) {
+        auto load = std::make_shared<Load>();
+        if (set.clipboards)
+            load->fill(*set.clipboards);
+        m_loads.push_back(std::move(load));
+    }
+}
 
 SearchCorpus SearchCorpus::fromSets(ClipboardSetManager &manager)
 {
@@ -40,20 +76,24 @@ SearchCorpus SearchCorpus::fromSets(ClipboardSetManager &manager)
 
 const QList<ClipboardEntry> &SearchCorpus::clipboards(int index)
 {
-    Set &set = m_sets[index];
-    if (!set.clipboards) {
-        // Searching only looks: a set it cannot read stays as it is on disk.
-        set.clipboards = m_files
-            ? ClipboardSetManager::savedClipboardsInFolder(*m_files, set.folder, set.name, 0, false)
-            : QList<ClipboardEntry> {};
-    }
-    return *set.clipboards;
+    const Set &set = m_sets.at(index);
+    Load &load = *m_loads.at(static_cast<std::size_t>(index));
+    load.read(m_files, set.folder, set.name);
+    return load.clipboards;
+}
+
+std::function<void()> SearchCorpus::reader(int index) const
+{
+    const Set &set = m_sets.at(index);
+    return [files = m_files, folder = set.folder, name = set.name, load = m_loads.at(static_cast<std::size_t>(index))] {
+        load->read(files, folder, name);
+    };
 }
 
 int SearchCorpus::loadedSetCount() const
 {
-    return static_cast<int>(
-        std::count_if(m_sets.cbegin(), m_sets.cend(), [](const Set &set) { return set.clipboards.has_value(); }));
+    return static_cast<int>(std::count_if(
+        m_loads.cbegin(), m_loads.cend(), [](const std::shared_ptr<Load> &load) { return load->done.load(); }));
 }
 
 } // namespace quillbox

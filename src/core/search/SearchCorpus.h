@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillbox {
 
@@ -17,7 +20,9 @@ class StoreFiles;
 /// folders the first time the search enters them.
 ///
 /// Made on the main thread; after that only one thread at a time may use it
-/// (the search's worker), since reading a set fills it in.
+/// (the search's worker). Each set is read once: reader() tasks may read sets
+/// ahead on other threads meanwhile, and a walk that enters a set being read
+/// waits for that read instead of starting another.
 class SearchCorpus
 {
 public:
@@ -39,15 +44,24 @@ public:
     [[nodiscard]] int setCount() const { return static_cast<int>(m_sets.size()); }
     /// Where the current set is in the list (the last set of its name); 0 when absent.
     [[nodiscard]] int currentSetIndex() const { return m_currentSetIndex; }
+    /// Set \a index's name and folder; its clipboards come from clipboards().
     [[nodiscard]] const Set &set(int index) const { return m_sets.at(index); }
     /// The clipboards of set \a index, read from disk at the first call.
     [[nodiscard]] const QList<ClipboardEntry> &clipboards(int index);
+    /// A task that reads set \a index, on any thread, unless it is read or
+    /// being read already. It holds what it needs, so it may outlive this
+    /// corpus, but not the store files the corpus reads through.
+    [[nodiscard]] std::function<void()> reader(int index) const;
     /// How many sets have been read or were in memory.
     [[nodiscard]] int loadedSetCount() const;
 
 private:
+    struct Load;
+
     StoreFiles *m_files = nullptr;
     QList<Set> m_sets;
+    /// One per set, shared with the reader() tasks.
+    std::vector<std::shared_ptr<Load>> m_loads;
     int m_currentSetIndex = 0;
 };
 
