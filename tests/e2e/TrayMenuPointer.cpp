@@ -13,10 +13,10 @@ std::optional<QPoint> TrayMenuPointer::locate(const QStringList &path)
     return pointAnswer(answerPath);
 }
 
-std::optional<QPoint> TrayMenuPointer::waitForOnScreen(const QStringList &path)
+std::optional<QPoint> TrayMenuPointer::waitForOnScreen(const QStringList &path, int timeoutMs)
 {
     std::optional<QPoint> point;
-    waitFor([&] { return (point = locate(path)).has_value(); });
+    waitFor([&] { return (point = locate(path)).has_value(); }, timeoutMs);
     return point;
 }
 

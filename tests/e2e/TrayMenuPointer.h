@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EndToEndSupport.h"
+
 #include <QPoint>
 #include <QStringList>
 
@@ -22,7 +24,7 @@ public:
     /// \a path of the open tray menu; std::nullopt when it is not on screen.
     std::optional<QPoint> locate(const QStringList &path = {});
     /// Waits until the icon or the entry at \a path is on screen.
-    std::optional<QPoint> waitForOnScreen(const QStringList &path = {});
+    std::optional<QPoint> waitForOnScreen(const QStringList &path = {}, int timeoutMs = kDeadlineMs);
 
     static bool click(QPoint at);
     static bool hover(QPoint at);
