@@ -238,7 +238,7 @@ void AppDelegate::offerLocalStore(const QString &sharedFolder)
             m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
             m_prefs->setBool(false, QString(Keys::dropbox));
             m_prefs->synchronize();
-            m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
             const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
                 QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
             if (!localStore && !m_sets->startStoreKeepingFiles()) {
@@ -339,7 +339,7 @@ void AppDelegate::createSharedFolderController()
             initBasedOnPreferences();
     };
     m_sharedFolder = std::make_unique<SharedFolderController>(*m_prefs, m_dialogs, m_platform.paths.home,
-        m_platform.paths.applicationSupport() + QStringLiteral("/Converted"), std::move(hooks));
+        ClipboardSetManager::localStoreRoot(m_platform.paths), std::move(hooks));
     if (m_encryption)
         connect(m_sharedFolder.get(), &SharedFolderController::switchChanged, m_encryption.get(),
             &StoreEncryptionController::storeMoved);
@@ -469,8 +469,7 @@ void AppDelegate::displayPreferences()
             m_trayController->removeIcon();
         // A rebuilt file lost the saving switch: a store on disk turns it on again.
         if (m_prefs->boolForKey(QString(Keys::reconstructedAfterCorruption))) {
-            const bool localStore =
-                QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            const bool localStore = QFileInfo::exists(ClipboardSetManager::localStoreRoot(m_platform.paths));
             if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
                 m_prefs->setBool(true, QString(Keys::saveClipboards));
         }
@@ -550,7 +549,7 @@ void AppDelegate::turnSaving(bool on)
     // An existing store is opened as it is when the window closes; only a
     // missing one is started, so turning saving on never overwrites one.
     if (!m_prefs->contains(QString(Keys::dropboxClipboards)))
-        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+        m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
     if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
         !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix)) {
         qCInfo(lcApp) << "saving turned on: a new store in" << m_sets->storeRoot();
@@ -602,7 +601,7 @@ void AppDelegate::acceptFirstRun()
     PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
     m_prefs->synchronize();
     if (m_prefs->boolForKey(QString(Keys::saveClipboards))) {
-        m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+        m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
         if (!QFileInfo::exists(m_sets->setsInfoPath()) &&
             !QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix))
             m_sets->doSaveClipboardsOn();
@@ -697,10 +696,7 @@ bool AppDelegate::initBasedOnPreferences()
         const QString dropboxFolder = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
         // A store killed while changing form is whole again before anything
         // looks for it: between two renames its folder is briefly missing.
-        StoreEncryptionController::recoverInterruptedOperation(dropboxFolder.isEmpty()
-                ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted")
-                : dropboxFolder,
-            m_platform.systemLog);
+        StoreEncryptionController::recoverInterruptedOperation(storeRootInPreferences(), m_platform.systemLog);
         if (!dropboxFolder.isEmpty()) {
             if (!QFileInfo(dropboxFolder).isDir()) {
                 m_platform.systemLog.write(SystemLog::Level::Error, QStringLiteral("missing clipboards"));
@@ -710,7 +706,7 @@ bool AppDelegate::initBasedOnPreferences()
             m_sets->setStoreRoot(dropboxFolder);
             m_dropbox = true;
         } else {
-            m_sets->setStoreRoot(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+            m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
         }
         m_sets->setSharedStore(m_dropbox);
         m_files.setCipher(nullptr);
@@ -764,16 +760,19 @@ bool AppDelegate::initBasedOnPreferences()
     return true;
 }
 
+QString AppDelegate::storeRootInPreferences() const
+{
+    const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+    return shared.isEmpty() ? ClipboardSetManager::localStoreRoot(m_platform.paths) : shared;
+}
+
 void AppDelegate::createStoreEncryption()
 {
     StoreEncryptionController::StoreAccess access {
         // The store the preferences name: with their window open, a move into
         // or out of a synced folder has chosen the store the program opens
         // when it closes, and that is the one the switch speaks of.
-        [this] {
-            const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
-            return shared.isEmpty() ? m_platform.paths.applicationSupport() + QStringLiteral("/Converted") : shared;
-        },
+        [this] { return storeRootInPreferences(); },
         [this] {
             m_runningBeforeEncryption = isRunning();
             m_sets->saveCurrentClipboardSet();
@@ -1019,7 +1018,7 @@ void AppDelegate::acceptRebuiltPreferences()
     // stores on a first run (hotkeys, the shortcuts table, "ignoreFormatting")
     // is stored again, or the program runs without them.
     PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
-    const bool localStore = QFileInfo::exists(m_platform.paths.applicationSupport() + QStringLiteral("/Converted"));
+    const bool localStore = QFileInfo::exists(ClipboardSetManager::localStoreRoot(m_platform.paths));
     if (localStore || m_prefs->contains(QString(Keys::dropboxClipboards)))
         m_prefs->setBool(true, QString(Keys::saveClipboards));
     m_prefs->synchronize();

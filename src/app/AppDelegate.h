@@ -237,6 +237,8 @@ private:
     void keepClipboardsNotOnDisk(bool wasRunning);
     void createPasteEngine();
     void createStoreEncryption();
+    /// The store the preferences name: their synced folder, else the local one.
+    [[nodiscard]] QString storeRootInPreferences() const;
     void createTray();
     void createSearch(const std::function<FunctionMenu::Context()> &functionMenuContext);
     /// The application rules were edited: capture and pasting follow them now.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace quillbox {
 
@@ -41,10 +42,11 @@ SearchCorpus::SearchCorpus(StoreFiles *files, QList<Set> sets, int currentSetInd
     , m_currentSetIndex(std::clamp(currentSetIndex, 0, std::max(0, static_cast<int>(m_sets.size()) - 1)))
 {
     m_loads.reserve(static_cast<std::size_t>(m_sets.size()));
-    for (const Set &set : std::as_const(m_sets)) {
+    // The clipboards given move into the set's load, the one place they are kept.
+    for (Set &set : m_sets) {
         auto load = std::make_shared<Load>();
         if (set.clipboards)
-            load->fill(*set.clipboards);
+            load->fill(*std::exchange(set.clipboards, std::nullopt));
         m_loads.push_back(std::move(load));
     }
 }

@@ -44,7 +44,8 @@ public:
     [[nodiscard]] int setCount() const { return static_cast<int>(m_sets.size()); }
     /// Where the current set is in the list (the last set of its name); 0 when absent.
     [[nodiscard]] int currentSetIndex() const { return m_currentSetIndex; }
-    /// Set \a index's name and folder; its clipboards come from clipboards().
+    /// Set \a index's name and folder; its clipboards come from clipboards()
+    /// alone.
     [[nodiscard]] const Set &set(int index) const { return m_sets.at(index); }
     /// The clipboards of set \a index, read from disk at the first call.
     [[nodiscard]] const QList<ClipboardEntry> &clipboards(int index);

@@ -246,7 +246,7 @@ ClipboardSetManager::ClipboardSetManager(const Paths &paths, StoreFiles &files, 
 {
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;
     m_noteClipboardSetsCurrentName = SetsInfo::kMainSetName;
-    setStoreRoot(paths.applicationSupport() + QStringLiteral("/Converted"));
+    setStoreRoot(localStoreRoot(paths));
     d->saveSoon.setSingleShot(true);
     d->saveSoon.setInterval(kSaveDelay);
     connect(&d->saveSoon, &QTimer::timeout, this, &ClipboardSetManager::saveCurrentClipboardSet);
@@ -257,6 +257,11 @@ ClipboardSetManager::~ClipboardSetManager()
     for (const Private::AutoDeleteTimer &timer : std::as_const(d->autoDeleteClipboardTimersArray))
         m_clock.cancel(timer.timer);
     d->saveQueue.waitForSaves();
+}
+
+QString ClipboardSetManager::localStoreRoot(const Paths &paths)
+{
+    return paths.applicationSupport() + QStringLiteral("/Converted");
 }
 
 void ClipboardSetManager::setStoreRoot(const QString &root)

@@ -85,6 +85,9 @@ public:
     [[nodiscard]] std::optional<QString> newFileInCurrentSet();
     /// The store's root folder (local by default; a Dropbox folder later).
     [[nodiscard]] const QString &storeRoot() const { return m_storeRoot; }
+    /// The store's root folder on this computer under \a paths, where it is
+    /// unless the preferences name a synced folder.
+    [[nodiscard]] static QString localStoreRoot(const Paths &paths);
     void setStoreRoot(const QString &root);
     /// The store is in a folder that a sync tool shares with other computers.
     /// Every write merges the set with what the others wrote meanwhile (all
