@@ -260,6 +260,13 @@ void TrayController::runCommand(const QString &command)
             return;
         m_sets.saveCurrentClipboardSet();
         m_sets.ClipboardsSetsMakeCurrent(name, false);
+    } else if (command == TrayMenu::kSwitchToNextSet || command == TrayMenu::kSwitchToPreviousSet) {
+        if (!m_values.saveClipboards)
+            return;
+        if (command == TrayMenu::kSwitchToNextSet)
+            m_sets.SwitchToNextClipboardSet();
+        else
+            m_sets.SwitchToPreviousClipboardSet();
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
     } else if (command == TrayMenu::kEditSets) {
