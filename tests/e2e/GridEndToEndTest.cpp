@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <optional>
 
 namespace quillbox::test {
@@ -209,12 +211,10 @@ TEST_F(GridEndToEnd, ThePrintDialogOfACellMenuComesUpInFrontOfTheGrid)
     ASSERT_TRUE(first) << "the grid has no first cell";
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(first->x()), QString::number(first->y()),
         QStringLiteral("click"), QStringLiteral("3")}));
-    // "Print..." is the last entry but one of a text's menu.
-    QString menu;
-    ASSERT_TRUE(waitFor([&] {
-        menu = activeWindow();
-        return !menu.isEmpty() && menu != grid;
-    })) << "the cell's menu did not open";
+    // The menu is a popup, never the active window: it takes the keyboard
+    // by a grab once it is up. "Print..." is the last entry but one of a
+    // text's menu.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
 
     QString dialog;
