@@ -4,6 +4,7 @@
 #include "TestImages.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/TrayController.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/functions/PasteFunction.h"
@@ -23,6 +24,7 @@
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/menus/TrayMenu.h"
 
 #include <QApplication>
 #include <QCborArray>
@@ -46,6 +48,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -63,7 +66,8 @@ public:
     using PrefsSeed = std::function<void(VXPrefs &)>;
     using StoreSeed = std::function<void(ClipboardSetManager &)>;
 
-    void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {})
+    void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {},
+        const std::function<void(AppDelegate &)> &prepare = {})
     {
         ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [&](VXPrefs &prefs) {
             seedRunningProgramPreferences(prefs);
@@ -77,7 +81,7 @@ public:
             seedStore(store);
             store.waitForSaves();
         });
-        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor());
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor(prepare));
         ASSERT_NE(delegate->gridController(), nullptr);
     }
 
@@ -594,7 +598,9 @@ TEST_F(GridRunningProgramTest, TheGearMenuHoldsTheWholeSetCommandsAndQuit)
 // The next and previous set are a key and a menu entry away in the grid.
 TEST_F(GridRunningProgramTest, CtrlPageDownAndUpAndTheSetsMenuSwitchToTheNextAndPreviousSet)
 {
-    launch({}, [](ClipboardSetManager &store) { addSets(store, {QStringLiteral("Work"), QStringLiteral("Alpha")}); });
+    launch(
+        {}, [](ClipboardSetManager &store) { addSets(store, {QStringLiteral("Work"), QStringLiteral("Alpha")}); },
+        [](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
     copy(QStringLiteral("in main"));
     ASSERT_TRUE(pressHotKey());
     const auto current = [this] { return sets().clipboardSetsCurrentName(); };
@@ -620,6 +626,20 @@ TEST_F(GridRunningProgramTest, CtrlPageDownAndUpAndTheSetsMenuSwitchToTheNextAnd
     ASSERT_NE(previous, nullptr);
     previous->trigger();
     EXPECT_EQ(current(), QStringLiteral("Alpha"));
+
+    // The tray's sets menu has them too.
+    ASSERT_NE(delegate->trayController(), nullptr);
+    TrayController &tray = *delegate->trayController();
+    for (const auto &[entry, after] : {std::pair {"Switch to Next Set", "Main"}, {"Switch to Previous Set", "Alpha"}}) {
+        tray.menuWillOpen();
+        ASSERT_NE(tray.menu(), nullptr);
+        QAction *action =
+            tray.menu()->actionForPath({TrayMenu::currentSetTitle(current()), QString::fromLatin1(entry)});
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(current(), QString::fromLatin1(after)) << entry;
+    }
 }
 
 // The arrow keys move a visible choice across the cells; Return pastes it as
