@@ -862,6 +862,7 @@ void AppDelegate::createPasteEngine()
             std::make_unique<TransferController>(*m_sets, m_files, *m_dispatcher, m_dialogs, *m_dialogPresenter);
         m_setsEditor = std::make_unique<SetsEditorController>(
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        m_setsEditor->setPresenter(m_dialogPresenter.get());
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
         createNotesAndEditing();

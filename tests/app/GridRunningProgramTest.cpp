@@ -4,6 +4,7 @@
 #include "TestImages.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/SetsEditorController.h"
 #include "app/TrayController.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
@@ -30,6 +31,7 @@
 #include <QCborArray>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -749,6 +751,36 @@ TEST_F(GridRunningProgramTest, TheLargestCellsShowThePictureOfTheItems)
             EXPECT_EQ(cell->cellImage().size(), thumbnail.size());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The sets editor opened from the gear menu comes up over the grid, which
+// stays up behind it and has the keyboard again once it closes.
+TEST_F(GridRunningProgramTest, TheSetsEditorOfTheGearMenuLeavesTheGridUpAndGivesItTheKeyboardBack)
+{
+    launch({}, [](ClipboardSetManager &store) { addSets(store, {QStringLiteral("Work")}); });
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QMenu *setsMenu = setsMenuOf(window());
+    ASSERT_NE(setsMenu, nullptr);
+    QAction *edit = actionTitled(setsMenu, QStringLiteral("Edit Clipboard Sets..."));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    QDialog *setsEditor = delegate->setsEditor()->window();
+    ASSERT_NE(setsEditor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setsEditor));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible()) << "the grid closed when the editor took the keyboard";
+    EXPECT_TRUE(window().gridDisplayed());
+
+    setsEditor->reject();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid did not get the keyboard back";
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
 }
 
 } // namespace
