@@ -1111,14 +1111,18 @@ void PasteboardGridWindow::chooseSet(const QString &name)
 
 void PasteboardGridWindow::switchToNextSet()
 {
-    if (m_preferences.saveClipboards)
-        m_sets.SwitchToNextClipboardSet();
+    if (!m_preferences.saveClipboards)
+        return;
+    m_grid->removeToolTip();
+    m_sets.SwitchToNextClipboardSet();
 }
 
 void PasteboardGridWindow::switchToPreviousSet()
 {
-    if (m_preferences.saveClipboards)
-        m_sets.SwitchToPreviousClipboardSet();
+    if (!m_preferences.saveClipboards)
+        return;
+    m_grid->removeToolTip();
+    m_sets.SwitchToPreviousClipboardSet();
 }
 
 // --- Keyboard ---------------------------------------------------------------------
