@@ -49,6 +49,9 @@ SearchController::SearchController(ClipboardSetManager &sets, StoreFiles &files,
 {
     SearchWindow *window = m_window.get();
     ClipboardSearch *search = m_search.get();
+    // Opened from the grid, which stays above other windows, the dialog
+    // must stand in that layer too (as the note window does) or open behind it.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(window, &SearchWindow::searchChanged, this, [window, search] {
         if (!window->options().searchFor.isEmpty())
             search->searchAsTyped(window->options());

@@ -38,6 +38,9 @@ void SetsEditorController::ClipboardSetsEdit()
     if (!m_window) {
         m_window = std::make_unique<SetsEditorWindow>();
         m_window->setWindowModality(Qt::ApplicationModal);
+        // Opened from the grid, which stays above other windows, it must
+        // stand in that layer too (as the note window does) or open behind it.
+        m_window->setWindowFlag(Qt::WindowStaysOnTopHint);
         connect(m_window.get(), &QDialog::finished, this, &SetsEditorController::finishClipboardSetsEdit);
         // After the edit is applied: the grid refreshes as it gets the keyboard back.
         connect(m_window.get(), &QDialog::finished, this, [this] {

@@ -2,6 +2,7 @@
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
 #include "TestImages.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/SetsEditorController.h"
@@ -776,6 +777,8 @@ TEST_F(GridRunningProgramTest, TheSetsEditorOfTheGearMenuLeavesTheGridUpAndGives
     QCoreApplication::processEvents();
     EXPECT_TRUE(window().isVisible()) << "the grid closed when the editor took the keyboard";
     EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(*setsEditor, window()); }, 2000))
+        << "the editor is behind the grid";
 
     setsEditor->reject();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid did not get the keyboard back";

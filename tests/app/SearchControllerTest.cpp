@@ -3,6 +3,7 @@
 #include "NoDialogs.h"
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/TransferController.h"
@@ -270,6 +271,8 @@ TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogOverTheGridWhichGetsTheKey
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid.isVisible()) << "the grid closed when the dialog took the keyboard";
     EXPECT_TRUE(grid.gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(window(), grid); }, 2000))
+        << "the dialog is behind the grid";
 
     window().reject();
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());
