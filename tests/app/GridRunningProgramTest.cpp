@@ -25,6 +25,7 @@
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
+#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/menus/TrayMenu.h"
 
@@ -784,6 +785,50 @@ TEST_F(GridRunningProgramTest, TheSetsEditorOfTheGearMenuLeavesTheGridUpAndGives
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid did not get the keyboard back";
     EXPECT_TRUE(window().gridDisplayed());
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+}
+
+} // namespace
+
+namespace {
+
+/// Answers Yes, keeping the window the question was to open over.
+class ConfirmationOverWindow final : public DeleteConfirmationDialog
+{
+public:
+    bool deleteConfirmedForClipboards(const QString &, QWidget *parent) override
+    {
+        over = parent;
+        ++asked;
+        return true;
+    }
+    QWidget *over = nullptr;
+    int asked = 0;
+};
+
+// The whole-set commands of the gear menu ask over the grid, which stays up
+// and has the keyboard again once answered.
+TEST_F(GridRunningProgramTest, TheGearMenusDeleteConfirmationOpensOverTheGrid)
+{
+    ConfirmationOverWindow confirmation;
+    launch({}, {}, [&](AppDelegate &app) { app.setDeleteConfirmationDialog(&confirmation); });
+    for (const char *text : {"one", "two"})
+        copy(QString::fromLatin1(text));
+    sets().clipboards()[0].setLocked(true);
+    sets().recountLockedClipboards();
+    values().confirmDeleteUnlocked = true;
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+
+    QAction *deleteUnlocked = actionTitled(window().gridMenu(), QStringLiteral("Delete Unlocked Clipboards"));
+    ASSERT_NE(deleteUnlocked, nullptr);
+    Q_EMIT window().gridMenu()->aboutToShow();
+    ASSERT_TRUE(deleteUnlocked->isEnabled());
+    deleteUnlocked->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation.asked == 1; }, 2000));
+    EXPECT_EQ(confirmation.over, &window()) << "the question opens behind the grid";
+    EXPECT_EQ(texts(sets().clipboards()), QStringList {QStringLiteral("two")});
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
 }
 
 } // namespace

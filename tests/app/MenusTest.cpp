@@ -1,5 +1,6 @@
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
+#include "WindowStacking.h"
 #include "TestImages.h"
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
@@ -837,6 +838,7 @@ TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItK
 
         bool dialogShown = false;
         bool gridShownMeanwhile = false;
+        bool dialogInFront = false;
         QWidget *over = nullptr;
         whileDialogOpen = [&](QWidget *parent) {
             over = parent;
@@ -845,6 +847,8 @@ TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItK
             QTimer::singleShot(0, &dialog, [&] {
                 dialogShown = QTest::qWaitForWindowActive(&dialog);
                 gridShownMeanwhile = window().isVisible();
+                dialogInFront = !gridShownMeanwhile ||
+                    QTest::qWaitFor([&] { return stackedAbove(dialog, window()); }, 2000);
                 dialog.reject();
             });
             dialog.exec();
@@ -856,6 +860,7 @@ TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItK
         EXPECT_EQ(gridShownMeanwhile, c.gridKept);
         // Over the grid, which stays above other windows, or it opens behind it.
         EXPECT_EQ(over, c.gridKept ? &window() : nullptr);
+        EXPECT_TRUE(dialogInFront) << "the dialog is behind the grid";
         EXPECT_EQ(window().isVisible(), c.gridKept);
         EXPECT_EQ(delegate->pasteEngine()->gridDisplayed(), c.gridKept);
         if (c.gridKept)
