@@ -212,6 +212,78 @@ TEST_F(MenusTest, TrayOptionsChangeAndKeepTheirSettings)
     EXPECT_TRUE(stored.boolForKey(QString(Keys::deleteMode)));
 }
 
+// A mode switched in one place shows in every control that shows it.
+TEST_F(MenusTest, DeleteModeSwitchedInTheTrayShowsInTheGridsGearAndBack)
+{
+    const auto gearEntry = [this] {
+        for (QAction *action : window().gridMenu()->actions()) {
+            if (action->text() == QStringLiteral("Delete Mode"))
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    auto *gear = window().findChild<QToolButton *>(QStringLiteral("gridPopupButton"));
+    ASSERT_NE(gear, nullptr);
+
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")}));
+    ASSERT_TRUE(delegate->preferenceValues().deleteMode);
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_NE(gearEntry(), nullptr);
+    EXPECT_TRUE(gearEntry()->isChecked());
+    EXPECT_TRUE(gear->text().contains(QChar(0x00d7))) << gear->text().toStdString();
+
+    // The gear's entry now turns it off, as its mark says.
+    gearEntry()->trigger();
+    EXPECT_FALSE(delegate->preferenceValues().deleteMode);
+    EXPECT_FALSE(gear->text().contains(QChar(0x00d7)));
+    tray().menuWillOpen();
+    EXPECT_FALSE(
+        tray().menu()->actionForPath({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")})->isChecked());
+}
+
+// The preferences window allows one of the two; the gear's quick toggles too,
+// or a click would type while the "p" hotkey pastes unformatted.
+TEST_F(MenusTest, TheGearsPasteDefaultsTypeOrPasteUnformattedNeverBoth)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    QMenu *defaults = nullptr;
+    for (QAction *action : window().gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("Defaults"))
+            defaults = action->menu();
+    }
+    ASSERT_NE(defaults, nullptr);
+    const auto entry = [defaults](const char *title) {
+        for (QAction *action : defaults->actions()) {
+            if (action->text() == QLatin1StringView(title))
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    QAction *type = entry("Type Text by Default");
+    QAction *unformatted = entry("Paste Text Unformatted by Default");
+    ASSERT_TRUE(type && unformatted);
+    const PreferenceValues &values = delegate->preferenceValues();
+
+    type->trigger();
+    unformatted->trigger();
+    EXPECT_TRUE(values.pasteTextClipboardsAsUnformattedByDefault);
+    EXPECT_FALSE(values.typeTextClipboardsByDefault);
+    EXPECT_FALSE(type->isChecked());
+    type->trigger();
+    EXPECT_TRUE(values.typeTextClipboardsByDefault);
+    EXPECT_FALSE(values.pasteTextClipboardsAsUnformattedByDefault);
+    EXPECT_FALSE(unformatted->isChecked());
+
+    // A click then types, as the one default on says.
+    unformatted->trigger();
+    fake.keyEvents.clearEvents();
+    fake.workspace.bringToFront(ourselves());
+    QTest::mouseClick(window().grid()->cellAt(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+    for (const FakeKeyEvents::Event &event : fake.keyEvents.events())
+        EXPECT_FALSE(std::holds_alternative<FakeKeyEvents::TypedText>(event)) << "pasted unformatted, not typed";
+}
+
 TEST_F(MenusTest, QuitInTheTraySavesEverything)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("three"), QStringLiteral("Lock")}));

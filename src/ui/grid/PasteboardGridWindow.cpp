@@ -301,6 +301,11 @@ void PasteboardGridWindow::buildMenus()
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, member = item.member](bool on) {
                 m_preferences.*member = on;
+                // A text is typed or pasted unformatted by default, not both.
+                if (on && member == &PreferenceValues::pasteTextClipboardsAsUnformattedByDefault)
+                    m_preferences.typeTextClipboardsByDefault = false;
+                if (on && member == &PreferenceValues::typeTextClipboardsByDefault)
+                    m_preferences.pasteTextClipboardsAsUnformattedByDefault = false;
                 // Locked clipboards are grouped at one end at most.
                 if (on && member == &PreferenceValues::groupLockedStart)
                     m_preferences.groupLockedEnd = false;
@@ -318,6 +323,9 @@ void PasteboardGridWindow::buildMenus()
         menu->addSeparator();
         menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
+        // The tray and the preferences switch modes too: the marks are read
+        // again each time the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &PasteboardGridWindow::setGridMenuItemsState);
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
@@ -538,6 +546,8 @@ void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
     m_framePlaced = true;
+    // The gear's marks, for a mode switched elsewhere while the panel was away.
+    setGridMenuItemsState();
     updateGrid(true);
     show();
     raise();
