@@ -127,10 +127,11 @@ TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
     ASSERT_TRUE(lock);
     ASSERT_TRUE(hover(QPoint(lock->x(), third->y())));
     ASSERT_TRUE(click(*lock));
-    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("alpha one")}); }));
-
-    const std::optional<QPoint> quit = openMenuShowing(*icon, {QStringLiteral("Quit")});
-    ASSERT_TRUE(quit);
+    // Lock changed the list: the menu opens again, its submenus closed.
+    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("alpha one"), QStringLiteral("Lock")}); }));
+    const std::optional<QPoint> quit = waitForOnScreen({QStringLiteral("Quit")});
+    ASSERT_TRUE(quit) << "the menu did not open again after Lock";
+    ASSERT_TRUE(locate({QStringLiteral("alpha one")}));
     ASSERT_TRUE(click(*quit));
     ASSERT_TRUE(quillbox.waitForExit()) << "Quit did not end the program";
     EXPECT_EQ(quillbox.process().exitCode(), 0);

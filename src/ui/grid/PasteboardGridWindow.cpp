@@ -128,6 +128,7 @@ PasteboardGridWindow::PasteboardGridWindow(
             updateGrid(true);
     });
     connect(&m_sets, &ClipboardSetManager::setMenusChanged, this, &PasteboardGridWindow::updateSetChoosers);
+    connect(&m_sets, &ClipboardSetManager::suspendSavingChanged, this, &PasteboardGridWindow::updateTitle);
     connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid,
         [this](int count) { m_grid->setLockedCount(count); });
     connect(&m_sets, &ClipboardSetManager::searchFieldTextRestored, m_searchField, &QLineEdit::setText);
@@ -956,6 +957,18 @@ void PasteboardGridWindow::togglePasteMultipleTab()
 
 // --- Sets -------------------------------------------------------------------------
 
+void PasteboardGridWindow::updateTitle()
+{
+    // Copies are not taken while capture is suspended: the title says so
+    // whenever the clipboards are shown.
+    const bool suspended = m_sets.suspendSaving();
+    QString title = m_titleNamesSet ? tr("Clipboards") : QString();
+    if (suspended)
+        title = title.isEmpty() ? tr("Capture suspended") : tr("%1 (capture suspended)").arg(title);
+    m_titleLabel->setText(title);
+    setWindowTitle(suspended ? tr("Clipboards (capture suspended)") : tr("Clipboards"));
+}
+
 void PasteboardGridWindow::updateSetChoosers()
 {
     QStringList names;
@@ -986,7 +999,8 @@ void PasteboardGridWindow::updateSetChoosers()
         const QSignalBlocker blockLock(m_setsLockButton);
         m_setsLockButton->setChecked(m_sets.currentClipboardSetIsLocked());
     }
-    m_titleLabel->setText(several ? QString() : tr("Clipboards"));
+    m_titleNamesSet = !several;
+    updateTitle();
 
     for (QMenu *menu : m_menus->sets) {
         menu->clear();
