@@ -155,8 +155,8 @@ TEST(MessageBoxStartupDialogsTest, BoxesAreSizedToTheirTitleAndText)
 TEST(MessageBoxStartupDialogsTest, ThePasswordPanelKeepsItsSentencesWhole)
 {
     MessageBoxStartupDialogs dialogs;
-    const QString message = QStringLiteral(
-        "Enter the password of the clipboards saved in the shared folder, as set on the other computer.");
+    const QString message =
+        QStringLiteral("Enter the password of the clipboards saved in the shared folder, as set there.");
     dialogs.askPassword(QStringLiteral("Shared folder clipboards are encrypted"), message, {});
     QDialog *panel = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {

@@ -46,7 +46,7 @@ int DialogFit::longestLineWidth(const QString &text, const QFont &font)
 
 int DialogFit::widestText(int screenWidth)
 {
-    return std::clamp(screenWidth * 3 / 5, 300, 720);
+    return std::clamp(screenWidth / 2, 300, 560);
 }
 
 void DialogFit::fitMessageBox(QMessageBox &box)
