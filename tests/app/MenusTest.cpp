@@ -282,7 +282,7 @@ TEST_F(MenusTest, TheGearsPasteDefaultsTypeOrPasteUnformattedNeverBoth)
     fake.keyEvents.clearEvents();
     fake.workspace.bringToFront(ourselves());
     QTest::mouseClick(window().grid()->cellAt(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastedWithCtrlV(); }, 2000));
     for (const FakeKeyEvents::Event &event : fake.keyEvents.events())
         EXPECT_FALSE(std::holds_alternative<FakeKeyEvents::TypedText>(event)) << "pasted unformatted, not typed";
 }
@@ -305,7 +305,7 @@ TEST_F(MenusTest, TheTrayMenuOpensAgainAfterWhatChangesItsList)
         SCOPED_TRACE(path.join(QStringLiteral(" > ")).toStdString());
         tray().menu()->hide();
         ASSERT_TRUE(chooseInTray(path));
-        QTRY_VERIFY_WITH_TIMEOUT(tray().menu()->isVisible(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tray().menu()->isVisible(); }, 2000));
     }
     tray().menu()->hide();
     copy(QStringLiteral("four"));
@@ -536,9 +536,9 @@ TEST_F(MenusTest, SuspendedCaptureBlinksTheTrayIconAndShowsInTheGridsTitle)
     const QImage suspended = iconImage();
     EXPECT_NE(suspended, capturing);
     EXPECT_TRUE(tray().icon()->toolTip().contains(QStringLiteral("suspended")));
-    QTRY_VERIFY_WITH_TIMEOUT(iconImage() != suspended, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconImage() != suspended; }, 2000));
     EXPECT_NE(iconImage(), capturing);
-    QTRY_VERIFY_WITH_TIMEOUT(iconImage() == suspended, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconImage() == suspended; }, 2000));
     ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
     EXPECT_TRUE(title().contains(QStringLiteral("capture suspended"))) << title().toStdString();
     copy(QStringLiteral("not taken"));
