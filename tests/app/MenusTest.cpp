@@ -550,6 +550,13 @@ TEST_F(MenusTest, SuspendedCaptureBlinksTheTrayIconAndShowsInTheGridsTitle)
     QTest::qWait(600);
     EXPECT_EQ(iconImage(), capturing) << "the blinking stopped";
     EXPECT_FALSE(title().contains(QStringLiteral("suspended"))) << title().toStdString();
+
+    // Resumed after a suspension in which nothing was copied, the next copy is taken.
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_FALSE(delegate->setManager().suspendSaving());
+    copy(QStringLiteral("taken"));
+    EXPECT_EQ(texts().first(), QStringLiteral("taken"));
 }
 
 // With the icon switched off, the suspend hotkey still needs it to show
