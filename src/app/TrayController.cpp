@@ -264,7 +264,6 @@ void TrayController::chosen(const MenuEntry &entry)
 void TrayController::carryOut(const MenuEntry &entry, quint64 modifierFlags)
 {
     QString function = entry.function;
-    int index = entry.index;
     if (entry.command == TrayMenu::kChooseClipboard) {
         const ClipboardList &clipboards = m_sets.clipboards();
         if (entry.index < 0 || entry.index >= clipboards.size())
@@ -284,7 +283,7 @@ void TrayController::carryOut(const MenuEntry &entry, quint64 modifierFlags)
     }
     // The tray acts on its own clipboard, never on the grid's selection.
     m_dispatcher.setSelectMode(false);
-    m_dispatcher.clipboardChosenAtIndex(index, function);
+    m_dispatcher.clipboardChosenAtIndex(entry.index, function);
     if (reopensMenu(function))
         reopenMenu();
 }
