@@ -213,5 +213,33 @@ TEST_F(TrayEndToEnd, TheIconBlinksWhileCaptureIsSuspended)
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("bravo two"))) << "capture resumed";
 }
 
+// A number's entry shows the round blue "N" its grid cell shows.
+TEST_F(TrayEndToEnd, AnEntryShowsItsClipboardsRecognitionMark)
+{
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("555-0134")));
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("plain words here")));
+    const std::optional<QPoint> icon = waitForOnScreen();
+    ASSERT_TRUE(icon) << "the tray icon never showed";
+    const std::optional<QPoint> number = openMenuShowing(*icon, {QStringLiteral("555-0134")});
+    ASSERT_TRUE(number) << "the menu never opened, or lists no number";
+    const std::optional<QPoint> words = locate({QStringLiteral("plain words here")});
+    ASSERT_TRUE(words);
+    const auto blueAtLeft = [](QPoint entry) {
+        // The entry's left end, where its icon is.
+        const QImage shot = screenAround(QPoint(entry.x() - 150, entry.y()), QSize(160, 20));
+        int blue = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() > 90 && c.green() < 150 ? 1 : 0;
+            }
+        }
+        return blue;
+    };
+    EXPECT_TRUE(waitFor([&] { return blueAtLeft(*number) > 20; })) << "no mark beside the number";
+    EXPECT_LT(blueAtLeft(*words), 5) << "a plain text has no mark";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+}
+
 } // namespace
 } // namespace quillbox::test
