@@ -343,6 +343,8 @@ void TrayController::runCommand(const QString &command)
             m_sets.SwitchToNextClipboardSet();
         else
             m_sets.SwitchToPreviousClipboardSet();
+        // The next step through the sets is one click away.
+        reopenMenu();
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
         reopenMenu();

@@ -641,8 +641,10 @@ TEST_F(GridRunningProgramTest, CtrlPageDownAndUpAndTheSetsMenuSwitchToTheNextAnd
             tray.menu()->actionForPath({TrayMenu::currentSetTitle(current()), QString::fromLatin1(entry)});
         ASSERT_NE(action, nullptr) << entry;
         action->trigger();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(current(), QString::fromLatin1(after)) << entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return current() == QString::fromLatin1(after); }, 2000)) << entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tray.menu()->isVisible(); }, 2000))
+            << "the tray menu did not open again for the next step";
+        tray.menu()->hide();
     }
 }
 
