@@ -86,5 +86,17 @@ int main(int argc, char **argv)
     bench::report("set_menus_open_sets_menu_100000_sets_ms", bench::elapsedMs(timer), "ms");
     if (setsMenu->actions().size() < kSets)
         return 1;
+
+    // Showing the grid lays the choosers out: a button per set in its strip.
+    timer.restart();
+    window.showGrid();
+    QCoreApplication::processEvents();
+    bench::report("set_menus_show_grid_100000_sets_ms", bench::elapsedMs(timer), "ms");
+    window.closeGrid();
+    timer.restart();
+    window.showGrid();
+    QCoreApplication::processEvents();
+    bench::report("set_menus_show_grid_again_100000_sets_ms", bench::elapsedMs(timer), "ms");
+    bench::report("set_menus_resident_growth_shown_100000_sets_mb", residentMb() - before, "MB");
     return 0;
 }
