@@ -137,6 +137,7 @@ PasteboardGridWindow::PasteboardGridWindow(
         else
             markSetsMenusStale();
     });
+    connect(&m_sets, &ClipboardSetManager::suspendSavingChanged, this, &PasteboardGridWindow::updateTitle);
     connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid,
         [this](int count) { m_grid->setLockedCount(count); });
     connect(&m_sets, &ClipboardSetManager::searchFieldTextRestored, m_searchField, &QLineEdit::setText);
@@ -310,6 +311,11 @@ void PasteboardGridWindow::buildMenus()
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, member = item.member](bool on) {
                 m_preferences.*member = on;
+                // A text is typed or pasted unformatted by default, not both.
+                if (on && member == &PreferenceValues::pasteTextClipboardsAsUnformattedByDefault)
+                    m_preferences.typeTextClipboardsByDefault = false;
+                if (on && member == &PreferenceValues::typeTextClipboardsByDefault)
+                    m_preferences.pasteTextClipboardsAsUnformattedByDefault = false;
                 // Locked clipboards are grouped at one end at most.
                 if (on && member == &PreferenceValues::groupLockedStart)
                     m_preferences.groupLockedEnd = false;
@@ -330,6 +336,9 @@ void PasteboardGridWindow::buildMenus()
         addSetsMenuTail(m.sets[which]);
         // Its sets are put in as the menu that holds it opens, not at every update.
         connect(menu, &QMenu::aboutToShow, this, [this, which] { buildSetsMenu(which); });
+        // The tray and the preferences switch modes too: the marks are read
+        // again each time the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &PasteboardGridWindow::setGridMenuItemsState);
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
@@ -550,6 +559,8 @@ void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
     m_framePlaced = true;
+    // The gear's marks, for a mode switched elsewhere while the panel was away.
+    setGridMenuItemsState();
     updateGrid(true);
     show();
     raise();
@@ -958,6 +969,18 @@ void PasteboardGridWindow::togglePasteMultipleTab()
 
 // --- Sets -------------------------------------------------------------------------
 
+void PasteboardGridWindow::updateTitle()
+{
+    // Copies are not taken while capture is suspended: the title says so
+    // whenever the clipboards are shown.
+    const bool suspended = m_sets.suspendSaving();
+    QString title = m_titleNamesSet ? tr("Clipboards") : QString();
+    if (suspended)
+        title = title.isEmpty() ? tr("Capture suspended") : tr("%1 (capture suspended)").arg(title);
+    m_titleLabel->setText(title);
+    setWindowTitle(suspended ? tr("Clipboards (capture suspended)") : tr("Clipboards"));
+}
+
 void PasteboardGridWindow::updateSetChoosers()
 {
     QStringList names;
@@ -988,7 +1011,8 @@ void PasteboardGridWindow::updateSetChoosers()
         const QSignalBlocker blockLock(m_setsLockButton);
         m_setsLockButton->setChecked(m_sets.currentClipboardSetIsLocked());
     }
-    m_titleLabel->setText(several ? QString() : tr("Clipboards"));
+    m_titleNamesSet = !several;
+    updateTitle();
 
     markSetsMenusStale();
     const bool stripWasVisible = m_setStrip->isVisibleTo(this);
