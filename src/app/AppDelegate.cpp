@@ -96,6 +96,17 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     m_sets->setContentRecognizer(m_recognizer.get());
     m_ignoredLog = std::make_unique<IgnoredClipboardLog>(platform.paths.applicationSupport(), clock);
     connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
+    // What could be read is shown; the user hears once where the rest is.
+    connect(m_sets.get(), &ClipboardSetManager::clipboardsUnreadable, this,
+        [this](const QString &setName, const QString &keptAs) {
+            qCWarning(lcApp).noquote() << "some clipboards of the set" << setName << "could not be read; kept" << keptAs;
+            m_dialogs.inform(QStringLiteral("Some clipboards could not be read"),
+                QStringLiteral("Some clipboards of the set \"%1\" could not be read, and are not shown.  The file "
+                               "that lists them is damaged; a copy of it was kept as \"%2\".  The clipboards that "
+                               "could be read are shown as usual.")
+                    .arg(setName, keptAs),
+                [] {});
+        });
     // A set full of locked clipboards drops the new one: the user must hear of it.
     connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
         // A note is told of, and kept, by the note window.

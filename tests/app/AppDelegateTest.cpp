@@ -453,10 +453,31 @@ TEST_P(DamagedMetadataTest, IsSetAsideAndNoFileOfTheSetIsRemoved)
     for (const QString &name : before)
         EXPECT_TRUE(after.contains(name)) << qPrintable(name) << " was removed";
     EXPECT_EQ(readBytes(mainFolder() + QStringLiteral("/metadata.corrupt")), damaged);
+
+    // Told once, with where the rest is; started again, not told again.
+    const auto notices = [this] {
+        qsizetype count = 0;
+        for (const auto &[title, message] : std::as_const(dialogs.shown)) {
+            if (title == QStringLiteral("Some clipboards could not be read")) {
+                ++count;
+                EXPECT_TRUE(message.contains(QStringLiteral("\"Main\""))) << qPrintable(message);
+                EXPECT_TRUE(message.contains(mainFolder() + QStringLiteral("/metadata.corrupt"))) << qPrintable(message);
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(notices(), 1);
+    delegate.reset();
+    dialogs.shown.clear();
+    writeFile(metadata, damaged);
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(notices(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedMetadataTest,
-    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); }, {}},
+    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); },
+                          {QStringLiteral("third"), QStringLiteral("second")}},
         DamagedMetadata {"oneRecordOutOfRange",
             [](const QByteArray &bytes) {
                 QCborArray records = QCborValue::fromCbor(bytes).toArray();
