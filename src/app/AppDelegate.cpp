@@ -1180,8 +1180,7 @@ void AppDelegate::applicationShouldTerminate()
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;
     }
-    if (m_sets->autoDeleteOption() > 0)
-        m_sets->fireAutoDeleteTimersForTermination();
+    m_sets->fireAutoDeleteTimersForTermination();
     save();
     m_sets->waitForSaves();
 }

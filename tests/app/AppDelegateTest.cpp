@@ -5,13 +5,16 @@
 #include "RunningProgramTest.h"
 #include "TestImages.h"
 #include "app/InstanceCommands.h"
+#include "app/instance/InstanceProtocol.h"
 #include "app/SupportController.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSet.h"
 #include "core/store/ClipboardSetManager.h"
+#include "core/store/SetsInfo.h"
 #include "core/store/StoreFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
@@ -628,6 +631,56 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     delegate->quit();
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+// Every set that deletes "At quit" is emptied of its unlocked clipboards at
+// every orderly quit, whichever set the last copy went into, and so is what
+// an earlier run left there.
+TEST_F(AppDelegateTest, EverySetThatDeletesAtQuitIsEmptiedAtQuit)
+{
+    const QString session = QStringLiteral("Session");
+    seedPreferences(true);
+    seedStore([&](ClipboardSetManager &manager) {
+        const SetsInfo *current = manager.setsInfo();
+        ASSERT_NE(current, nullptr);
+        SetsInfo info = *current;
+        ClipboardSet set = ClipboardSet::named(session);
+        set.autoDeleteOption = ClipboardSetManager::kAutoDeleteAtQuit;
+        info.sets.append(set);
+        ASSERT_TRUE(manager.files().archive(info.toCbor(), manager.setsInfoPath()));
+    });
+    withStore(home.paths(), [&](ClipboardSetManager &manager, StoreFiles &) {
+        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        manager.ClipboardsSetsMakeCurrent(session, false);
+        saveTextClipboards(manager, {QStringLiteral("from an earlier run")});
+        manager.ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
+    });
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    InstanceCommands commands(*delegate, fake.workspace);
+    const auto select = [&commands](const QString &name) {
+        ASSERT_TRUE(commands.answer({QString(InstanceProtocol::selectSet), {{QStringLiteral("name"), name}}, {}})
+                        .startsWith("ok"));
+    };
+    select(session);
+    copy(QStringLiteral("session kept"));
+    delegate->setManager().lockClipboard(delegate->setManager().clipboards()[0]);
+    copy(QStringLiteral("session"));
+    select(QStringLiteral("Main"));
+    copy(QStringLiteral("main")); // the last timer request is of a set that keeps its clipboards
+    delegate->quit();
+
+    const auto saved = [this](const QString &set) {
+        return withStore(home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+            EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            QStringList out;
+            for (const ClipboardEntry &entry : manager.savedClipboardsForName(set))
+                out.append(entry.displayText());
+            return out;
+        });
+    };
+    EXPECT_EQ(saved(session), QStringList {QStringLiteral("session kept")});
+    EXPECT_EQ(saved(QStringLiteral("Main")), QStringList {QStringLiteral("main")});
 }
 
 // A write still in flight when the program is torn down merges another

@@ -167,9 +167,12 @@ public:
     /// The option of the set of the latest timer request (0 when none).
     [[nodiscard]] int autoDeleteOption() const { return m_autoDeleteOption; }
     [[nodiscard]] int pendingAutoDeleteTimers() const;
-    /// At quit: fires every pending timer, latest first, when automatic
-    /// deletion is configured.
+    /// At quit: fires every pending timer, latest first, then deletes the
+    /// unlocked clipboards of every set whose option is "At quit", whichever
+    /// set asked for a timer last.
     void fireAutoDeleteTimersForTermination();
+    /// The option that deletes only when the program quits.
+    static constexpr int kAutoDeleteAtQuit = 6;
 
     // --- The store -----------------------------------------------------------
     /// Reads the sets information at start-up (without loading the set).
