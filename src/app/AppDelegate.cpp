@@ -401,14 +401,24 @@ void AppDelegate::applicationDidFinishLaunching()
         createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
-    const bool firstRun = !QFileInfo::exists(prefsPath);
-    const bool legacyFound =
-        firstRun && QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
-    if (legacyFound)
-        takeOverLegacyProduct();
+    bool firstRun = !QFileInfo::exists(prefsPath);
+    const bool legacyFound = firstRun &&
+        QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId))) && takeOverLegacyProduct();
     m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+    // A first run counts once it was completed: the preferences window writes
+    // the file while it is open, and a quit then must not leave the next
+    // start running on a half-made configuration.
+    if (m_prefs->boolForKey(QString(Keys::firstRunUnfinished))) {
+        qCInfo(lcApp) << "the first run was cut short: it starts again";
+        firstRun = true;
+    }
     createSharedFolderController();
     if (firstRun) {
+        // Whatever writes the file before the first run is completed writes
+        // the mark with it; a file already there (taken over) gets it now.
+        m_prefs->setBool(true, QString(Keys::firstRunUnfinished));
+        if (QFileInfo::exists(prefsPath))
+            m_prefs->synchronize();
         const KeyEvents &keys = m_platform.keyEvents;
         const PreferenceValues hotKeys = HotKeySummary::hotKeysOf(
             *m_prefs, true, [&keys](const QString &key) { return PreferenceDefaults::keyCodeForKey(keys, key); });
@@ -598,6 +608,7 @@ void AppDelegate::acceptFirstRun()
 {
     // What closing the preferences window does on a first run: the window's
     // defaults are stored, and switching saving on creates the store.
+    m_prefs->removeObjectForKey(QString(Keys::firstRunUnfinished));
     PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
     m_prefs->synchronize();
     if (m_prefs->boolForKey(QString(Keys::saveClipboards))) {
@@ -611,19 +622,45 @@ void AppDelegate::acceptFirstRun()
     finishLaunching();
 }
 
-void AppDelegate::takeOverLegacyProduct()
+bool AppDelegate::takeOverLegacyProduct()
 {
+    // A store of ours (its preferences file may have been deleted to reset
+    // the preferences) is never replaced: then both products' files stay as
+    // they are, and the first run starts on our store.
+    const QString ourStore = ClipboardSetManager::localStoreRoot(m_platform.paths);
+    if (QFileInfo::exists(ourStore) || PrivateFiles::isLink(ourStore)) {
+        qCInfo(lcApp) << "not taking over the legacy product's files: Quillbox has a store of its own in" << ourStore;
+        return false;
+    }
     const QString legacyPrefs = m_platform.paths.preferencesFile(QString(legacyApplicationId));
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     QDir().mkpath(QFileInfo(prefsPath).absolutePath());
     copyPrivately(legacyPrefs, prefsPath, VXPrefs::kMaxFileSize);
     const QString legacyStore = m_platform.paths.dataHome + QStringLiteral("/Ravelin");
-    if (QFileInfo(legacyStore).isDir()) {
-        const QString ours = m_platform.paths.applicationSupport();
-        QDir(ours).removeRecursively();
-        // Errors are logged and skipped, as for the rest of the take-over.
-        SharedFolderStore::copyTree(legacyStore, ours);
+    if (!QFileInfo(legacyStore).isDir())
+        return true;
+    const QString ours = m_platform.paths.applicationSupport();
+    if (!PrivateFiles::makeFolder(ours)) {
+        qCWarning(lcApp) << "not taking over the legacy store: cannot make" << ours;
+        return true;
     }
+    // Entry by entry, beside what is ours: nothing of ours is removed or
+    // written over. Errors are logged and skipped, as for the rest of the take-over.
+    const QDir from(legacyStore);
+    for (const QFileInfo &entry :
+        from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = ours + QLatin1Char('/') + entry.fileName();
+        if (QFileInfo::exists(target) || PrivateFiles::isLink(target)) {
+            qCInfo(lcApp) << "not taking over" << entry.filePath() << ": Quillbox has its own";
+        } else if (entry.isSymLink()) {
+            qCWarning(lcApp) << "not taking over" << entry.filePath() << ": a link";
+        } else if (entry.isDir()) {
+            SharedFolderStore::copyTree(entry.filePath(), target);
+        } else if (entry.isFile()) {
+            copyPrivately(entry.filePath(), target, StoreFiles::kMaxFileSize);
+        }
+    }
+    return true;
 }
 
 void AppDelegate::removeLegacyLeftovers()

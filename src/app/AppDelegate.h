@@ -224,7 +224,9 @@ private:
     [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
-    void takeOverLegacyProduct();
+    /// Copies the legacy product's preferences and store, only where there
+    /// is no store of ours; true when it did.
+    bool takeOverLegacyProduct();
     void removeLegacyLeftovers();
     void startTimers();
     void stopTimers();

@@ -245,8 +245,38 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
     EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(true, firstRunHotKeys()));
     EXPECT_EQ(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
     EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
-    EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));
+    // A take-over removes nothing of ours.
+    EXPECT_EQ(readBytes(home.paths().applicationSupport() + QStringLiteral("/stale")), QByteArray("ours"));
     EXPECT_TRUE(QDir(home.paths().configHome).entryList({QStringLiteral("*.plist.*")}).isEmpty());
+}
+
+// The preferences file deleted to reset the preferences, the legacy
+// product's files still there: our store is what the first run starts on,
+// and the legacy files stay as they are.
+TEST_F(AppDelegateTest, NoTakeOverWhereThereIsAStoreOfOurs)
+{
+    seedHistory();
+    VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
+    legacy.setInteger(42, QString(Keys::saveCount));
+    ASSERT_TRUE(legacy.synchronize());
+    const QString legacyMetadata = home.paths().dataHome + QStringLiteral("/Ravelin/Converted/clipboards/metadata");
+    writeFile(legacyMetadata, "legacy");
+
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(false, firstRunHotKeys()));
+    EXPECT_NE(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
+    delegate->quit(); // before answering: nothing is taken over either
+    delegate.reset();
+    dialogs.shown.clear();
+    EXPECT_EQ(readBytes(legacyMetadata), QByteArray("legacy"));
+
+    launch();
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(readBytes(legacyMetadata), QByteArray("legacy"));
+    EXPECT_TRUE(QFileInfo::exists(legacy.prefsPath()));
 }
 
 // A named pipe in place of the preferences file once held start-up for good
