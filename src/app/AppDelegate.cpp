@@ -326,7 +326,6 @@ void AppDelegate::createSharedFolderController()
             m_sets->saveCurrentClipboardSet();
         m_sets->waitForSaves();
     };
-    hooks.storeEncrypted = [this] { return m_files.encrypted(); };
     hooks.passwordOpens = [this](const QString &password, const QString &setsInfoPath) {
         if (!passwordOpensStore(password, setsInfoPath))
             return false;

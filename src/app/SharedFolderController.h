@@ -31,8 +31,6 @@ public:
         /// Writes what is not yet on disk and waits for the writer: the
         /// store is about to be copied.
         std::function<void()> flushStore;
-        /// The store in use is encrypted.
-        std::function<bool()> storeEncrypted;
         /// Whether \a password opens the sealed sets information of
         /// \a setsInfoPath (its plain name); the application keeps a
         /// password that does.
@@ -84,6 +82,10 @@ private:
     /// the user told.
     void finishMove(bool on, const QString &title, const QString &notice);
     void connectSwitch();
+    /// Whether the local store is sealed as it is on disk now: an
+    /// encryption or decryption just made in the open preferences window
+    /// counts, though the store opens in its new form only once it closes.
+    [[nodiscard]] bool localStoreSealed() const;
 
     VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;

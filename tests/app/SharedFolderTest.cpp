@@ -281,6 +281,49 @@ TEST(SharedFolderTest, TheEncryptionSwitchActsOnTheStoreTheSyncedFolderSwitchCho
     b.delegate->quit();
 }
 
+// The move into a synced folder decides from the store's form now: a store
+// encrypted or decrypted in the open preferences window is asked about (or
+// not) as it is on disk, not as it was last opened.
+TEST(SharedFolderTest, MovingInAsksAboutTheStoresFormNotTheOneItWasOpenedIn)
+{
+    for (const bool encryptFirst : {true, false}) {
+        SCOPED_TRACE(encryptFirst ? "encrypted in the window" : "decrypted in the window");
+        Computer a;
+        a.copy(QStringLiteral("kept"));
+        const auto changeForm = [&a](bool on) {
+            QSignalSpy finished(a.delegate->encryption(), &StoreEncryptionController::decryptEncryptFinished);
+            a.delegate->encryption()->encryptChanged(on);
+            ASSERT_TRUE(!finished.isEmpty() || finished.wait(60'000));
+            ASSERT_TRUE(finished.first().first().toBool());
+        };
+        a.encryption.newPassword = QStringLiteral("a secret");
+        if (!encryptFirst) {
+            // Opened sealed, then decrypted with the window open.
+            ASSERT_NO_FATAL_FAILURE(changeForm(true));
+            ASSERT_TRUE(a.delegate->isRunning());
+        }
+        a.delegate->displayPreferences();
+        ASSERT_NO_FATAL_FAILURE(changeForm(encryptFirst));
+        ASSERT_TRUE(QDir().mkpath(a.synced()));
+        a.shared().dropboxChanged(true);
+        a.dialogs.chooseFolder(a.synced());
+        const QString root = a.synced() + QStringLiteral("/Apps/Quillbox");
+        if (encryptFirst) {
+            EXPECT_EQ(a.dialogs.lastMessage(), QStringLiteral("Your clipboards are now saved in your Dropbox."));
+        } else {
+            ASSERT_EQ(a.dialogs.shown.constLast().choices.value(0), QStringLiteral("Proceed with unencrypted clipboards"));
+            EXPECT_FALSE(QFileInfo::exists(root)) << "plain files copied without the question";
+            a.dialogs.choose(0);
+        }
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/setsInfo.kdx")), encryptFirst);
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/setsInfo")), !encryptFirst);
+        ASSERT_TRUE(a.delegate->preferencesController()->close());
+        ASSERT_TRUE(a.delegate->isRunning());
+        EXPECT_EQ(a.storeTexts(), QStringList {QStringLiteral("kept")});
+        a.delegate->quit();
+    }
+}
+
 // A script asks the store as it is now, as the grid shows it: what another
 // computer saved into the shared folder is listed, found and read by number.
 TEST(SharedFolderTest, TheCommandLineSeesWhatAnotherComputerSaved)
