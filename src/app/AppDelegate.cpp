@@ -548,6 +548,27 @@ void AppDelegate::turnSaving(bool on)
 {
     if (!on) {
         m_values.saveClipboards = false;
+        const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        const QString local = ClipboardSetManager::localStoreRoot(m_platform.paths);
+        if (!shared.isEmpty() || m_sets->sharedStore()) {
+            // Other computers use the shared store: it stays, set aside as
+            // when leaving the synced folder, and this computer's store goes.
+            qCInfo(lcApp) << "saving turned off: the store of this computer in" << local
+                          << "is deleted; the shared store stays in" << (shared.isEmpty() ? m_sets->storeRoot() : shared);
+            if (m_sets->setsInfo() != nullptr)
+                m_sets->doSaveClipboardsOff(local);
+            else
+                SharedFolderStore::removeStore(local);
+            m_prefs->setObject(shared.isEmpty() ? m_sets->storeRoot() : shared, QString(Keys::dropboxClipboardsUnsynced));
+            m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
+            m_prefs->setBool(false, QString(Keys::dropbox));
+            m_prefs->synchronize();
+            m_sets->setSharedStore(false);
+            m_sets->setStoreRoot(local);
+            if (m_sharedFolder)
+                m_sharedFolder->storeLeftSharedFolder();
+            return;
+        }
         // Only a store that was opened has sets to delete (not on a first run).
         if (m_sets->setsInfo() != nullptr) {
             qCInfo(lcApp) << "saving turned off: the sets of" << m_sets->storeRoot() << "are deleted";

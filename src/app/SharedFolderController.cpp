@@ -263,6 +263,13 @@ void SharedFolderController::disableDropbox()
         });
 }
 
+void SharedFolderController::storeLeftSharedFolder()
+{
+    m_dropboxClipboards.clear();
+    Q_EMIT deleteOfferChanged(canDeleteUnsynced());
+    Q_EMIT switchChanged(false);
+}
+
 void SharedFolderController::dropboxDelete()
 {
     m_dialogs.choose(QStringLiteral("Delete Dropbox Clipboards Confirmation"),

@@ -60,6 +60,10 @@ public:
     void enableDropboxUseDropboxClipboardsUnencrypted();
     void enableDropboxUseDropboxClipboardsEncrypted();
     void disableDropbox();
+    /// Saving was turned off with the store in a shared folder: the shared
+    /// store stays for the other computers, set aside ("Delete Clipboards"),
+    /// and the switch shows off.
+    void storeLeftSharedFolder();
     /// "Delete Clipboards": removes the shared store set aside.
     void dropboxDelete();
     /// The shared root is gone: the folder it was in is asked for again;

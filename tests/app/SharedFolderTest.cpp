@@ -19,6 +19,7 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesModel.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/preferences/SharedFolderSwitch.h"
 
@@ -489,6 +490,43 @@ TEST(SharedFolderTest, MovingOutKeepsTheChosenClipboardsAndTheSharedStoreUntilDe
         EXPECT_FALSE(QFileInfo::exists(root));
         EXPECT_FALSE(a.shared().canDeleteUnsynced());
     }
+}
+
+// Saving off with the store in a synced folder deletes this computer's
+// store only: the shared one stays for the other computers, set aside, and
+// saving on again starts a store on this computer.
+TEST(SharedFolderTest, SavingOffLeavesTheSharedStoreAndDeletesTheLocalOne)
+{
+    Computer a;
+    a.copy(QStringLiteral("kept"));
+    a.moveInto(a.synced());
+    const QString root = a.pref(Keys::dropboxClipboards);
+    ASSERT_FALSE(root.isEmpty());
+    a.copy(QStringLiteral("shared"));
+    a.delegate->save();
+    a.delegate->setManager().waitForSaves();
+    ASSERT_TRUE(QFileInfo::exists(a.localRoot() + QStringLiteral("/setsInfo")));
+
+    a.delegate->displayPreferences();
+    a.delegate->preferencesController()->model().setSaveClipboards(false);
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/setsInfo")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/clipboards/metadata")));
+    EXPECT_FALSE(QFileInfo::exists(a.localRoot()));
+    EXPECT_TRUE(a.pref(Keys::dropboxClipboards).isEmpty());
+    EXPECT_EQ(a.pref(Keys::dropboxClipboardsUnsynced), root);
+    EXPECT_FALSE(a.shared().sharedFolderOn());
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    ASSERT_TRUE(a.delegate->isRunning());
+    EXPECT_EQ(a.storeTexts(), QStringList({QStringLiteral("shared"), QStringLiteral("kept")}));
+
+    a.delegate->displayPreferences();
+    a.delegate->preferencesController()->model().setSaveClipboards(true);
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    ASSERT_TRUE(a.delegate->isRunning());
+    EXPECT_EQ(a.delegate->setManager().storeRoot(), a.localRoot());
+    EXPECT_TRUE(QFileInfo::exists(a.localRoot() + QStringLiteral("/setsInfo")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/setsInfo")));
+    a.delegate->quit();
 }
 
 // Two programs on two computers sharing one folder: each saves before it has

@@ -1473,7 +1473,7 @@ bool ClipboardSetManager::startStoreKeepingFiles()
     return m_files.archive(QCborArray(), metadata);
 }
 
-void ClipboardSetManager::doSaveClipboardsOff()
+void ClipboardSetManager::doSaveClipboardsOff(const QString &storeToRemove)
 {
     waitForSaves();
     for (qsizetype i = m_clipboards.size() - 1; i >= 0; --i) {
@@ -1489,11 +1489,15 @@ void ClipboardSetManager::doSaveClipboardsOff()
         }
         record.removeToolTipImagePath();
     }
-    QStringList setFolders {m_clipboardsFilePath};
-    for (const ClipboardSet &set : gClipboardSets())
-        setFolders.append(filePathForClipboardSet(set.name));
-    setFolders.removeDuplicates();
-    SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    if (storeToRemove.isEmpty()) {
+        QStringList setFolders {m_clipboardsFilePath};
+        for (const ClipboardSet &set : gClipboardSets())
+            setFolders.append(filePathForClipboardSet(set.name));
+        setFolders.removeDuplicates();
+        SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    } else {
+        SharedFolderStore::removeStore(storeToRemove);
+    }
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

@@ -215,7 +215,11 @@ public:
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);
     void doSaveClipboardsOn();
-    void doSaveClipboardsOff();
+    /// Saving off: the current set's records come into memory whole, and
+    /// the store is removed. With \a storeToRemove, the store found at that
+    /// root goes instead and the open one stays on disk as it is (a store in
+    /// a synced folder, which other computers use).
+    void doSaveClipboardsOff(const QString &storeToRemove = {});
     /// Starts a store in the store root where none can be opened, overwriting
     /// nothing: sets information that cannot be read is kept beside as
     /// "setsInfo.corrupt" before new sets information with only "Main"
