@@ -178,7 +178,7 @@ void AppDelegate::stopAtStartUp(const QString &message)
 
 QString AppDelegate::badPasswordMessage()
 {
-    return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keychain or "
+    return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keyring or "
                           "does not open it.  Nothing in the store has been changed.");
 }
 
@@ -312,7 +312,7 @@ void AppDelegate::keepStorePassword(const QString &password)
     // Kept only once it opened the store: a mistyped password never
     // replaces a good one in the keychain.
     if (!m_crypt->savePasswordInKeychain(password)) {
-        qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
+        qCWarning(lcApp) << "the keyring did not keep the password; it holds for this session only";
         m_crypt->setKeyFrom(password, false);
         m_crypt->setKeyFrom(password, true);
     }
