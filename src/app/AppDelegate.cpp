@@ -234,15 +234,90 @@ void AppDelegate::offerLocalStore(const QString &sharedFolder)
                 quit();
                 return;
             }
-            m_prefs->setObject(sharedFolder, QString(Keys::dropboxClipboardsUnsynced));
-            m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
-            m_prefs->setBool(false, QString(Keys::dropbox));
-            m_prefs->synchronize();
-            m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
-            const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
-                QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
-            if (!localStore && !m_sets->startStoreKeepingFiles()) {
-                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+            useLocalStoreInstead(sharedFolder);
+        });
+}
+
+void AppDelegate::useLocalStoreInstead(const QString &sharedFolder)
+{
+    m_prefs->setObject(sharedFolder, QString(Keys::dropboxClipboardsUnsynced));
+    m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
+    m_prefs->setBool(false, QString(Keys::dropbox));
+    m_prefs->synchronize();
+    m_dropbox = false;
+    m_sets->setSharedStore(false);
+    m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
+    const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
+        QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
+    if (!localStore && !m_sets->startStoreKeepingFiles()) {
+        stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+        return;
+    }
+    qCInfo(lcApp) << "using the store of this computer; the shared one stays in" << sharedFolder;
+    initBasedOnPreferences();
+}
+
+QString AppDelegate::sealedStoreAsideName(const QString &root)
+{
+    QString aside = root + QStringLiteral(".sealed");
+    for (int n = 2; QFileInfo::exists(aside) || PrivateFiles::isLink(aside); ++n)
+        aside = root + QStringLiteral(".sealed-") + QString::number(n);
+    return aside;
+}
+
+void AppDelegate::offerWayPastSealedStore()
+{
+    const QString title = QStringLiteral("Quillbox's clipboards are encrypted");
+    const QString root = m_sets->storeRoot();
+    const QString enterPassword = QStringLiteral("Enter the Password");
+    if (m_dropbox) {
+        m_dialogs.choose(title,
+            QStringLiteral("Without its password Quillbox cannot open the encrypted clipboards in your synced "
+                           "folder, \"%1\".\n\nQuillbox can use the clipboards of this computer instead.  Nothing "
+                           "is deleted: the shared clipboards stay where they are for your other computers, and "
+                           "once you have the password you use them again by turning \"Save in Dropbox folder\" "
+                           "on in the preferences and choosing that folder.")
+                .arg(root),
+            {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit"), enterPassword},
+            [this, root](int choice) {
+                if (choice == 0)
+                    useLocalStoreInstead(root);
+                else if (choice == 2)
+                    askForStorePassword(badPasswordMessage());
+                else
+                    quit();
+            });
+        return;
+    }
+    const QString aside = sealedStoreAsideName(root);
+    m_dialogs.choose(title,
+        QStringLiteral("Without its password Quillbox cannot open your encrypted clipboards.\n\nQuillbox can set "
+                       "them aside as they are, in the folder \"%1\", and start with a new, empty store.  Nothing "
+                       "is deleted.  To open them again once you have found the password: quit Quillbox, rename "
+                       "the folder \"%2\" (the new store) to keep it, rename \"%1\" back to \"%2\", then start "
+                       "Quillbox and enter the password.")
+            .arg(aside, root),
+        {QStringLiteral("Set Them Aside and Start a New Store"), QStringLiteral("Quit"), enterPassword},
+        [this, root, aside](int choice) {
+            if (choice == 2) {
+                askForStorePassword(badPasswordMessage());
+                return;
+            }
+            if (choice != 0) {
+                quit();
+                return;
+            }
+            // Whatever name was offered, the one taken is free now.
+            const QString target = QFileInfo::exists(aside) ? sealedStoreAsideName(root) : aside;
+            if (!QDir().rename(root, target)) {
+                stopAtStartUp(
+                    QStringLiteral("The encrypted store in \"%1\" cannot be set aside as \"%2\".").arg(root, target));
+                return;
+            }
+            m_platform.systemLog.write(SystemLog::Level::Warning,
+                QStringLiteral("the encrypted clipboard store whose password is missing was set aside as %1").arg(target));
+            if (!m_sets->startStoreKeepingFiles()) {
+                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(root));
                 return;
             }
             initBasedOnPreferences();
@@ -255,10 +330,12 @@ void AppDelegate::askForStorePassword(const QString &message)
     m_startStopped = true;
     qCWarning(lcApp).noquote() << "stopped:" << message;
     m_dialogs.askPassword(QStringLiteral("Quillbox's clipboards are encrypted"),
-        message + QStringLiteral("\n\nEnter the password of the store, or Cancel to quit."),
+        message +
+            QStringLiteral("\n\nEnter the password of the store, or Cancel for the ways on without it (they "
+                           "delete nothing)."),
         [this](const std::optional<QString> &password) {
             if (!password) {
-                quit();
+                offerWayPastSealedStore();
                 return;
             }
             if (!passwordOpensStore(*password, m_sets->setsInfoPath())) {
