@@ -315,7 +315,8 @@ void AppDelegate::offerWayPastSealedStore()
                 return;
             }
             m_platform.systemLog.write(SystemLog::Level::Warning,
-                QStringLiteral("the encrypted clipboard store whose password is missing was set aside as %1").arg(target));
+                QStringLiteral("the encrypted clipboard store whose password is missing was set aside as %1")
+                    .arg(target));
             if (!m_sets->startStoreKeepingFiles()) {
                 stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(root));
                 return;
@@ -631,12 +632,14 @@ void AppDelegate::turnSaving(bool on)
             // Other computers use the shared store: it stays, set aside as
             // when leaving the synced folder, and this computer's store goes.
             qCInfo(lcApp) << "saving turned off: the store of this computer in" << local
-                          << "is deleted; the shared store stays in" << (shared.isEmpty() ? m_sets->storeRoot() : shared);
+                          << "is deleted; the shared store stays in"
+                          << (shared.isEmpty() ? m_sets->storeRoot() : shared);
             if (m_sets->setsInfo() != nullptr)
                 m_sets->doSaveClipboardsOff(local);
             else
                 SharedFolderStore::removeStore(local);
-            m_prefs->setObject(shared.isEmpty() ? m_sets->storeRoot() : shared, QString(Keys::dropboxClipboardsUnsynced));
+            m_prefs->setObject(
+                shared.isEmpty() ? m_sets->storeRoot() : shared, QString(Keys::dropboxClipboardsUnsynced));
             m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
             m_prefs->setBool(false, QString(Keys::dropbox));
             m_prefs->synchronize();

@@ -136,8 +136,8 @@ void StoreEncryptionController::enableEncryption()
 {
     if (isRunning())
         return;
-    proceedWithoutKeyring(QStringLiteral("Encrypt your clipboards anyway?"), QStringLiteral("Encrypt Anyway"),
-        [this](bool proceed) {
+    proceedWithoutKeyring(
+        QStringLiteral("Encrypt your clipboards anyway?"), QStringLiteral("Encrypt Anyway"), [this](bool proceed) {
             if (!proceed) {
                 Q_EMIT decryptEncryptFinished(false, storeIsEncrypted());
                 return;
@@ -163,8 +163,8 @@ void StoreEncryptionController::changePassword()
 {
     if (isRunning())
         return;
-    proceedWithoutKeyring(QStringLiteral("Change the password anyway?"), QStringLiteral("Change Anyway"),
-        [this](bool proceed) {
+    proceedWithoutKeyring(
+        QStringLiteral("Change the password anyway?"), QStringLiteral("Change Anyway"), [this](bool proceed) {
             if (proceed)
                 askForPasswordChange();
         });

@@ -76,8 +76,8 @@ void TrayController::applyPreferences(const QString &gridHotKey)
         qCWarning(lcApp).noquote() << "no tray on this desktop: no icon is shown";
         if (!m_noTrayNoticeGiven) {
             m_noTrayNoticeGiven = true;
-            m_dialogs.inform(QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey, m_values.saveClipboards),
-                [] {});
+            m_dialogs.inform(
+                QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey, m_values.saveClipboards), [] {});
         }
         return;
     }

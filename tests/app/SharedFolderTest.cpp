@@ -312,7 +312,8 @@ TEST(SharedFolderTest, MovingInAsksAboutTheStoresFormNotTheOneItWasOpenedIn)
         if (encryptFirst) {
             EXPECT_EQ(a.dialogs.lastMessage(), QStringLiteral("Your clipboards are now saved in your Dropbox."));
         } else {
-            ASSERT_EQ(a.dialogs.shown.constLast().choices.value(0), QStringLiteral("Proceed with unencrypted clipboards"));
+            ASSERT_EQ(
+                a.dialogs.shown.constLast().choices.value(0), QStringLiteral("Proceed with unencrypted clipboards"));
             EXPECT_FALSE(QFileInfo::exists(root)) << "plain files copied without the question";
             a.dialogs.choose(0);
         }

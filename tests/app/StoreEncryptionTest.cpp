@@ -108,7 +108,8 @@ TEST_F(StoreEncryptionTest, EncryptsReopensChangesThePasswordAndDecryptsKeepingE
     const QStringList history {QStringLiteral("second"), QStringLiteral("first")};
     encryption.newPassword = kPassword;
     ASSERT_TRUE(runToEnd([](StoreEncryptionController &c) { c.encryptChanged(true); }));
-    EXPECT_EQ(encryption.asked, QStringList {QStringLiteral("new password")}) << "a keyring answers: nothing to warn of";
+    EXPECT_EQ(encryption.asked, QStringList {QStringLiteral("new password")})
+        << "a keyring answers: nothing to warn of";
     EXPECT_EQ(encryption.prompts, QStringList {QStringLiteral("Encrypting your clipboards was successful.")});
     EXPECT_EQ(encryption.operations, QStringList({QStringLiteral("Encrypting"), QString()}));
     EXPECT_EQ(encryption.labels.first(), QStringLiteral("Encrypting:"));

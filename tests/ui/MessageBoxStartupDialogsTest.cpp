@@ -1,4 +1,5 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
+
 #include "ui/encryption/WidgetEncryptionDialogs.h"
 
 #include <QApplication>

@@ -75,8 +75,8 @@ void WidgetEncryptionDialogs::promptWith(const QString &message)
 void WidgetEncryptionDialogs::askToProceed(
     const QString &message, const QString &proceed, std::function<void(bool)> answered)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillbox"), message, QMessageBox::NoButton,
-        m_owner.window());
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Quillbox"), message, QMessageBox::NoButton, m_owner.window());
     box->setObjectName(QStringLiteral("proceedQuestion"));
     QPushButton *go = box->addButton(proceed, QMessageBox::AcceptRole);
     box->setDefaultButton(box->addButton(QMessageBox::Cancel));

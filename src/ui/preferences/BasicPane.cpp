@@ -135,8 +135,8 @@ void BasicPane::saveSwitched(bool on)
     if (m_model.storeInSyncedFolder())
         question += QStringLiteral("\n\nThe clipboard sets in your synced folder stay there for your other "
                                    "computers: only the sets saved on this computer are deleted.");
-    QMessageBox box(QMessageBox::Warning, tr("Quillbox Preferences"), question, QMessageBox::Cancel | QMessageBox::Ok,
-        window());
+    QMessageBox box(
+        QMessageBox::Warning, tr("Quillbox Preferences"), question, QMessageBox::Cancel | QMessageBox::Ok, window());
     box.setDefaultButton(QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("savingOffConfirmation"));
     box.setWindowModality(Qt::WindowModal);
