@@ -17,6 +17,7 @@
 #include "core/files/ProcessLock.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
 #include "core/transfer/ExportFormat.h"
@@ -71,8 +72,9 @@ QString hotKeysHelp()
 {
     const Paths paths = Paths::fromEnvironment();
     const QString applicationId(AppDelegate::applicationId);
-    const bool firstRun = !QFileInfo::exists(paths.preferencesFile(applicationId));
+    const bool prefsFound = QFileInfo::exists(paths.preferencesFile(applicationId));
     VXPrefs prefs(paths, {}, applicationId);
+    const bool firstRun = !prefsFound || prefs.boolForKey(QString(PreferenceKeys::firstRunUnfinished));
     const QStringList lines = HotKeySummary::lines(HotKeySummary::hotKeysOf(prefs, firstRun));
     if (lines.isEmpty())
         return QStringLiteral("\nNo hotkey is on.\n");

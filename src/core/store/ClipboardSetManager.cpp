@@ -826,12 +826,39 @@ int ClipboardSetManager::pendingAutoDeleteTimers() const
 
 void ClipboardSetManager::fireAutoDeleteTimersForTermination()
 {
-    if (m_autoDeleteOption <= 0)
-        return;
     const QList<Private::AutoDeleteTimer> pending = std::exchange(d->autoDeleteClipboardTimersArray, {});
     for (auto it = pending.crbegin(); it != pending.crend(); ++it) {
         m_clock.cancel(it->timer);
         autoDeleteClipboard(it->set, it->id);
+    }
+    if (!m_setsInfo)
+        return;
+    // Timers live in memory only: a clipboard kept from a run that did not
+    // quit in order has none, and goes all the same.
+    QStringList atQuit;
+    for (const ClipboardSet &set : m_setsInfo->sets) {
+        if (set.autoDeleteOption == kAutoDeleteAtQuit)
+            atQuit.append(set.name);
+    }
+    for (const QString &name : std::as_const(atQuit)) {
+        const bool isCurrent = name == m_clipboardSetsCurrentName;
+        ClipboardList other;
+        if (!isCurrent) {
+            waitForSaves();
+            other = savedClipboardsForName(name);
+        }
+        ClipboardList &list = isCurrent ? m_clipboards : other;
+        const qsizetype before = list.size();
+        list.removeIf([](const ClipboardEntry &record) { return !record.isLocked(); });
+        if (list.size() == before)
+            continue;
+        qCInfo(lcStore) << "deleted" << before - list.size() << "clipboards of" << name << "at quit";
+        if (isCurrent) {
+            markClipboardsChanged();
+            recountLockedClipboards();
+        } else {
+            writeClipboards(list, filePathForClipboardSet(name));
+        }
     }
 }
 
@@ -1461,7 +1488,7 @@ bool ClipboardSetManager::startStoreKeepingFiles()
     return m_files.archive(QCborArray(), metadata);
 }
 
-void ClipboardSetManager::doSaveClipboardsOff()
+void ClipboardSetManager::doSaveClipboardsOff(const QString &storeToRemove)
 {
     waitForSaves();
     for (qsizetype i = m_clipboards.size() - 1; i >= 0; --i) {
@@ -1477,11 +1504,15 @@ void ClipboardSetManager::doSaveClipboardsOff()
         }
         record.removeToolTipImagePath();
     }
-    QStringList setFolders {m_clipboardsFilePath};
-    for (const ClipboardSet &set : gClipboardSets())
-        setFolders.append(filePathForClipboardSet(set.name));
-    setFolders.removeDuplicates();
-    SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    if (storeToRemove.isEmpty()) {
+        QStringList setFolders {m_clipboardsFilePath};
+        for (const ClipboardSet &set : gClipboardSets())
+            setFolders.append(filePathForClipboardSet(set.name));
+        setFolders.removeDuplicates();
+        SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    } else {
+        SharedFolderStore::removeStore(storeToRemove);
+    }
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

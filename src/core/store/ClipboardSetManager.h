@@ -167,9 +167,12 @@ public:
     /// The option of the set of the latest timer request (0 when none).
     [[nodiscard]] int autoDeleteOption() const { return m_autoDeleteOption; }
     [[nodiscard]] int pendingAutoDeleteTimers() const;
-    /// At quit: fires every pending timer, latest first, when automatic
-    /// deletion is configured.
+    /// At quit: fires every pending timer, latest first, then deletes the
+    /// unlocked clipboards of every set whose option is "At quit", whichever
+    /// set asked for a timer last.
     void fireAutoDeleteTimersForTermination();
+    /// The option that deletes only when the program quits.
+    static constexpr int kAutoDeleteAtQuit = 6;
 
     // --- The store -----------------------------------------------------------
     /// Reads the sets information at start-up (without loading the set).
@@ -215,7 +218,11 @@ public:
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);
     void doSaveClipboardsOn();
-    void doSaveClipboardsOff();
+    /// Saving off: the current set's records come into memory whole, and
+    /// the store is removed. With \a storeToRemove, the store found at that
+    /// root goes instead and the open one stays on disk as it is (a store in
+    /// a synced folder, which other computers use).
+    void doSaveClipboardsOff(const QString &storeToRemove = {});
     /// Starts a store in the store root where none can be opened, overwriting
     /// nothing: sets information that cannot be read is kept beside as
     /// "setsInfo.corrupt" before new sets information with only "Main"
