@@ -522,11 +522,15 @@ QAction *actionTitled(const QMenu *menu, const QString &title)
     return nullptr;
 }
 
-/// The gear menu's sets submenu.
+/// The gear menu's sets submenu, filled as when it opens.
 QMenu *setsMenuOf(const PasteboardGridWindow &window)
 {
+    Q_EMIT window.gridMenu()->aboutToShow();
     QAction *sets = actionTitled(window.gridMenu(), QStringLiteral("Clipboard Sets"));
-    return sets ? sets->menu() : nullptr;
+    QMenu *menu = sets ? sets->menu() : nullptr;
+    if (menu)
+        Q_EMIT menu->aboutToShow();
+    return menu;
 }
 
 /// Adds the sets \a names after "Main" to an open store.
