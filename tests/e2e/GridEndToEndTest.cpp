@@ -182,6 +182,33 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_EQ(entry.accept(), fresh);
 }
 
+// Real keys reach the grid: the arrows and End choose a cell, Return pastes it,
+// a letter goes into the grid's search field.
+TEST_F(GridEndToEnd, ArrowKeysAndReturnPasteAnyCell)
+{
+    for (const char *text : {"first-copy", "second-copy", "third-copy"})
+        ASSERT_TRUE(copy(QString::fromLatin1(text))) << "the program never saved " << text;
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=KeysTarget")});
+    ASSERT_FALSE(entry.window().isEmpty());
+    ASSERT_TRUE(entry.focus());
+
+    // Newest first: End reaches "first-copy", Left the one before it.
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Return")}));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Return left the grid up";
+    locate(0); // waits out the paste
+
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("t")}));
+    // The letter went to the search field, not to the entry behind the grid.
+    locate(0); // waits until the program has taken the key
+    EXPECT_FALSE(gridWindow().isEmpty()) << "a letter closed the grid";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Escape in the search field left the grid up";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == entry.window(); }));
+    EXPECT_EQ(entry.accept(), QStringLiteral("second-copy"));
+}
+
 /// The windows the window manager stacks, from the bottom up, as decimal ids.
 QStringList stackingOrder()
 {
