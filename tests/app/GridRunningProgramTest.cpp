@@ -19,13 +19,13 @@
 #include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
-#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/menus/TrayMenu.h"
 
@@ -607,7 +607,10 @@ TEST_F(GridRunningProgramTest, TheGearMenuHoldsTheWholeSetCommandsAndQuit)
 TEST_F(GridRunningProgramTest, CtrlPageDownAndUpAndTheSetsMenuSwitchToTheNextAndPreviousSet)
 {
     launch(
-        {}, [](ClipboardSetManager &store) { addSets(store, {QStringLiteral("Work"), QStringLiteral("Alpha")}); },
+        {},
+        [](ClipboardSetManager &store) {
+            addSets(store, {QStringLiteral("Work"), QStringLiteral("Alpha")});
+        },
         [](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
     copy(QStringLiteral("in main"));
     ASSERT_TRUE(pressHotKey());

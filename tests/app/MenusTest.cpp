@@ -1,7 +1,7 @@
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
-#include "WindowStacking.h"
 #include "TestImages.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
@@ -1124,8 +1124,8 @@ TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItK
             QTimer::singleShot(0, &dialog, [&] {
                 dialogShown = QTest::qWaitForWindowActive(&dialog);
                 gridShownMeanwhile = window().isVisible();
-                dialogInFront = !gridShownMeanwhile ||
-                    QTest::qWaitFor([&] { return stackedAbove(dialog, window()); }, 2000);
+                dialogInFront =
+                    !gridShownMeanwhile || QTest::qWaitFor([&] { return stackedAbove(dialog, window()); }, 2000);
                 dialog.reject();
             });
             dialog.exec();

@@ -14,8 +14,8 @@
 #include "core/store/ClipboardSetManager.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
-#include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
@@ -228,8 +228,8 @@ TEST_F(SearchControllerTest, ShowInGridMakesTheSetCurrentAndShowsTheGridASecondL
     // The found clipboard's cell blinks (blank, shown, ...) and ends shown;
     // no other cell does.
     const QList<ClipboardEntry> &shown = grid.clipboardsDisplayed();
-    const auto found = std::find_if(
-        shown.cbegin(), shown.cend(), [](const ClipboardEntry &e) { return e.displayText() == QStringLiteral("gamma"); });
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+        [](const ClipboardEntry &e) { return e.displayText() == QStringLiteral("gamma"); });
     ASSERT_NE(found, shown.cend());
     const PasteItem *target = grid.grid()->cellAt(static_cast<int>(found - shown.cbegin()));
     const PasteItem *other = grid.grid()->cellAt(found == shown.cbegin() ? 1 : 0);
@@ -271,8 +271,7 @@ TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogOverTheGridWhichGetsTheKey
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid.isVisible()) << "the grid closed when the dialog took the keyboard";
     EXPECT_TRUE(grid.gridDisplayed());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(window(), grid); }, 2000))
-        << "the dialog is behind the grid";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(window(), grid); }, 2000)) << "the dialog is behind the grid";
 
     window().reject();
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());

@@ -12,8 +12,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 
 namespace quillbox::test {
 namespace {
@@ -194,7 +194,8 @@ TEST_F(GridEndToEnd, ArrowKeysAndReturnPasteAnyCell)
 
     // Newest first: End reaches "first-copy", Left the one before it.
     ASSERT_TRUE(showGridWithHotKey());
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Return")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Return")}));
     EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Return left the grid up";
     locate(0); // waits out the paste
 
@@ -213,9 +214,10 @@ TEST_F(GridEndToEnd, ArrowKeysAndReturnPasteAnyCell)
 QStringList stackingOrder()
 {
     // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x..."
-    const QString list = output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
-                             .value_or(QString())
-                             .section(QLatin1Char('#'), 1);
+    const QString list =
+        output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+            .value_or(QString())
+            .section(QLatin1Char('#'), 1);
     QStringList ids;
     for (const QString &hex : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;

@@ -303,8 +303,9 @@ TEST(TrayMenu, TheCurrentSetEntryAndTheModalCase)
     model = TrayMenu::build(c);
     set = MenuEntry::find(model.entries, TrayMenu::currentSetTitle(QStringLiteral("Work")));
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(titles(set->children), QStringLiteral("Main|Work|-|Switch to Next Set|Switch to Previous Set|"
-                                                    "Lock Clipboard Set|Edit Clipboard Sets..."));
+    EXPECT_EQ(titles(set->children),
+        QStringLiteral("Main|Work|-|Switch to Next Set|Switch to Previous Set|"
+                       "Lock Clipboard Set|Edit Clipboard Sets..."));
     EXPECT_TRUE(set->children.at(1).checked);
     EXPECT_EQ(set->children.at(0).command, TrayMenu::kSwitchSetPrefix + QStringLiteral("Main"));
     EXPECT_EQ(set->children.at(3).command, TrayMenu::kSwitchToNextSet);

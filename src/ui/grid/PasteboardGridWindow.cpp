@@ -279,9 +279,9 @@ void PasteboardGridWindow::buildMenus()
 
         // The commands on the whole set, as the tray menu has them: with no
         // tray on the desktop this menu is where they are.
-        for (const QLatin1StringView function : {FunctionNames::DeleteAllClipboards,
-                 FunctionNames::DeleteUnlockedClipboards, FunctionNames::LockAllClipboards,
-                 FunctionNames::UnlockAllClipboards, FunctionNames::GoToAllUrls}) {
+        for (const QLatin1StringView function :
+            {FunctionNames::DeleteAllClipboards, FunctionNames::DeleteUnlockedClipboards,
+                FunctionNames::LockAllClipboards, FunctionNames::UnlockAllClipboards, FunctionNames::GoToAllUrls}) {
             QAction *action = menu->addAction(QString(function));
             action->setData(QString(function));
             connect(action, &QAction::triggered, this, [this, name = QString(function)] {
