@@ -231,13 +231,16 @@ TEST_F(GridModifiersEndToEnd, TheDefaultModifiersReachTheGridUnderOpenbox)
     // Ctrl+Shift+click deletes.
     ASSERT_TRUE(showGridWithHotKey());
     ASSERT_TRUE(clickHolding(1, QStringLiteral("ctrl+shift")));
-    EXPECT_TRUE(waitFor([&] { return !quillbox.savedTexts().contains(QStringLiteral("doomed-entry")); }))
-        << "Ctrl+Shift+click did not delete";
-    if (!gridWindow().isEmpty())
+    locate(0); // waits out the deletion
+    if (!gridWindow().isEmpty()) {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
     ASSERT_TRUE(waitFor([] { return gridWindow().isEmpty(); }));
 
     EXPECT_EQ(entry.accept(), QStringLiteral("AB12CD34"));
+    // Quitting saves the set as the deletion left it.
+    ASSERT_TRUE(quillbox.quit());
+    EXPECT_EQ(quillbox.savedTexts(), QStringList {QStringLiteral("AB12-CD34")}) << "Ctrl+Shift+click did not delete";
 }
 
 // Our own notice holds the keyboard when the hotkey is pressed: the
