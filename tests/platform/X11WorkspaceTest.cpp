@@ -179,7 +179,8 @@ TEST(X11Workspace, SaysWhenNoOpenerCanOpenAnAddress)
     const QByteArray savedPath = qgetenv("PATH");
     X11Workspace workspace;
     QStringList missing;
-    QObject::connect(&workspace, &Workspace::urlOpenerMissing, [&missing](const QString &what) { missing.append(what); });
+    QObject::connect(
+        &workspace, &Workspace::urlOpenerMissing, [&missing](const QString &what) { missing.append(what); });
     const QUrl url(QStringLiteral("https://example.com/"));
 
     qputenv("PATH", bin.toUtf8());
@@ -188,7 +189,8 @@ TEST(X11Workspace, SaysWhenNoOpenerCanOpenAnAddress)
     EXPECT_TRUE(missing.first().contains(QStringLiteral("xdg-open"))) << qPrintable(missing.first());
     EXPECT_TRUE(missing.first().contains(QStringLiteral("xdg-utils"))) << qPrintable(missing.first());
 
-    writeFile(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n",
+    writeFile(bin + QStringLiteral("/xdg-open"),
+        "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n",
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("PATH", bin.toUtf8() + ':' + savedPath);
     EXPECT_TRUE(workspace.openUrl(url)) << "xdg-open started";

@@ -183,9 +183,9 @@ void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bun
 
 void ClipboardCapture::describeSkipped(const ApplicationInfo &front, const QString &why)
 {
-    m_clipboardInfo = QStringLiteral("\n\nLast Clipboard at %1 from %2 not kept: %3")
-                          .arg(IgnoredClipboardLog::dateDescription(QDateTime::currentDateTimeUtc()),
-                              front.localizedName, why);
+    m_clipboardInfo =
+        QStringLiteral("\n\nLast Clipboard at %1 from %2 not kept: %3")
+            .arg(IgnoredClipboardLog::dateDescription(QDateTime::currentDateTimeUtc()), front.localizedName, why);
 }
 
 void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)

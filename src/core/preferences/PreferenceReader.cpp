@@ -89,8 +89,8 @@ int PreferenceReader::readKeyCode(const QString &key) const
     if (code == kNoKeyStored || code == KeyCodes::None)
         return KeyCodes::None;
     if (code < 0 || code > kMaximumKeyCode) {
-        qCWarning(lcPreferences).nospace() << "preference \"" << key << "\" holds " << code
-                                           << ", which is no key; the hotkey has no key";
+        qCWarning(lcPreferences).nospace()
+            << "preference \"" << key << "\" holds " << code << ", which is no key; the hotkey has no key";
         return KeyCodes::None;
     }
     return static_cast<int>(code);

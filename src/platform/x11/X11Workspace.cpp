@@ -272,8 +272,8 @@ bool X11Workspace::openUrl(const QUrl &url)
     // long as the browser it started, and neither may end with us.
     auto *process = new QProcess(this);
     process->setProgram(QStringLiteral("/bin/sh"));
-    process->setArguments({QStringLiteral("-c"), QString::fromLatin1(kOpenerWatch), opener,
-        url.toString(QUrl::FullyEncoded)});
+    process->setArguments(
+        {QStringLiteral("-c"), QString::fromLatin1(kOpenerWatch), opener, url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
