@@ -27,6 +27,7 @@ bool isKnownKey(const QString &key)
         Keys::Selected,
         Keys::DisplayOnlyAsUnformatted,
         Keys::ID,
+        Keys::ContentHash,
     };
     for (QLatin1StringView name : known) {
         if (key == name)
@@ -119,7 +120,7 @@ bool operator==(const ClipboardEntry &a, const ClipboardEntry &b)
     const auto contents = [](const ClipboardEntry &e) {
         return std::tie(e.m_displayItem, e.m_items, e.m_itemsPath, e.m_toolTipImagePath, e.m_toolTipImageData,
             e.m_toolTipImage, e.m_noSave, e.m_matchType, e.m_textRepresentation, e.m_label, e.m_locked, e.m_selected,
-            e.m_displayOnlyAsUnformatted, e.m_id, e.m_unknown);
+            e.m_displayOnlyAsUnformatted, e.m_id, e.m_contentHash, e.m_unknown);
     };
     return contents(a) == contents(b);
 }
@@ -174,6 +175,8 @@ QCborValue ClipboardEntry::toCbor() const
         // counter that starts at 1 never gets there.
         map.insert(Keys::ID, static_cast<qint64>(std::min<quint64>(*m_id, std::numeric_limits<qint64>::max())));
     }
+    if (m_contentHash)
+        map.insert(Keys::ContentHash, *m_contentHash);
     for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
@@ -216,6 +219,11 @@ std::optional<ClipboardEntry> ClipboardEntry::fromCbor(const QCborValue &value)
             return std::nullopt;
         entry.m_matchType = static_cast<int>(matchType.toInteger());
     }
+
+    // Only a help to tell duplicates: a hash of another shape is dropped,
+    // not the record.
+    if (const QCborValue hash = map.value(Keys::ContentHash); hash.isByteArray() && hash.toByteArray().size() == 32)
+        entry.m_contentHash = hash.toByteArray();
 
     const QCborValue id = map.value(Keys::ID);
     if (!id.isUndefined()) {

@@ -2,6 +2,8 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCryptographicHash>
+#include <QtEndian>
 
 namespace quillbox {
 
@@ -31,6 +33,28 @@ std::optional<ClipboardItem> itemFromCbor(const QCborValue &value)
 }
 
 } // namespace
+
+QByteArray ClipboardItems::contentHash() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto addLength = [&hash](qsizetype length) {
+        const quint64 value = qToBigEndian(static_cast<quint64>(length));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value));
+    };
+    const QList<ClipboardItem> items = m_form == Form::TypeMap ? m_items : asTypeMap();
+    addLength(items.size());
+    for (const ClipboardItem &item : items) {
+        addLength(item.representations().size());
+        for (const auto &[type, data] : item.representations()) {
+            const QByteArray name = type.toUtf8();
+            addLength(name.size());
+            hash.addData(name);
+            addLength(data.size());
+            hash.addData(data);
+        }
+    }
+    return hash.result();
+}
 
 ClipboardItems::ClipboardItems(QList<ClipboardItem> items)
     : m_form(Form::TypeMap)

@@ -50,6 +50,10 @@ public:
     [[nodiscard]] static std::optional<ClipboardItems> fromCbor(const QCborValue &value);
     [[nodiscard]] static Form formOf(const QCborArray &array);
 
+    /// SHA-256 of the items as pasteboard items (asTypeMap()), each type and
+    /// its data with their lengths: equal exactly when they paste the same.
+    [[nodiscard]] QByteArray contentHash() const;
+
     friend bool operator==(const ClipboardItems &, const ClipboardItems &) = default;
 
 private:
