@@ -345,7 +345,7 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
 
     ClipboardItems contents(items);
     if (m_preferences.dontSaveLargerThan) {
-        const qint64 size = contents.toCbor().toCbor().size();
+        const qint64 size = contents.encodedSize();
         m_clipboardInfo += QStringLiteral(", size: %1").arg(size);
         if (size > m_preferences.largerThanSize) {
             decline(QStringLiteral("too large "), bundleIdentifier);

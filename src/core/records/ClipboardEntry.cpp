@@ -1,5 +1,7 @@
 #include "core/records/ClipboardEntry.h"
 
+#include "core/records/CborHead.h"
+
 #include <atomic>
 #include <limits>
 #include <tuple>
@@ -180,6 +182,67 @@ QCborValue ClipboardEntry::toCbor() const
     for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
+}
+
+QByteArray ClipboardEntry::encodedCbor() const
+{
+    QByteArray out;
+    appendEncodedCbor(out);
+    return out;
+}
+
+void ClipboardEntry::appendEncodedCbor(QByteArray &out) const
+{
+    const auto *text = std::get_if<QString>(&m_displayItem);
+    constexpr qsizetype LongText = 64 * 1024;
+    if (!text || text->size() < LongText) {
+        out.append(toCbor().toCbor());
+        return;
+    }
+    // The record with an empty display, encoded: "displayItem" is its first
+    // key, so its value (0x60, the empty text) follows the map's head and
+    // the key; the text takes its place.
+    ClipboardEntry rest = *this;
+    rest.m_displayItem = QString();
+    const QByteArray encoded = rest.toCbor().toCbor();
+    QByteArray key;
+    CborHead::append(key, CborHead::TextString, static_cast<quint64>(Keys::DisplayItem.size()));
+    key.append(Keys::DisplayItem.data(), Keys::DisplayItem.size());
+    const int additional = encoded.isEmpty() ? 0 : (static_cast<quint8>(encoded.at(0)) & 0x1f);
+    const qsizetype headSize = additional < 24 ? 1 : additional == 24 ? 2 : additional == 25 ? 3 : additional == 26 ? 5 : 9;
+    const qsizetype valueAt = headSize + key.size();
+    if (encoded.size() <= valueAt || encoded.mid(headSize, key.size()) != key || encoded.at(valueAt) != '\x60') {
+        out.append(toCbor().toCbor());
+        return;
+    }
+
+    // Pieces that never split a surrogate pair encode as the whole does.
+    static constexpr qsizetype Piece = 1024 * 1024;
+    const auto forEachPiece = [text](auto &&use) {
+        for (qsizetype at = 0; at < text->size();) {
+            qsizetype length = std::min(Piece, text->size() - at);
+            if (at + length < text->size() && text->at(at + length - 1).isHighSurrogate())
+                ++length;
+            use(QStringView(*text).mid(at, length).toUtf8());
+            at += length;
+        }
+    };
+    qsizetype utf8Size = 0;
+    forEachPiece([&utf8Size](const QByteArray &piece) { utf8Size += piece.size(); });
+    out.reserve(out.size() + encoded.size() + utf8Size + 9);
+    out.append(QByteArrayView(encoded).first(valueAt));
+    CborHead::append(out, CborHead::TextString, static_cast<quint64>(utf8Size));
+    forEachPiece([&out](const QByteArray &piece) { out.append(piece); });
+    out.append(QByteArrayView(encoded).sliced(valueAt + 1));
+}
+
+QByteArray ClipboardEntry::encodedCborList(const QList<ClipboardEntry> &records)
+{
+    QByteArray out;
+    CborHead::append(out, CborHead::Array, static_cast<quint64>(records.size()));
+    for (const ClipboardEntry &record : records)
+        record.appendEncodedCbor(out);
+    return out;
 }
 
 std::optional<ClipboardEntry> ClipboardEntry::fromCbor(const QCborValue &value)

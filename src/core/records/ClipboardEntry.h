@@ -148,6 +148,11 @@ public:
 
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
+    /// toCbor() encoded, the same bytes; a long plain-text display goes
+    /// straight into them, a piece at a time, not through a CBOR container.
+    [[nodiscard]] QByteArray encodedCbor() const;
+    /// The array of \a records encoded, as QCborArray of their toCbor() would be.
+    [[nodiscard]] static QByteArray encodedCborList(const QList<ClipboardEntry> &records);
     /// std::nullopt for anything but a map with a valid "displayItem" whose known
     /// keys all hold values of their kind. \a value must come from a decode that
     /// reported no error (StoreFiles::decode()), as Qt's decoder leaves broken
@@ -177,6 +182,7 @@ private:
     quint64 m_identity = newIdentity();
 
     [[nodiscard]] static quint64 newIdentity();
+    void appendEncodedCbor(QByteArray &out) const;
 };
 
 } // namespace quillbox

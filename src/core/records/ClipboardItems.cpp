@@ -1,5 +1,7 @@
 #include "core/records/ClipboardItems.h"
 
+#include "core/records/CborHead.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QCryptographicHash>
@@ -95,6 +97,47 @@ QCborValue ClipboardItems::toCbor() const
             array.append(flavor.toCbor());
     }
     return array;
+}
+
+QByteArray ClipboardItems::encodedCbor() const
+{
+    if (m_form != Form::TypeMap)
+        return toCbor().toCbor();
+    qsizetype size = 9;
+    for (const ClipboardItem &item : m_items) {
+        size += 9;
+        for (const auto &[type, data] : item.representations())
+            size += 18 + type.size() * 3 + data.size();
+    }
+    QByteArray out;
+    out.reserve(size);
+    CborHead::append(out, CborHead::Array, static_cast<quint64>(m_items.size()));
+    for (const ClipboardItem &item : m_items) {
+        // A map keeps one value for a key, the last set; an item has each type once.
+        CborHead::append(out, CborHead::Map, static_cast<quint64>(item.representations().size()));
+        for (const auto &[type, data] : item.representations()) {
+            const QByteArray name = type.toUtf8();
+            CborHead::append(out, CborHead::TextString, static_cast<quint64>(name.size()));
+            out.append(name);
+            CborHead::append(out, CborHead::ByteString, static_cast<quint64>(data.size()));
+            out.append(data);
+        }
+    }
+    return out;
+}
+
+qint64 ClipboardItems::encodedSize() const
+{
+    if (m_form != Form::TypeMap)
+        return toCbor().toCbor().size();
+    const auto sized = [](qsizetype length) { return CborHead::size(static_cast<quint64>(length)) + length; };
+    qint64 size = CborHead::size(static_cast<quint64>(m_items.size()));
+    for (const ClipboardItem &item : m_items) {
+        size += CborHead::size(static_cast<quint64>(item.representations().size()));
+        for (const auto &[type, data] : item.representations())
+            size += sized(type.toUtf8().size()) + sized(data.size());
+    }
+    return size;
 }
 
 ClipboardItems::Form ClipboardItems::formOf(const QCborArray &array)
