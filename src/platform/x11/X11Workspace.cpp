@@ -72,6 +72,8 @@ X11Workspace::X11Workspace(QObject *parent)
         m_connection = x11->connection();
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+        m_applicationIdAtoms[0] = atom("_GTK_APPLICATION_ID");
+        m_applicationIdAtoms[1] = atom("_KDE_NET_WM_DESKTOP_FILE");
         // Qt selects events on the root window too; add ours to its mask,
         // since setting the mask replaces what this connection asked for.
         const XcbReply<xcb_get_window_attributes_reply_t> attributes(
@@ -170,8 +172,8 @@ ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
     }
     // GTK names its application, Qt its desktop file; either is the id of
     // the desktop entry by convention.
-    for (const char *property : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
-        const auto reply = readProperty(m_connection, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 64);
+    for (const quint32 property : m_applicationIdAtoms) {
+        const auto reply = readProperty(m_connection, window, property, XCB_GET_PROPERTY_TYPE_ANY, 64);
         if (!reply || reply->format != 8)
             continue;
         info.applicationId = applicationIdOf(QByteArray(
