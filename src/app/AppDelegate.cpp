@@ -835,10 +835,12 @@ void AppDelegate::createPasteEngine()
             *m_dispatcher, m_platform.pasteboards, m_platform.workspace, QCoreApplication::applicationName());
     connect(m_hotKeyController.get(), &HotKeyController::registrationRefused, this,
         &AppDelegate::hotKeyRegistrationRefused);
-    // Resuming capture drops what was copied while it was suspended.
+    // Resuming capture passes over what was copied while it was suspended,
+    // and only that: skipping "the next new clipboard" instead would drop
+    // the first copy after a suspension in which nothing was copied.
     connect(m_sets.get(), &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
         if (!suspended)
-            m_capture->setIgnoreNextNewPasteboardItem(true);
+            m_capture->setPasteboardChangeCount(m_platform.pasteboards.general().changeCount());
         armPollTimer();
     });
     // An emptied set takes the clipboard again at the next tick.

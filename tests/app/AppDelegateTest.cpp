@@ -562,7 +562,6 @@ TEST_F(AppDelegateTest, PollRunsOnlyWhileATickHasSomethingToCheck)
     pasteboard.simulateCopyText(QStringLiteral("while suspended"));
     EXPECT_FALSE(poll->isActive()) << "suspended: nothing to look at";
     sets.toggleSuspendSaving();
-    EXPECT_TRUE(poll->isActive()) << "resumed with a change not yet looked at";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !poll->isActive(); }, 5000));
     EXPECT_EQ(texts(), QStringList {QStringLiteral("first")}) << "what was copied while suspended is dropped";
 

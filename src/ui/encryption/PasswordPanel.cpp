@@ -1,5 +1,7 @@
 #include "ui/encryption/PasswordPanel.h"
 
+#include "ui/base/DialogFit.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -70,6 +72,8 @@ void PasswordPanel::ask(std::function<void(const PasswordPanel *accepted)> answe
         for (QLineEdit *field : std::as_const(m_fields))
             field->clear();
     });
+    DialogFit::fitLabel(*m_message);
+    DialogFit::fitTitle(*this);
     open();
     activateWindow();
     m_fields.first()->setFocus();

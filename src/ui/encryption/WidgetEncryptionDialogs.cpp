@@ -1,5 +1,6 @@
 #include "ui/encryption/WidgetEncryptionDialogs.h"
 
+#include "ui/base/DialogFit.h"
 #include "ui/encryption/EncryptionProgressPanel.h"
 #include "ui/encryption/PasswordPanel.h"
 
@@ -68,6 +69,7 @@ void WidgetEncryptionDialogs::promptWith(const QString &message)
         QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok, m_owner.window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    DialogFit::fitMessageBox(*box);
     box->show();
 }
 

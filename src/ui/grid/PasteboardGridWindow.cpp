@@ -128,6 +128,7 @@ PasteboardGridWindow::PasteboardGridWindow(
             updateGrid(true);
     });
     connect(&m_sets, &ClipboardSetManager::setMenusChanged, this, &PasteboardGridWindow::updateSetChoosers);
+    connect(&m_sets, &ClipboardSetManager::suspendSavingChanged, this, &PasteboardGridWindow::updateTitle);
     connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid,
         [this](int count) { m_grid->setLockedCount(count); });
     connect(&m_sets, &ClipboardSetManager::searchFieldTextRestored, m_searchField, &QLineEdit::setText);
@@ -301,6 +302,11 @@ void PasteboardGridWindow::buildMenus()
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, member = item.member](bool on) {
                 m_preferences.*member = on;
+                // A text is typed or pasted unformatted by default, not both.
+                if (on && member == &PreferenceValues::pasteTextClipboardsAsUnformattedByDefault)
+                    m_preferences.typeTextClipboardsByDefault = false;
+                if (on && member == &PreferenceValues::typeTextClipboardsByDefault)
+                    m_preferences.pasteTextClipboardsAsUnformattedByDefault = false;
                 // Locked clipboards are grouped at one end at most.
                 if (on && member == &PreferenceValues::groupLockedStart)
                     m_preferences.groupLockedEnd = false;
@@ -318,6 +324,9 @@ void PasteboardGridWindow::buildMenus()
         menu->addSeparator();
         menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
+        // The tray and the preferences switch modes too: the marks are read
+        // again each time the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &PasteboardGridWindow::setGridMenuItemsState);
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
@@ -538,6 +547,8 @@ void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
     m_framePlaced = true;
+    // The gear's marks, for a mode switched elsewhere while the panel was away.
+    setGridMenuItemsState();
     updateGrid(true);
     show();
     raise();
@@ -946,6 +957,18 @@ void PasteboardGridWindow::togglePasteMultipleTab()
 
 // --- Sets -------------------------------------------------------------------------
 
+void PasteboardGridWindow::updateTitle()
+{
+    // Copies are not taken while capture is suspended: the title says so
+    // whenever the clipboards are shown.
+    const bool suspended = m_sets.suspendSaving();
+    QString title = m_titleNamesSet ? tr("Clipboards") : QString();
+    if (suspended)
+        title = title.isEmpty() ? tr("Capture suspended") : tr("%1 (capture suspended)").arg(title);
+    m_titleLabel->setText(title);
+    setWindowTitle(suspended ? tr("Clipboards (capture suspended)") : tr("Clipboards"));
+}
+
 void PasteboardGridWindow::updateSetChoosers()
 {
     QStringList names;
@@ -976,7 +999,8 @@ void PasteboardGridWindow::updateSetChoosers()
         const QSignalBlocker blockLock(m_setsLockButton);
         m_setsLockButton->setChecked(m_sets.currentClipboardSetIsLocked());
     }
-    m_titleLabel->setText(several ? QString() : tr("Clipboards"));
+    m_titleNamesSet = !several;
+    updateTitle();
 
     for (QMenu *menu : m_menus->sets) {
         menu->clear();

@@ -1,6 +1,7 @@
 #include "ui/preferences/BasicPane.h"
 
 #include "core/preferences/PreferenceKeys.h"
+#include "ui/base/DialogFit.h"
 #include "ui/preferences/PreferencesModel.h"
 
 #include <QCheckBox>
@@ -137,6 +138,7 @@ void BasicPane::saveSwitched(bool on)
     box.setDefaultButton(QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("savingOffConfirmation"));
     box.setWindowModality(Qt::WindowModal);
+    DialogFit::fitMessageBox(box);
     if (box.exec() == QMessageBox::Ok)
         m_model.setSaveClipboards(false);
     else
