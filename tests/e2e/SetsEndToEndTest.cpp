@@ -239,7 +239,7 @@ TEST_F(SetsEndToEnd, RulesOnInstalledApplicationsMatchTheirWindows)
         Copier tool(kToolClass);
         ASSERT_TRUE(tool.activate());
         ASSERT_TRUE(tool.copy(QStringLiteral("copied in the tool")));
-        ASSERT_TRUE(waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion ") + kToolClass); }))
+        EXPECT_TRUE(waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion ") + kToolClass); }))
             << qPrintable(ignoreLog());
     }
 
