@@ -67,10 +67,13 @@ TrayController::~TrayController()
     removeIcon();
 }
 
-QString TrayController::noTrayMessage(const QString &gridHotKey)
+QString TrayController::noTrayMessage(const QString &gridHotKey, bool saving)
 {
-    QString message = QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox is running "
-                                     "and saves your clipboards all the same.");
+    QString message = saving ? QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox "
+                                              "is running and saves your clipboards all the same.")
+                             : QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox "
+                                              "is running and keeps your clipboards until it quits (saving them is "
+                                              "off in the preferences).");
     if (gridHotKey.isEmpty())
         message += QStringLiteral("\n\nNo hotkey shows the clipboards: turn the grid's hotkey on in the preferences "
                                   "file, or use a desktop with a tray (on GNOME, a tray extension).");
@@ -100,7 +103,8 @@ void TrayController::applyPreferences(const QString &gridHotKey)
         qCWarning(lcApp).noquote() << "no tray on this desktop: no icon is shown";
         if (!m_actionsOnly && !m_noTrayNoticeGiven) {
             m_noTrayNoticeGiven = true;
-            m_dialogs.inform(QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey), [] {});
+            m_dialogs.inform(
+                QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey, m_values.saveClipboards), [] {});
         }
         return;
     }

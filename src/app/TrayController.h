@@ -94,7 +94,7 @@ public:
     [[nodiscard]] std::optional<QPoint> locate(const QStringList &path) const;
 
     /// The message shown when the desktop has no tray.
-    [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
+    [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey, bool saving);
 
 Q_SIGNALS:
     /// The menu's search entries.

@@ -621,7 +621,8 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
     remove->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("one")}), 2000);
+    const QStringList left {QStringLiteral("three"), QStringLiteral("one")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts() == left; }, 2000)) << texts().join(u'|').toStdString();
 }
 
 TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
@@ -652,7 +653,7 @@ TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
         ASSERT_NE(paste, nullptr) << how;
         fake.workspace.bringToFront(ourselves());
         paste->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pastedWithCtrlV(); }, 2000)) << how;
         EXPECT_EQ(pastedText(), third) << how;
         menu->hide();
     }

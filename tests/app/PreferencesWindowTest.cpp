@@ -290,6 +290,52 @@ TEST_F(PreferencesWindowTest, AFirstRunShowsItsMessageOnTheWindowAndStartsOnceIt
     EXPECT_TRUE(fake.hotKeys.press(kSlash, kCtrl));
 }
 
+// A first run cut short (quit with its window open, as `quillbox quit` does)
+// is a first run again: the window comes back and, once closed, the program
+// saves, as the no-tray notice says; with saving off the notice says that.
+TEST_F(PreferencesWindowTest, AFirstRunCutShortIsAFirstRunAgain)
+{
+    const auto launchWithoutTray = [this] {
+        dialogs.shown.clear();
+        RunningProgramTest::launch([](AppDelegate &app) { app.setTrayAvailability([] { return false; }); });
+    };
+    const auto answerFirstRunMessage = [] {
+        QString message;
+        answerNextMessageBox(QMessageBox::Ok, &message);
+        ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isEmpty(); }, 5000));
+    };
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->preferencesDisplayed());
+    ASSERT_NO_FATAL_FAILURE(answerFirstRunMessage());
+    ASSERT_TRUE(QFileInfo::exists(home.paths().preferencesFile(QString(AppDelegate::applicationId))));
+    delegate->quit();
+    delegate.reset();
+
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->preferencesDisplayed()) << "no first run again";
+    EXPECT_FALSE(delegate->isRunning());
+    ASSERT_NO_FATAL_FAILURE(answerFirstRunMessage());
+    clickClose();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(delegate->preferenceValues().saveClipboards);
+    EXPECT_TRUE(QFileInfo::exists(setsInfo()));
+    EXPECT_FALSE(delegate->prefs()->contains(QString(Keys::firstRunUnfinished)));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("saves your clipboards all the same")))
+        << qPrintable(dialogs.shown.first());
+
+    delegate->displayPreferences();
+    preferences().model().setSaveClipboards(false);
+    clickClose();
+    delegate->quit();
+    delegate.reset();
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->isRunning()) << "a completed first run is not asked again";
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("keeps your clipboards until it quits")))
+        << qPrintable(dialogs.shown.first());
+}
+
 // On a first run there is no store yet to encrypt: the switch is off and
 // says why, and works the next time the window opens.
 TEST_F(PreferencesWindowTest, OnAFirstRunTheEncryptionSwitchSaysWhyItIsOff)

@@ -1,5 +1,7 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
+#include "ui/encryption/WidgetEncryptionDialogs.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace quillbox;
 
@@ -99,6 +102,41 @@ TEST(MessageBoxStartupDialogsTest, DialogsBelongToTheOwnersWindowWhileItIsShown)
             dialog->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+}
+
+// The question before a password is chosen without a keyring: only its own
+// button goes on; Cancel and Escape change nothing.
+TEST(WidgetEncryptionDialogsTest, TheKeyringQuestionGoesOnOnlyWithItsOwnButton)
+{
+    const struct
+    {
+        const char *way;
+        std::function<void(QMessageBox &)> answer;
+        bool proceeds;
+    } cases[] = {
+        {"Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"Cancel", [](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); }, false},
+        {"Encrypt Anyway",
+            [](QMessageBox &box) {
+                for (QAbstractButton *button : box.buttons()) {
+                    if (button->text() == QLatin1String("Encrypt Anyway"))
+                        button->click();
+                }
+            },
+            true},
+    };
+    WidgetEncryptionDialogs dialogs;
+    for (const auto &c : cases) {
+        std::optional<bool> answered;
+        dialogs.askToProceed(QStringLiteral("No keyring answers."), QStringLiteral("Encrypt Anyway"),
+            [&answered](bool proceed) { answered = proceed; });
+        QMessageBox *box = openBox();
+        ASSERT_NE(box, nullptr) << c.way;
+        EXPECT_FALSE(answered) << c.way << ": answered before the user did";
+        c.answer(*box);
+        EXPECT_EQ(answered, std::optional(c.proceeds)) << c.way;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

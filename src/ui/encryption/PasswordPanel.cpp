@@ -15,7 +15,7 @@ PasswordPanel *PasswordPanel::setPasswordPanel(QWidget *parent)
 {
     return new PasswordPanel(QStringLiteral("Encrypt Your Clipboards"),
         QStringLiteral("Enter the password to encrypt your clipboards with, twice.  Quillbox keeps it in your "
-                       "keychain.  Without it your clipboards cannot be read: nobody can recover it for you."),
+                       "keyring.  Without it your clipboards cannot be read: nobody can recover it for you."),
         {QStringLiteral("Password:"), QStringLiteral("Again:")}, Rule::NewTwice, parent);
 }
 

@@ -158,6 +158,11 @@ private:
     void setGridMenuItemsState();
     void toggleModeCommonHidesOnDeactivate();
     void updateSetChoosers();
+    /// The sets menus are built again when next opened (at once if open).
+    void markSetsMenusStale();
+    void buildSetsMenu(int which);
+    void fillSetsMenu(QMenu &menu);
+    void addSetsMenuTail(QMenu *menu);
     /// The title bar's text: "Clipboards" where no set chooser shows the
     /// set, and whether capture is suspended.
     void updateTitle();
