@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
 
     const Paths paths {home.path(), home.path() + QStringLiteral("/data"), home.path() + QStringLiteral("/config"),
-        home.path() + QStringLiteral("/docs"), {}};
+        home.path() + QStringLiteral("/docs"), {}, home.path() + QStringLiteral("/state")};
     SystemClock clock;
     FakeSystemLog systemLog;
     FakeWorkspace workspace;
