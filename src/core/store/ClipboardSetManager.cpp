@@ -1383,7 +1383,9 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
     const bool encrypted = files.encrypted();
     QStringList &written = result.itemsWritten;
     QSet<quint64> recordsWritten;
-    QCborArray metadata;
+    // Encoded straight from the records: a large clipboard is not copied
+    // into a CBOR container on its way to the file.
+    QList<ClipboardEntry> metadata;
     for (ClipboardEntry &record : list) {
         // The user asked for this application's clipboards never to be
         // saved: they live in memory only, in no metadata and no file.
@@ -1396,7 +1398,7 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
             // with content already holds what a paste loaded back.
             const std::optional<QString> path = fileInFolder(folder, *record.itemsPath());
             if (record.items() && (!path || QFileInfo(suffixed(*path, encrypted)).size() == 0)) {
-                if (path && files.archive(record.items()->toCbor(), *path)) {
+                if (path && files.archiveEncoded(record.items()->encodedCbor(), *path)) {
                     written.append(*record.itemsPath());
                     record.removeItems();
                 } else {
@@ -1410,12 +1412,12 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
         }
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
             keep(*record.toolTipImagePath());
-        metadata.append(stored.toCbor());
+        metadata.append(std::move(stored));
         recordsWritten.insert(record.identity());
     }
     // Files are removed only once the new metadata no longer names them: a
     // failed or interrupted write leaves the old metadata with all its files.
-    if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+    if (files.archiveEncoded(ClipboardEntry::encodedCborList(metadata), folder + QLatin1Char('/') + kMetadata)) {
         result.recordsWritten = std::move(recordsWritten);
         ClipboardList saved = list;
         saved.removeIf([](const ClipboardEntry &e) { return e.noSave(); });
