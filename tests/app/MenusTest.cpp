@@ -714,6 +714,56 @@ TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
     EXPECT_TRUE(pastedWithCtrlV());
 }
 
+// The editor's text field reads line ends, no-break spaces and line and
+// paragraph separators back in forms of its own: a text the user left alone
+// must stay exactly as copied, formatting, recognition and bytes.
+TEST_F(MenusTest, EditingOnlyTheLabelLeavesTheClipboardAsCopied)
+{
+    const auto plain = [](const QString &text) {
+        PasteboardItem item;
+        item.setData(QString(PasteboardTypes::PlainText), text.toUtf8());
+        return item;
+    };
+    PasteboardItem formatted = plain(QStringLiteral("Hello\u00A0world\r\nagain"));
+    formatted.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<b>Hello&nbsp;world</b><br>again"));
+    const struct
+    {
+        const char *name;
+        PasteboardItem item;
+        QString text;
+    } cases[] = {
+        {"CRLF and CR line ends", plain(QStringLiteral("first\r\nsecond\rthird")),
+            QStringLiteral("first\r\nsecond\rthird")},
+        {"no-break space and separators", plain(QStringLiteral("a\u00A0b\u2028c\u2029d")),
+            QStringLiteral("a\u00A0b\u2028c\u2029d")},
+        {"formatted text", formatted, QStringLiteral("Hello\u00A0world\r\nagain")},
+    };
+    EditClipboardWindow &edit = delegate->editController()->window();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.pasteboards.general().simulateCopy({c.item});
+        delegate->checkClipboard();
+        const ClipboardEntry before = delegate->setManager().clipboards().first();
+        ASSERT_FALSE(before.displayOnlyAsUnformatted());
+
+        delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+        ASSERT_TRUE(edit.isVisible());
+        edit.labelField()->setText(QStringLiteral("labelled"));
+        edit.okButton()->click();
+        ASSERT_FALSE(edit.isVisible());
+
+        const ClipboardEntry &after = delegate->setManager().clipboards().first();
+        EXPECT_EQ(after.label(), QStringLiteral("labelled"));
+        EXPECT_TRUE(after.displayItem() == before.displayItem()) << after.displayText().toStdString();
+        EXPECT_EQ(after.displayOnlyAsUnformatted(), false);
+        EXPECT_EQ(after.matchType(), before.matchType());
+        EXPECT_EQ(after.textRepresentation(), before.textRepresentation());
+
+        delegate->clipboardChosenAtIndex(0, QStringLiteral("Paste"));
+        EXPECT_EQ(pastedText(), c.text) << "pasted as copied";
+    }
+}
+
 TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed)
 {
     NoteWindow &note = delegate->notesController()->window();
