@@ -67,7 +67,7 @@ void TransferController::exportRecord(const ClipboardEntry &found, const QString
             QStringLiteral("The clipboard's contents cannot be read."), [] {});
         return;
     }
-    const QList<ExportFormat> formats = ExportFormats::available(*record.items());
+    const QList<ExportFormat> formats = ExportFormats::available(record);
     std::optional<ExportFileDialog::Choice> choice;
     m_presenter.runModal([&] { choice = m_hooks.chooseExportFile(formats, suggestedFileName(record)); });
     if (choice) {

@@ -58,6 +58,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -954,6 +956,46 @@ TEST_F(TransferMenusTest, ExportWritesTheChosenFileAndOpeningItMakesTheSameClipb
     EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral(" Cannot import clipboard\nbroken.qbe: ")))
         << dialogs.shown.first().toStdString();
     EXPECT_EQ(texts().size(), 3);
+}
+
+// An export writes what the user sees and pastes, and the file is the
+// user's document, made as their other files are.
+TEST_F(TransferMenusTest, AnEditedClipboardExportsItsEditedTextAsADocumentOfTheUsersOwn)
+{
+    PasteboardItem formatted;
+    formatted.setData(QString(PasteboardTypes::PlainText), QByteArrayLiteral("Hello world"));
+    formatted.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<b>Hello</b> world"));
+    fake.pasteboards.general().simulateCopy({formatted});
+    delegate->checkClipboard();
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(edit.isVisible());
+    edit.textField()->setPlainText(QStringLiteral("Goodbye world"));
+    edit.okButton()->click();
+    ASSERT_EQ(texts().first(), QStringLiteral("Goodbye world"));
+
+    const QString path = folder.filePath(QStringLiteral("edited.txt"));
+    chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
+    const mode_t umask = ::umask(027);
+    const bool chosenInTray = chooseInTray({QStringLiteral("Goodbye world"), QStringLiteral("Export...")});
+    ::umask(umask);
+    ASSERT_TRUE(chosenInTray);
+    EXPECT_EQ(offered, (QList<ExportFormat> {ExportFormat::Clipboard, ExportFormat::Text}))
+        << "its HTML still holds the words from before the edit";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral("Goodbye world"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the umask's permissions, not a private file's";
+
+    // A file replaced keeps the permissions its owner gave it.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Goodbye world"), QStringLiteral("Export...")}));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
 }
 
 TEST_F(TransferMenusTest, TextPrintsWithinOneInchMarginsOnAsManyPagesAsItTakes)

@@ -162,7 +162,7 @@ TEST_F(ClipboardTransferTest, OrdinaryFilesHoldTheFormsBytesAndReadBackAsACopyWo
         copy({c.item});
         ASSERT_EQ(clipboards().size(), 1);
         const ClipboardEntry record = clipboards().first();
-        EXPECT_TRUE(ExportFormats::available(*record.items()).contains(c.format));
+        EXPECT_TRUE(ExportFormats::available(record).contains(c.format));
         const std::optional<ClipboardEntry> exported = ClipboardExport::exportedRecord(record, store.files);
         EXPECT_EQ(ClipboardExport::fileData(*exported, c.format), c.item.data(c.type));
 
