@@ -871,7 +871,7 @@ void AppDelegate::createPasteEngine()
 void AppDelegate::createNotesAndEditing()
 {
     m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
-        m_dialogs, m_gridController.get(), *m_dialogPresenter);
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
         &NotesController::displayEnterNoteDialog);
     connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),

@@ -689,6 +689,83 @@ TEST_F(MenusTest, ANoteForASetFullOfLockedClipboardsIsToldOnceAndKeptByTheWindow
     note.reject();
 }
 
+/// The program with the sets "Main", "Work" and "Passwords", started again
+/// as often as a test asks.
+class NoteSetTest : public RunningProgramTest<RecordingDialogs>
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            writePreferences(home.paths(), [](VXPrefs &prefs) { seedSavingWithGridHotKey(prefs); }));
+        ASSERT_NO_FATAL_FAILURE(seedSets(home.paths(), {QStringLiteral("Work"), QStringLiteral("Passwords")}));
+        start();
+    }
+    void start()
+    {
+        delegate.reset();
+        ASSERT_NO_FATAL_FAILURE(
+            launchInFrontOfEditor([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); }));
+    }
+    NoteWindow &note() const { return delegate->notesController()->window(); }
+    /// Chooses \a name (empty: "Current Set") in the open window's set chooser, as a click does.
+    void chooseSet(const QString &name) const
+    {
+        const int row = note().setChooser()->findData(name);
+        ASSERT_GE(row, 0);
+        note().setChooser()->setCurrentIndex(row);
+        Q_EMIT note().setChooser()->activated(row);
+    }
+    QStringList savedTexts(const QString &set) const
+    {
+        QStringList out;
+        ClipboardSetManager &sets = delegate->setManager();
+        for (const ClipboardEntry &entry :
+            set == sets.clipboardSetsCurrentName() ? sets.clipboards() : sets.savedClipboardsForName(set))
+            out.append(entry.displayText());
+        return out;
+    }
+};
+
+TEST_F(NoteSetTest, TheSetChosenForNotesOutlivesARestartAndAPasswordsSetIsForThatNoteOnly)
+{
+    // Chosen, and the program ends without an orderly quit.
+    delegate->notesController()->displayEnterNoteDialog();
+    ASSERT_TRUE(note().setChooserShown());
+    ASSERT_NO_FATAL_FAILURE(chooseSet(QStringLiteral("Work")));
+    note().reject();
+    ASSERT_NO_FATAL_FAILURE(start());
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_EQ(note().chosenSet(), QStringLiteral("Work"));
+
+    // "Current Set" is a choice of its own, not "Main".
+    ASSERT_NO_FATAL_FAILURE(chooseSet(QString()));
+    note().reject();
+    delegate->setManager().saveCurrentClipboardSet();
+    delegate->setManager().ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
+    delegate->notesController()->displayEnterNoteDialog();
+    note().setNoteText(QStringLiteral("into the current set"));
+    note().saveButton()->click();
+    // A generated password goes to "Passwords", and the choice stays.
+    delegate->notesController()->displayEnterNoteDialog();
+    Q_EMIT note().passwordChooser()->activated(note().passwordChooser()->findData(116));
+    EXPECT_EQ(note().chosenSet(), QStringLiteral("Passwords"));
+    const QString password = note().noteText();
+    note().saveButton()->click();
+    EXPECT_EQ(savedTexts(QStringLiteral("Passwords")), QStringList {password});
+
+    delegate->quit();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_TRUE(note().chosenSet().isEmpty()) << note().chosenSet().toStdString();
+    note().setNoteText(QStringLiteral("after the restart"));
+    note().saveButton()->click();
+    EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("after the restart")));
+    EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("into the current set")));
+    EXPECT_TRUE(savedTexts(QStringLiteral("Main")).isEmpty());
+}
+
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));

@@ -578,7 +578,8 @@ SetsEditOutcome ClipboardSetManager::applyEditedSets(const QList<EditedSet> &edi
         return names.contains(name) && !outcome.deleted.contains(name) ? name : otherwise;
     };
     info.current = follow(m_clipboardSetsCurrentName, SetsInfo::kMainSetName);
-    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QStringLiteral("CURRENT"));
+    // Notes of a deleted set go to the current set, the note window's "Current Set".
+    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QString());
     plan.setsInfo = info.toCbor();
 
     if (!staged) {
