@@ -587,7 +587,10 @@ bool AppDelegate::importClipboard(const QString &path)
     ClipboardImport::Read read = ClipboardImport::readFile(path, *m_capture);
     if (!read.record)
         return cannotImport(read.problem);
-    ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards);
+    if (!ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards))
+        return cannotImport(QStringLiteral("every clipboard of the set \"%1\" is locked, so it has no place; unlock "
+                                           "one and open the file again")
+                                .arg(m_sets->clipboardSetsCurrentName()));
     qCInfo(lcApp) << "imported a clipboard into" << m_sets->clipboardSetsCurrentName();
     if (m_gridController)
         m_gridController->refreshIfShown();

@@ -273,6 +273,40 @@ TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTh
 // While a window of ours holds the keyboard the hotkeys rest; a script's
 // show or paste waits too, instead of covering the window with the grid or
 // pasting into it. Reading the clipboards still works.
+// A set whose every place holds a locked clipboard has no room for another:
+// a script's add and an import say so and fail, and the set stays as it was.
+TEST_F(MenusTest, AddingOrImportingIntoASetFullOfLockedClipboardsFailsAndSaysWhy)
+{
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 3;
+    delegate->clipboardChosenAtIndex(-1, QStringLiteral("Lock All Clipboards"));
+    ASSERT_EQ(delegate->setManager().lockedCount(), 3);
+    const QStringList before = texts();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("from a file");
+    written.close();
+
+    InstanceCommands commands(*delegate, fake.workspace);
+    const QByteArray added =
+        commands.answer({QString(InstanceProtocol::add), {{QStringLiteral("text"), QStringLiteral("bmV3")}}, {}});
+    EXPECT_TRUE(added.startsWith("error the clipboard was not added: every clipboard of the set \"Main\" is locked"))
+        << added.constData();
+    const QByteArray imported =
+        commands.answer({QString(InstanceProtocol::importFile), {{QStringLiteral("path"), file}}, {}});
+    EXPECT_TRUE(imported.startsWith("error ")) << imported.constData();
+    EXPECT_EQ(texts(), before);
+
+    // Opened from a file manager, the file is refused with the reason.
+    dialogs.shown.clear();
+    delegate->openFile(file);
+    EXPECT_EQ(texts(), before);
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("every clipboard of the set \"Main\" is locked")))
+        << dialogs.shown.first().toStdString();
+}
+
 TEST_F(MenusTest, ShowAndPasteOfAScriptWaitForTheWindowThatHoldsTheKeyboard)
 {
     const QByteArray refused("error A window of Quillbox is open (a note, the clipboard editor, the search or a file "

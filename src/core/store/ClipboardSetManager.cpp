@@ -670,6 +670,13 @@ bool ClipboardSetManager::canLockAnotherClipboard() const
     return m_lockedCount < m_preferences.saveCount - 1;
 }
 
+bool ClipboardSetManager::hasPlaceForNewClipboard() const
+{
+    const auto locked =
+        std::count_if(m_clipboards.cbegin(), m_clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); });
+    return locked < m_preferences.saveCount;
+}
+
 void ClipboardSetManager::lockClipboard(ClipboardEntry &record)
 {
     if (record.isLocked())

@@ -62,6 +62,9 @@ public:
     /// Whether one more clipboard of the current set may be locked: one place
     /// always stays unlocked, or a new clipboard would have nowhere to go.
     [[nodiscard]] bool canLockAnotherClipboard() const;
+    /// Whether a clipboard added to the current set would stay there: not
+    /// when every place is taken by a locked one, as the trim takes the new one.
+    [[nodiscard]] bool hasPlaceForNewClipboard() const;
     /// Recounts the locked records, after records were changed directly.
     void recountLockedClipboards();
 
