@@ -194,26 +194,41 @@ void TrayController::chosen(const MenuEntry &entry)
 
 void TrayController::carryOut(const MenuEntry &entry)
 {
+    // The menu was built from the set as it was when it opened: a copy, a
+    // deletion or another set made current since moved what its positions
+    // named. Its entries find their set and clipboard again by identity.
+    if (!entry.set.isEmpty() && entry.set != m_sets.clipboardSetsCurrentName()) {
+        qCInfo(lcApp) << "the set of the tray menu's entry is no longer current; nothing done";
+        return;
+    }
+    int index = -1;
+    if (entry.clipboard != 0) {
+        index = m_sets.indexOfClipboard(entry.set, entry.clipboard);
+        if (index < 0) {
+            qCInfo(lcApp) << "the clipboard of the tray menu's entry is gone; nothing done";
+            return;
+        }
+    }
     if (entry.command == TrayMenu::kChooseClipboard) {
         const ClipboardList &clipboards = m_sets.clipboards();
-        if (entry.index < 0 || entry.index >= clipboards.size())
+        if (index < 0 || index >= clipboards.size())
             return;
         QList<quint64> stored;
         for (const qint64 mask : std::as_const(m_values.gShortcuts))
             stored.append(static_cast<quint64>(mask));
         const quint64 flags = m_hooks.modifierFlags ? m_hooks.modifierFlags() : 0;
-        const std::optional<QString> function = FunctionShortcuts::fromStored(stored).functionForKeyModifiers(
-            flags, clipboards.at(entry.index).matchType());
+        const std::optional<QString> function =
+            FunctionShortcuts::fromStored(stored).functionForKeyModifiers(flags, clipboards.at(index).matchType());
         // The menu is open already: its modifiers paste as usual instead.
         const QString name = !function || *function == FunctionNames::Menu ? QString(FunctionNames::Paste) : *function;
         m_dispatcher.setSelectMode(false);
-        m_dispatcher.clipboardChosenAtIndex(entry.index, name);
+        m_dispatcher.clipboardChosenAtIndex(index, name);
         return;
     }
     if (!entry.function.isEmpty()) {
         // The tray's submenus act on their own clipboard, never on the grid's selection.
         m_dispatcher.setSelectMode(false);
-        m_dispatcher.clipboardChosenAtIndex(entry.index, entry.function);
+        m_dispatcher.clipboardChosenAtIndex(index, entry.function);
         return;
     }
     runCommand(entry.command);

@@ -49,6 +49,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -192,6 +193,46 @@ TEST_F(MenusTest, TrayEntriesRunTheirFunctionOnTheirOwnClipboard)
     tray().menuWillOpen();
     EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Delete Unlocked Clipboards")})->isEnabled());
     EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Lock All Clipboards")})->isEnabled());
+}
+
+// The menu lists the clipboards as they were when it opened: an entry chosen
+// acts on its own clipboard wherever it is by then, and on nothing once it is gone.
+TEST_F(MenusTest, TrayEntriesFollowTheirClipboardThroughChangesMadeWhileTheMenuIsOpen)
+{
+    tray().menuWillOpen();
+    QAction *deleteTwo = tray().menu()->actionForPath({QStringLiteral("two"), QStringLiteral("Delete")});
+    ASSERT_NE(deleteTwo, nullptr);
+    copy(QStringLiteral("four"));
+    deleteTwo->trigger();
+    carryOutChoice();
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("one")}));
+
+    tray().menuWillOpen();
+    QAction *pasteOne = tray().menu()->actionForPath({QStringLiteral("one")});
+    QAction *lockOne = tray().menu()->actionForPath({QStringLiteral("one"), QStringLiteral("Lock")});
+    ASSERT_TRUE(pasteOne && lockOne);
+    delegate->clipboardChosenAtIndex(2, QStringLiteral("Delete"));
+    copy(QStringLiteral("five"));
+    for (QAction *action : {lockOne, pasteOne}) {
+        action->trigger();
+        carryOutChoice();
+    }
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("five"), QStringLiteral("four"), QStringLiteral("three")}));
+    EXPECT_EQ(delegate->setManager().lockedCount(), 0);
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+}
+
+// "Make A Copy" makes another clipboard: a menu naming the copy must not
+// reach the original, nor the other way round.
+TEST_F(MenusTest, ACopyIsAClipboardOfItsOwn)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Make A Copy")}));
+    const ClipboardList &clipboards = delegate->setManager().clipboards();
+    ASSERT_EQ(texts().count(QStringLiteral("two")), 2);
+    QSet<quint64> identities;
+    for (const ClipboardEntry &entry : clipboards)
+        identities.insert(entry.identity());
+    EXPECT_EQ(identities.size(), clipboards.size());
 }
 
 TEST_F(MenusTest, TrayOptionsChangeAndKeepTheirSettings)
@@ -742,6 +783,7 @@ public:
             launchInFrontOfEditor([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); }));
     }
     NoteWindow &note() const { return delegate->notesController()->window(); }
+    TrayController &tray() const { return *delegate->trayController(); }
     /// Chooses \a name (empty: "Current Set") in the open window's set chooser, as a click does.
     void chooseSet(const QString &name) const
     {
@@ -798,6 +840,41 @@ TEST_F(NoteSetTest, TheSetChosenForNotesOutlivesARestartAndAPasswordsSetIsForTha
     EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("after the restart")));
     EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("into the current set")));
     EXPECT_TRUE(savedTexts(QStringLiteral("Main")).isEmpty());
+}
+
+// Entries and windows that outlive a turn of the event loop name their set
+// too: once another set is current they change nothing, in either set.
+TEST_F(NoteSetTest, TheTrayMenuAndTheEditorActOnNothingOnceAnotherSetIsCurrent)
+{
+    ClipboardSetManager &sets = delegate->setManager();
+    for (const char *text : {"a", "b"})
+        copy(QString::fromLatin1(text));
+    tray().menuWillOpen();
+    EntryMenu &menu = *tray().menu();
+    const QList<QAction *> actions {menu.actionForPath({QStringLiteral("Delete All Clipboards")}),
+        menu.actionForPath({QStringLiteral("b"), QStringLiteral("Delete")}),
+        menu.actionForPath({TrayMenu::currentSetTitle(QStringLiteral("Main")), QStringLiteral("Lock Clipboard Set")})};
+    ASSERT_FALSE(actions.contains(nullptr));
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(edit.isVisible());
+    edit.textField()->setPlainText(QStringLiteral("edited"));
+
+    sets.saveCurrentClipboardSet();
+    sets.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
+    copy(QStringLiteral("w"));
+    const QStringList work = savedTexts(QStringLiteral("Work"));
+    ASSERT_TRUE(work.contains(QStringLiteral("w")));
+    for (QAction *action : actions) {
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    edit.okButton()->click();
+
+    EXPECT_EQ(savedTexts(QStringLiteral("Work")), work);
+    EXPECT_FALSE(sets.currentClipboardSetIsLocked());
+    sets.waitForSaves();
+    EXPECT_EQ(savedTexts(QStringLiteral("Main")), (QStringList {QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
@@ -1107,6 +1184,25 @@ TEST_F(TransferMenusTest, AnEditedClipboardExportsItsEditedTextAsADocumentOfTheU
     ASSERT_TRUE(chooseInTray({QStringLiteral("Goodbye world"), QStringLiteral("Export...")}));
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0664u);
+}
+
+// The file chooser lets the program run: a clipboard deleted meanwhile is
+// not written from the copy taken before.
+TEST_F(TransferMenusTest, AClipboardDeletedWhileItsFileIsChosenIsNotExported)
+{
+    const QString path = folder.filePath(QStringLiteral("two.txt"));
+    chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
+    whileDialogOpen = [this] {
+        delegate->clipboardChosenAtIndex(1, QStringLiteral("Delete"));
+        copy(QStringLiteral("four"));
+    };
+    dialogs.shown.clear();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Export...")}));
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("one")}));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("Cannot export clipboard\nThe clipboard was deleted")))
+        << dialogs.shown.first().toStdString();
 }
 
 TEST_F(TransferMenusTest, TextPrintsWithinOneInchMarginsOnAsManyPagesAsItTakes)
