@@ -145,6 +145,9 @@ public:
     /// or read, kept by its copies and through every change to it. Never
     /// written, and no part of ==, which compares contents.
     [[nodiscard]] quint64 identity() const { return m_identity; }
+    /// Makes this copy another clipboard, with an identity of its own (a
+    /// copy placed beside its original, or in another set).
+    void renewIdentity() { m_identity = newIdentity(); }
 
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
