@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # a desktop to run on and real other applications to talk to
   xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
+  # a GTK application as installed: its desktop entry does not name its window class
+  mousepad
   # switching the keyboard layout (setxkbmap) in the key tests
   x11-xkb-utils
   # a keychain (Secret Service) in a private session bus
