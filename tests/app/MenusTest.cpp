@@ -1566,7 +1566,7 @@ TEST_F(TransferMenusTest, AClipboardDeletedWhileItsFileIsChosenIsNotExported)
 {
     const QString path = folder.filePath(QStringLiteral("two.txt"));
     chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
-    whileDialogOpen = [this] {
+    whileDialogOpen = [this](QWidget *) {
         delegate->clipboardChosenAtIndex(1, QStringLiteral("Delete"));
         copy(QStringLiteral("four"));
     };
