@@ -134,7 +134,7 @@ TEST_F(CaptureEndToEnd, OtherApplicationsCopiesAreCapturedWithTheirKinds)
         const auto record = waitForRecord([](const ClipboardEntry &e) { return e.matchType() == -2; });
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->displaysImage());
-        EXPECT_EQ(record->textRepresentation(), a + QLatin1Char('\r') + b);
+        EXPECT_EQ(record->textRepresentation(), a + QLatin1Char('\n') + b);
         EXPECT_EQ(record->items()->items().size(), 2);
     }
 }
