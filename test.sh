@@ -8,7 +8,9 @@ root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc)
 "$root/scripts/ensure-deps.sh"
 
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The benchmarks are built too (not run), so a change that breaks one fails
+# here rather than at the next bench/run.sh.
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBOX_BUILD_BENCH=ON
 ctest --test-dir "$root/build" -j"$jobs" --output-on-failure --timeout 600
 
 if [[ "${1:-}" != "--fast" ]]; then

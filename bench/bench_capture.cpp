@@ -56,7 +56,7 @@ struct Rig
 {
     explicit Rig(const QString &home)
         : paths {home, home + QStringLiteral("/data"), home + QStringLiteral("/config"), home + QStringLiteral("/docs"),
-              {}}
+              {}, home + QStringLiteral("/state")}
         , prefs(paths)
         , log(paths.applicationSupport(), clock)
     {

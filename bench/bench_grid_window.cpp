@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir home;
     Paths paths {home.path(), home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
-        home.filePath(QStringLiteral("docs")), QString()};
+        home.filePath(QStringLiteral("docs")), QString(), home.filePath(QStringLiteral("state"))};
     bench::NullLog log;
     bench::StillClock clock;
     StoreFiles files;
