@@ -11,6 +11,29 @@ void FakePasteboard::simulateCopyText(const QString &text)
     simulateCopy({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
 }
 
+void FakePasteboard::simulateOwnerQuit()
+{
+    const qint64 lost = changeCount();
+    replaceContents({});
+    Q_EMIT ownerLeft(lost);
+}
+
+void FakePasteboard::simulateOwnerQuitWithHandOver()
+{
+    if (m_acceptsHandOvers) {
+        const BoundedRead read = MemoryPasteboard::readItemsUpTo(DefaultReadTimeout, m_handOverBound);
+        if (read.items && !read.items->isEmpty())
+            Q_EMIT handedOver(changeCount(), *read.items);
+    }
+    simulateOwnerQuit();
+}
+
+void FakePasteboard::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
+{
+    m_acceptsHandOvers = accepts;
+    m_handOverBound = maxBytes;
+}
+
 std::optional<QList<PasteboardItem>> FakePasteboard::readItems(std::chrono::milliseconds timeout)
 {
     ++m_readCount;

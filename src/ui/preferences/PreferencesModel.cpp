@@ -45,7 +45,8 @@ const QList<QLatin1StringView> &PreferencesModel::switchKeys()
         K::pasteTextClipboardsAsUnformattedByDefault, K::goToURLClipboaardsByDefault, K::typeTextClipboardsByDefault,
         K::displayTextClipboardsAsUnformatted, K::menuBarIcon, K::useGrayscaleIcon, K::useBlackIcon, K::useYellowIcon,
         K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid, K::displayGridNearCursor,
-        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
+        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly,
+        K::keepClipboardWhenApplicationQuits};
     return keys;
 }
 
