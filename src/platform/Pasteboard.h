@@ -93,6 +93,10 @@ public:
             done(std::move(read));
     }
 
+    /// writeItems() for what an owner that went away leaves behind: only
+    /// while no one has taken the pasteboard since ownerLeft(), so that a
+    /// copy made meanwhile is never overwritten; false otherwise.
+    virtual bool keepItems(const QList<PasteboardItem> &items) { return writeItems(items); }
     /// Starts or stops taking the contents that quitting applications hand
     /// over, each read up to \a maxBytes. Pasteboards without such a
     /// convention ignore it.

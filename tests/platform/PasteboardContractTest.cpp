@@ -413,6 +413,33 @@ TYPED_TEST(PasteboardContractTest, AnOwnerThatQuitsIsReportedWithTheChangeItsCon
     EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items {}));
 }
 
+// What an owner left behind is served only while no one took its place: a
+// copy made in between is never overwritten.
+TYPED_TEST(PasteboardContractTest, WhatAnOwnerLeftIsKeptOnlyUntilAnotherCopies)
+{
+    int left = 0;
+    QObject::connect(&this->board(), &Pasteboard::ownerLeft, &this->board(), [&] { ++left; });
+    const Items kept {PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("kept")}}};
+    const Items newer {PasteboardItem {{QString(T::Html), QByteArrayLiteral("<p>newer</p>")}}};
+
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("first")}}});
+    this->harness.quitOwner(false);
+    ASSERT_TRUE(waitUntil([&] { return left == 1; }));
+    const qint64 before = this->board().changeCount();
+    ASSERT_TRUE(this->board().keepItems(kept));
+    EXPECT_GT(this->board().changeCount(), before);
+    EXPECT_EQ(this->harness.pasteAsOtherApp(QString(T::PlainText)), QByteArrayLiteral("kept"));
+    // Kept once: it is ours now, and not left without owner.
+    EXPECT_FALSE(this->board().keepItems(kept));
+
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("second")}}});
+    this->harness.quitOwner(false);
+    ASSERT_TRUE(waitUntil([&] { return left == 2; }));
+    this->harness.copyByOwner(newer);
+    EXPECT_FALSE(this->board().keepItems(kept));
+    EXPECT_EQ(this->readNow(), newer);
+}
+
 // A quitting owner's hand-over is read, within its bound, and announced
 // before the owner goes; none are taken while they are not accepted.
 TYPED_TEST(PasteboardContractTest, AHandOverIsReadBeforeItsOwnerGoes)

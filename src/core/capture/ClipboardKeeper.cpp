@@ -67,9 +67,10 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
     // pasteboard may announce the change while it is being written.
     const bool wasIgnoring = m_capture.ignoreNextNewPasteboardItem();
     m_capture.setIgnoreNextNewPasteboardItem(true);
-    if (!m_pasteboard.writeItems(items)) {
+    if (!m_pasteboard.keepItems(items)) {
         m_capture.setIgnoreNextNewPasteboardItem(wasIgnoring);
-        qCWarning(lcCapture) << "the clipboard's owner went away; the clipboard could not be taken over";
+        qCInfo(lcCapture) << "the clipboard's owner went away; another application copied since, or the "
+                             "clipboard could not be taken";
         return;
     }
     qCInfo(lcCapture) << "the clipboard's owner went away; serving its clipboard from the history";

@@ -15,6 +15,7 @@ void FakePasteboard::simulateOwnerQuit()
 {
     const qint64 lost = changeCount();
     replaceContents({});
+    m_ownerless = true;
     Q_EMIT ownerLeft(lost);
 }
 
@@ -72,7 +73,13 @@ bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)
     if (m_refuseWrites)
         return false;
     ++m_writeCount;
+    m_ownerless = false;
     return MemoryPasteboard::writeItems(items);
+}
+
+bool FakePasteboard::keepItems(const QList<PasteboardItem> &items)
+{
+    return m_ownerless && writeItems(items);
 }
 
 } // namespace quillbox

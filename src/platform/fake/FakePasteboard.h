@@ -15,7 +15,11 @@ public:
     using MemoryPasteboard::MemoryPasteboard;
 
     /// Another application copies \a items.
-    void simulateCopy(const QList<PasteboardItem> &items) { replaceContents(items); }
+    void simulateCopy(const QList<PasteboardItem> &items)
+    {
+        m_ownerless = false;
+        replaceContents(items);
+    }
     /// Shorthand for a copy of plain text.
     void simulateCopyText(const QString &text);
     /// The owner of the contents quits without handing them over: the
@@ -52,6 +56,7 @@ public:
         std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
     void setAcceptsHandOvers(bool accepts, qint64 maxBytes = MaxReadBytes) override;
+    bool keepItems(const QList<PasteboardItem> &items) override;
 
 private:
     struct HeldRead
@@ -67,6 +72,8 @@ private:
     QList<HeldRead> m_held;
     bool m_refuseWrites = false;
     bool m_acceptsHandOvers = false;
+    bool m_ownerless = false; // since an owner left, and no one took over
+
     qint64 m_handOverBound = MaxReadBytes;
     int m_readCount = 0;
     int m_writeCount = 0;

@@ -84,6 +84,11 @@ bool X11Pasteboard::writeItems(const QList<PasteboardItem> &items)
     return m_worker->write(X11TypeMap::offersFor(items));
 }
 
+bool X11Pasteboard::keepItems(const QList<PasteboardItem> &items)
+{
+    return m_worker->write(X11TypeMap::offersFor(items), true);
+}
+
 void X11Pasteboard::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
 {
     // Applications hand over only their CLIPBOARD.

@@ -81,7 +81,7 @@ public:
     [[nodiscard]] qint64 changeCount() const { return m_changeCount.load(std::memory_order_relaxed); }
     ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
     void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
-    bool write(const QList<X11TypeMap::Offer> &offers);
+    bool write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless);
     void setAcceptsHandOvers(bool accepts, qint64 maxBytes);
     [[nodiscard]] bool holdsManager() const { return m_holdsManager.load(); }
 
@@ -176,7 +176,7 @@ private:
     void resolveNames(const QList<xcb_atom_t> &atoms);
     xcb_atom_t intern(const QByteArray &name);
 
-    bool doWrite(const QList<X11TypeMap::Offer> &offers);
+    bool doWrite(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless);
     std::optional<xcb_timestamp_t> serverTime();
     void serveRequest(const xcb_selection_request_event_t *request);
     bool convertFor(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
@@ -216,6 +216,7 @@ private:
     bool m_timeSeen = false;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
     xcb_window_t m_owner = XCB_NONE; // the selection's owner, as XFixes last told
+    std::optional<xcb_timestamp_t> m_ownerLeftAt; // while no one took the selection since its owner left
     bool m_owning = false;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
     QList<OwnedOffer> m_offers;
@@ -472,9 +473,14 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
         if (notify->selection == m_atoms.clipboard) {
             const xcb_window_t previous = std::exchange(m_owner, owner);
             const qint64 lost = m_changeCount.fetch_add(1, std::memory_order_relaxed);
+            const bool left = owner == XCB_NONE && previous != XCB_NONE && previous != m_window;
+            if (left)
+                m_ownerLeftAt = notify->timestamp;
+            else
+                m_ownerLeftAt.reset();
             if (m_callbacks.changed)
                 m_callbacks.changed();
-            if (owner == XCB_NONE && previous != XCB_NONE && previous != m_window && m_callbacks.ownerLeft)
+            if (left && m_callbacks.ownerLeft)
                 m_callbacks.ownerLeft(lost);
         } else if (notify->selection == m_atoms.clipboardManager && owner == XCB_NONE && m_acceptsHandOvers) {
             // The program that held the role is gone: the role is ours now.
@@ -863,13 +869,15 @@ xcb_atom_t X11SelectionWorker::Connection::intern(const QByteArray &name)
 
 // ---- owning ---------------------------------------------------------------
 
-bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
     if (!isConnected())
         return false;
     auto promise = std::make_shared<std::promise<bool>>();
     std::future<bool> future = promise->get_future();
-    post([this, promise, offers] { promise->set_value(!m_stop.load() && doWrite(offers)); });
+    post([this, promise, offers, whileOwnerless] {
+        promise->set_value(!m_stop.load() && doWrite(offers, whileOwnerless));
+    });
     if (future.wait_for(WriteLimit) != std::future_status::ready) {
         qCWarning(lcX11Pasteboard) << "clipboard write gave up: the worker is busy";
         return false;
@@ -877,13 +885,24 @@ bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offer
     return future.get();
 }
 
-bool X11SelectionWorker::Connection::doWrite(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::Connection::doWrite(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
     if (isBroken())
         return false;
-    // Ownership needs a real server time (not CurrentTime) so that requests
-    // and clears from before it can be told apart.
-    const std::optional<xcb_timestamp_t> time = serverTime();
+    std::optional<xcb_timestamp_t> time;
+    if (whileOwnerless) {
+        // Taken at the time the owner left: an application that copied
+        // since holds a later time, and the server keeps it as the owner,
+        // with no moment between asking and taking for it to be overrun.
+        dispatchPending();
+        if (m_owner != XCB_NONE || !m_ownerLeftAt)
+            return false;
+        time = m_ownerLeftAt;
+    } else {
+        // Ownership needs a real server time (not CurrentTime) so that
+        // requests and clears from before it can be told apart.
+        time = serverTime();
+    }
     if (!time) {
         qCWarning(lcX11Pasteboard) << "no server timestamp; clipboard not written";
         return false;
@@ -1240,9 +1259,9 @@ void X11SelectionWorker::startRead(std::chrono::milliseconds timeout, qint64 max
     m_connection->startRead(timeout, maxBytes, std::move(done));
 }
 
-bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
-    return m_connection->write(offers);
+    return m_connection->write(offers, whileOwnerless);
 }
 
 void X11SelectionWorker::setAcceptsHandOvers(bool accepts, qint64 maxBytes)

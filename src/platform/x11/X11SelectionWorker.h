@@ -83,8 +83,10 @@ public:
     void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
 
     /// Takes the selection and serves \a offers; an empty list gives the
-    /// selection up (no owner). Returns once the change is counted.
-    bool write(const QList<X11TypeMap::Offer> &offers);
+    /// selection up (no owner). Returns once the change is counted. With
+    /// \a whileOwnerless, only while the selection is still without owner
+    /// since its owner left: false once another client has taken it.
+    bool write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless = false);
 
     /// Takes CLIPBOARD_MANAGER when no other program holds it (and again
     /// whenever it is left free), reading hand-overs up to \a maxBytes; or
