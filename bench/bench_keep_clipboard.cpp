@@ -82,13 +82,18 @@ public:
     TextOwner(const TextOwner &) = delete;
     TextOwner &operator=(const TextOwner &) = delete;
 
+    void stopServing()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    /// Closes the connection: the server destroys the owner's window.
     void quit()
     {
         if (!m_conn)
             return;
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        stopServing();
         xcb_disconnect(m_conn);
         m_conn = nullptr;
     }
@@ -207,6 +212,10 @@ int main(int argc, char **argv)
             return 1;
         }
         const xcb_window_t copied = owner();
+        // A user quits a while after copying: what the capture set going
+        // (its save) is done by then.
+        waitUntil([] { return false; }, 500);
+        copier->stopServing();
         QElapsedTimer sinceExit;
         sinceExit.start();
         copier->quit();

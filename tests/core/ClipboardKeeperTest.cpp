@@ -14,6 +14,8 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 
 namespace quillbox::test {
@@ -159,6 +161,24 @@ TEST_F(KeeperTest, ADoNotSaveRecordIsNotServed)
     ASSERT_TRUE(store.manager->clipboards().first().noSave());
     pasteboard.simulateOwnerQuit();
     EXPECT_EQ(onTheClipboard(), Items {});
+}
+
+// The change our write makes is announced later (on X11, from another
+// thread): a copy the user makes before that must not pass for it.
+TEST_F(KeeperTest, ACopyRightAfterTheClipboardIsServedAgainIsStillCaptured)
+{
+    QObject::disconnect(&pasteboard, &Pasteboard::changed, capture.get(), nullptr);
+    QObject::connect(
+        &pasteboard, &Pasteboard::changed, capture.get(), [this] { capture->checkClipboard(); }, Qt::QueuedConnection);
+    copy({PasteboardItem {{QString(Types::PlainText), "before"}}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), QStringList {QStringLiteral("before")});
+
+    pasteboard.simulateOwnerQuit();
+    ASSERT_EQ(onTheClipboard(), (Items {PasteboardItem {{QString(Types::PlainText), "before"}}}));
+    copy({PasteboardItem {{QString(Types::PlainText), "right after"}}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), (QStringList {QStringLiteral("right after"), QStringLiteral("before")}));
 }
 
 TEST_F(KeeperTest, AHandOverIsRecordedAndServedWhenItsOwnerQuitsBeforeAnyRead)

@@ -63,8 +63,8 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
     const QList<PasteboardItem> items = record->items()->asTypeMap();
     if (items.isEmpty())
         return;
-    // Ours, as a paste's write is: capture is told before the write, as the
-    // pasteboard may announce the change while it is being written.
+    // Ours: capture is told before the write, as a pasteboard may announce
+    // the change while it is being written.
     const bool wasIgnoring = m_capture.ignoreNextNewPasteboardItem();
     m_capture.setIgnoreNextNewPasteboardItem(true);
     if (!m_pasteboard.keepItems(items)) {
@@ -72,6 +72,13 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
         qCInfo(lcCapture) << "the clipboard's owner went away; another application copied since, or the "
                              "clipboard could not be taken";
         return;
+    }
+    if (m_capture.ignoreNextNewPasteboardItem()) {
+        // Not announced yet: capture passes over the change the write made by
+        // its count instead. "The next one" would be the user's copy, should
+        // it come before capture looked again.
+        m_capture.setIgnoreNextNewPasteboardItem(wasIgnoring);
+        m_capture.setPasteboardChangeCount(std::max(m_capture.pasteboardChangeCount(), m_pasteboard.changeCount()));
     }
     qCInfo(lcCapture) << "the clipboard's owner went away; serving its clipboard from the history";
     Q_EMIT clipboardKept();
