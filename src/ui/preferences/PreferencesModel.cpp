@@ -431,8 +431,19 @@ QString PreferencesModel::errorList()
 
 bool PreferencesModel::boolPreferenceChanged(const QString &key, bool on)
 {
-    if (m_prefs.boolForKey(key) == on)
-        return false;
+    if (m_prefs.contains(key) || on) {
+        if (m_prefs.boolForKey(key) == on)
+            return false;
+    } else {
+        // An absent key reads as its window default: a switch on by default
+        // that a file of an earlier version lacks is stored once turned off.
+        const auto defaults = D::windowDefaults();
+        const bool onByDefault = std::any_of(defaults.cbegin(), defaults.cend(), [&](const D::WindowDefault &row) {
+            return row.key == key && row.kind == D::WindowDefault::Kind::Boolean && row.value != 0;
+        });
+        if (!onByDefault)
+            return false;
+    }
     m_prefs.setBool(on, key);
     return true;
 }
