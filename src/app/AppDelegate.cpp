@@ -97,6 +97,17 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     m_sets->setContentRecognizer(m_recognizer.get());
     m_ignoredLog = std::make_unique<IgnoredClipboardLog>(platform.paths.applicationSupport(), clock);
     connect(m_sets.get(), &ClipboardSetManager::storeBecameUnreadable, this, &AppDelegate::storeBecameUnreadable);
+    // What could be read is shown; the user hears once where the rest is.
+    connect(m_sets.get(), &ClipboardSetManager::clipboardsUnreadable, this,
+        [this](const QString &setName, const QString &keptAs) {
+            qCWarning(lcApp).noquote() << "some clipboards of the set" << setName << "could not be read; kept" << keptAs;
+            m_dialogs.inform(QStringLiteral("Some clipboards could not be read"),
+                QStringLiteral("Some clipboards of the set \"%1\" could not be read, and are not shown.  The file "
+                               "that lists them is damaged; a copy of it was kept as \"%2\".  The clipboards that "
+                               "could be read are shown as usual.")
+                    .arg(setName, keptAs),
+                [] {});
+        });
     // A set full of locked clipboards drops the new one: the user must hear of it.
     connect(m_sets.get(), &ClipboardSetManager::clipboardsFullOfLocked, this, [this] {
         // A note is told of, and kept, by the note window.
@@ -180,7 +191,7 @@ void AppDelegate::stopAtStartUp(const QString &message)
 
 QString AppDelegate::badPasswordMessage()
 {
-    return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keychain or "
+    return QStringLiteral("Quillbox's clipboard store is encrypted, and its password is not in the keyring or "
                           "does not open it.  Nothing in the store has been changed.");
 }
 
@@ -236,15 +247,91 @@ void AppDelegate::offerLocalStore(const QString &sharedFolder)
                 quit();
                 return;
             }
-            m_prefs->setObject(sharedFolder, QString(Keys::dropboxClipboardsUnsynced));
-            m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
-            m_prefs->setBool(false, QString(Keys::dropbox));
-            m_prefs->synchronize();
-            m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
-            const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
-                QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
-            if (!localStore && !m_sets->startStoreKeepingFiles()) {
-                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+            useLocalStoreInstead(sharedFolder);
+        });
+}
+
+void AppDelegate::useLocalStoreInstead(const QString &sharedFolder)
+{
+    m_prefs->setObject(sharedFolder, QString(Keys::dropboxClipboardsUnsynced));
+    m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
+    m_prefs->setBool(false, QString(Keys::dropbox));
+    m_prefs->synchronize();
+    m_dropbox = false;
+    m_sets->setSharedStore(false);
+    m_sets->setStoreRoot(ClipboardSetManager::localStoreRoot(m_platform.paths));
+    const bool localStore = QFileInfo::exists(m_sets->setsInfoPath()) ||
+        QFileInfo::exists(m_sets->setsInfoPath() + StoreFiles::EncryptedSuffix);
+    if (!localStore && !m_sets->startStoreKeepingFiles()) {
+        stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(m_sets->storeRoot()));
+        return;
+    }
+    qCInfo(lcApp) << "using the store of this computer; the shared one stays in" << sharedFolder;
+    initBasedOnPreferences();
+}
+
+QString AppDelegate::sealedStoreAsideName(const QString &root)
+{
+    QString aside = root + QStringLiteral(".sealed");
+    for (int n = 2; QFileInfo::exists(aside) || PrivateFiles::isLink(aside); ++n)
+        aside = root + QStringLiteral(".sealed-") + QString::number(n);
+    return aside;
+}
+
+void AppDelegate::offerWayPastSealedStore()
+{
+    const QString title = QStringLiteral("Quillbox's clipboards are encrypted");
+    const QString root = m_sets->storeRoot();
+    const QString enterPassword = QStringLiteral("Enter the Password");
+    if (m_dropbox) {
+        m_dialogs.choose(title,
+            QStringLiteral("Without its password Quillbox cannot open the encrypted clipboards in your synced "
+                           "folder, \"%1\".\n\nQuillbox can use the clipboards of this computer instead.  Nothing "
+                           "is deleted: the shared clipboards stay where they are for your other computers, and "
+                           "once you have the password you use them again by turning \"Save in Dropbox folder\" "
+                           "on in the preferences and choosing that folder.")
+                .arg(root),
+            {QStringLiteral("Use the Clipboards of This Computer"), QStringLiteral("Quit"), enterPassword},
+            [this, root](int choice) {
+                if (choice == 0)
+                    useLocalStoreInstead(root);
+                else if (choice == 2)
+                    askForStorePassword(badPasswordMessage());
+                else
+                    quit();
+            });
+        return;
+    }
+    const QString aside = sealedStoreAsideName(root);
+    m_dialogs.choose(title,
+        QStringLiteral("Without its password Quillbox cannot open your encrypted clipboards.\n\nQuillbox can set "
+                       "them aside as they are, in the folder \"%1\", and start with a new, empty store.  Nothing "
+                       "is deleted.  To open them again once you have found the password: quit Quillbox, rename "
+                       "the folder \"%2\" (the new store) to keep it, rename \"%1\" back to \"%2\", then start "
+                       "Quillbox and enter the password.")
+            .arg(aside, root),
+        {QStringLiteral("Set Them Aside and Start a New Store"), QStringLiteral("Quit"), enterPassword},
+        [this, root, aside](int choice) {
+            if (choice == 2) {
+                askForStorePassword(badPasswordMessage());
+                return;
+            }
+            if (choice != 0) {
+                quit();
+                return;
+            }
+            // Whatever name was offered, the one taken is free now.
+            const QString target = QFileInfo::exists(aside) ? sealedStoreAsideName(root) : aside;
+            if (!QDir().rename(root, target)) {
+                stopAtStartUp(
+                    QStringLiteral("The encrypted store in \"%1\" cannot be set aside as \"%2\".").arg(root, target));
+                return;
+            }
+            m_platform.systemLog.write(SystemLog::Level::Warning,
+                QStringLiteral("the encrypted clipboard store whose password is missing was set aside as %1")
+                    .arg(target));
+            if (!m_sets->startStoreKeepingFiles()) {
+                stopAtStartUp(QStringLiteral("A new store cannot be written in \"%1\".").arg(root));
                 return;
             }
             initBasedOnPreferences();
@@ -257,10 +344,12 @@ void AppDelegate::askForStorePassword(const QString &message)
     m_startStopped = true;
     qCWarning(lcApp).noquote() << "stopped:" << message;
     m_dialogs.askPassword(QStringLiteral("Quillbox's clipboards are encrypted"),
-        message + QStringLiteral("\n\nEnter the password of the store, or Cancel to quit."),
+        message +
+            QStringLiteral("\n\nEnter the password of the store, or Cancel for the ways on without it (they "
+                           "delete nothing)."),
         [this](const std::optional<QString> &password) {
             if (!password) {
-                quit();
+                offerWayPastSealedStore();
                 return;
             }
             if (!passwordOpensStore(*password, m_sets->setsInfoPath())) {
@@ -314,7 +403,7 @@ void AppDelegate::keepStorePassword(const QString &password)
     // Kept only once it opened the store: a mistyped password never
     // replaces a good one in the keychain.
     if (!m_crypt->savePasswordInKeychain(password)) {
-        qCWarning(lcApp) << "the keychain did not keep the password; it holds for this session only";
+        qCWarning(lcApp) << "the keyring did not keep the password; it holds for this session only";
         m_crypt->setKeyFrom(password, false);
         m_crypt->setKeyFrom(password, true);
     }
@@ -328,7 +417,6 @@ void AppDelegate::createSharedFolderController()
             m_sets->saveCurrentClipboardSet();
         m_sets->waitForSaves();
     };
-    hooks.storeEncrypted = [this] { return m_files.encrypted(); };
     hooks.passwordOpens = [this](const QString &password, const QString &setsInfoPath) {
         if (!passwordOpensStore(password, setsInfoPath))
             return false;
@@ -403,14 +491,24 @@ void AppDelegate::applicationDidFinishLaunching()
         createStoreEncryption();
 
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
-    const bool firstRun = !QFileInfo::exists(prefsPath);
-    const bool legacyFound =
-        firstRun && QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId)));
-    if (legacyFound)
-        takeOverLegacyProduct();
+    bool firstRun = !QFileInfo::exists(prefsPath);
+    const bool legacyFound = firstRun &&
+        QFileInfo::exists(m_platform.paths.preferencesFile(QString(legacyApplicationId))) && takeOverLegacyProduct();
     m_prefs = std::make_unique<VXPrefs>(m_platform.paths, VXPrefs::ImportSource {}, QString(applicationId));
+    // A first run counts once it was completed: the preferences window writes
+    // the file while it is open, and a quit then must not leave the next
+    // start running on a half-made configuration.
+    if (m_prefs->boolForKey(QString(Keys::firstRunUnfinished))) {
+        qCInfo(lcApp) << "the first run was cut short: it starts again";
+        firstRun = true;
+    }
     createSharedFolderController();
     if (firstRun) {
+        // Whatever writes the file before the first run is completed writes
+        // the mark with it; a file already there (taken over) gets it now.
+        m_prefs->setBool(true, QString(Keys::firstRunUnfinished));
+        if (QFileInfo::exists(prefsPath))
+            m_prefs->synchronize();
         const KeyEvents &keys = m_platform.keyEvents;
         const PreferenceValues hotKeys = HotKeySummary::hotKeysOf(
             *m_prefs, true, [&keys](const QString &key) { return PreferenceDefaults::keyCodeForKey(keys, key); });
@@ -541,6 +639,29 @@ void AppDelegate::turnSaving(bool on)
 {
     if (!on) {
         m_values.saveClipboards = false;
+        const QString shared = m_prefs->objectForKey(QString(Keys::dropboxClipboards)).toString();
+        const QString local = ClipboardSetManager::localStoreRoot(m_platform.paths);
+        if (!shared.isEmpty() || m_sets->sharedStore()) {
+            // Other computers use the shared store: it stays, set aside as
+            // when leaving the synced folder, and this computer's store goes.
+            qCInfo(lcApp) << "saving turned off: the store of this computer in" << local
+                          << "is deleted; the shared store stays in"
+                          << (shared.isEmpty() ? m_sets->storeRoot() : shared);
+            if (m_sets->setsInfo() != nullptr)
+                m_sets->doSaveClipboardsOff(local);
+            else
+                SharedFolderStore::removeStore(local);
+            m_prefs->setObject(
+                shared.isEmpty() ? m_sets->storeRoot() : shared, QString(Keys::dropboxClipboardsUnsynced));
+            m_prefs->removeObjectForKey(QString(Keys::dropboxClipboards));
+            m_prefs->setBool(false, QString(Keys::dropbox));
+            m_prefs->synchronize();
+            m_sets->setSharedStore(false);
+            m_sets->setStoreRoot(local);
+            if (m_sharedFolder)
+                m_sharedFolder->storeLeftSharedFolder();
+            return;
+        }
         // Only a store that was opened has sets to delete (not on a first run).
         if (m_sets->setsInfo() != nullptr) {
             qCInfo(lcApp) << "saving turned off: the sets of" << m_sets->storeRoot() << "are deleted";
@@ -600,6 +721,7 @@ void AppDelegate::acceptFirstRun()
 {
     // What closing the preferences window does on a first run: the window's
     // defaults are stored, and switching saving on creates the store.
+    m_prefs->removeObjectForKey(QString(Keys::firstRunUnfinished));
     PreferenceDefaults::storeDefaultPreferences(*m_prefs, m_platform.keyEvents);
     m_prefs->synchronize();
     if (m_prefs->boolForKey(QString(Keys::saveClipboards))) {
@@ -613,19 +735,45 @@ void AppDelegate::acceptFirstRun()
     finishLaunching();
 }
 
-void AppDelegate::takeOverLegacyProduct()
+bool AppDelegate::takeOverLegacyProduct()
 {
+    // A store of ours (its preferences file may have been deleted to reset
+    // the preferences) is never replaced: then both products' files stay as
+    // they are, and the first run starts on our store.
+    const QString ourStore = ClipboardSetManager::localStoreRoot(m_platform.paths);
+    if (QFileInfo::exists(ourStore) || PrivateFiles::isLink(ourStore)) {
+        qCInfo(lcApp) << "not taking over the legacy product's files: Quillbox has a store of its own in" << ourStore;
+        return false;
+    }
     const QString legacyPrefs = m_platform.paths.preferencesFile(QString(legacyApplicationId));
     const QString prefsPath = m_platform.paths.preferencesFile(QString(applicationId));
     QDir().mkpath(QFileInfo(prefsPath).absolutePath());
     copyPrivately(legacyPrefs, prefsPath, VXPrefs::kMaxFileSize);
     const QString legacyStore = m_platform.paths.dataHome + QStringLiteral("/Ravelin");
-    if (QFileInfo(legacyStore).isDir()) {
-        const QString ours = m_platform.paths.applicationSupport();
-        QDir(ours).removeRecursively();
-        // Errors are logged and skipped, as for the rest of the take-over.
-        SharedFolderStore::copyTree(legacyStore, ours);
+    if (!QFileInfo(legacyStore).isDir())
+        return true;
+    const QString ours = m_platform.paths.applicationSupport();
+    if (!PrivateFiles::makeFolder(ours)) {
+        qCWarning(lcApp) << "not taking over the legacy store: cannot make" << ours;
+        return true;
     }
+    // Entry by entry, beside what is ours: nothing of ours is removed or
+    // written over. Errors are logged and skipped, as for the rest of the take-over.
+    const QDir from(legacyStore);
+    for (const QFileInfo &entry :
+        from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = ours + QLatin1Char('/') + entry.fileName();
+        if (QFileInfo::exists(target) || PrivateFiles::isLink(target)) {
+            qCInfo(lcApp) << "not taking over" << entry.filePath() << ": Quillbox has its own";
+        } else if (entry.isSymLink()) {
+            qCWarning(lcApp) << "not taking over" << entry.filePath() << ": a link";
+        } else if (entry.isDir()) {
+            SharedFolderStore::copyTree(entry.filePath(), target);
+        } else if (entry.isFile()) {
+            copyPrivately(entry.filePath(), target, StoreFiles::kMaxFileSize);
+        }
+    }
+    return true;
 }
 
 void AppDelegate::removeLegacyLeftovers()
@@ -840,10 +988,12 @@ void AppDelegate::createPasteEngine()
             *m_dispatcher, m_platform.pasteboards, m_platform.workspace, QCoreApplication::applicationName());
     connect(m_hotKeyController.get(), &HotKeyController::registrationRefused, this,
         &AppDelegate::hotKeyRegistrationRefused);
-    // Resuming capture drops what was copied while it was suspended.
+    // Resuming capture passes over what was copied while it was suspended,
+    // and only that: skipping "the next new clipboard" instead would drop
+    // the first copy after a suspension in which nothing was copied.
     connect(m_sets.get(), &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
         if (!suspended)
-            m_capture->setIgnoreNextNewPasteboardItem(true);
+            m_capture->setPasteboardChangeCount(m_platform.pasteboards.general().changeCount());
         armPollTimer();
     });
     // An emptied set takes the clipboard again at the next tick.
@@ -1185,8 +1335,7 @@ void AppDelegate::applicationShouldTerminate()
         qCInfo(lcApp) << "quitting without saving: the store could not be opened";
         return;
     }
-    if (m_sets->autoDeleteOption() > 0)
-        m_sets->fireAutoDeleteTimersForTermination();
+    m_sets->fireAutoDeleteTimersForTermination();
     save();
     m_sets->waitForSaves();
 }

@@ -206,6 +206,15 @@ private:
     /// Asks for the password of the encrypted store until one opens it
     /// (then starts) or the user cancels (then quits without saving).
     void askForStorePassword(const QString &message);
+    /// The password was not given: the user may go on with another store,
+    /// deleting nothing (this computer's in place of a shared one; a new one
+    /// with the sealed store set aside), ask again or quit.
+    void offerWayPastSealedStore();
+    /// A free name beside \a root for a sealed store set aside.
+    [[nodiscard]] static QString sealedStoreAsideName(const QString &root);
+    /// The shared folder is left set aside, and this computer's store is
+    /// opened (a new one where there is none).
+    void useLocalStoreInstead(const QString &sharedFolder);
     [[nodiscard]] bool passwordOpensStore(const QString &password, const QString &setsInfoPath);
     /// Keeps a password that opened the store, in the keychain where it can.
     void keepStorePassword(const QString &password);
@@ -226,7 +235,9 @@ private:
     [[nodiscard]] bool preferencesKeysHeld() const;
     void acceptFirstRun();
     void acceptRebuiltPreferences();
-    void takeOverLegacyProduct();
+    /// Copies the legacy product's preferences and store, only where there
+    /// is no store of ours; true when it did.
+    bool takeOverLegacyProduct();
     void removeLegacyLeftovers();
     void startTimers();
     void stopTimers();

@@ -4,6 +4,7 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/SharedFolderStore.h"
+#include "core/store/StoreFiles.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/preferences/SharedFolderSwitch.h"
 
@@ -140,7 +141,7 @@ void SharedFolderController::enableDropboxUserLocated(const QString &folder)
     case SharedFolderStore::Found::NoStore:
         break;
     }
-    if (m_hooks.storeEncrypted && m_hooks.storeEncrypted()) {
+    if (localStoreSealed()) {
         copyLocalClipboardsToDropbox();
         return;
     }
@@ -149,6 +150,12 @@ void SharedFolderController::enableDropboxUserLocated(const QString &folder)
                        "Dropbox, click \"Cancel\", encrypt your clipboards, and then re-check \"Save in Dropbox "
                        "folder\""),
         QStringLiteral("Proceed with unencrypted clipboards"), &SharedFolderController::copyLocalClipboardsToDropbox);
+}
+
+bool SharedFolderController::localStoreSealed() const
+{
+    const QString setsInfo = QDir(m_localRoot).filePath(QStringLiteral("setsInfo"));
+    return !QFileInfo::exists(setsInfo) && QFileInfo::exists(setsInfo + StoreFiles::EncryptedSuffix);
 }
 
 void SharedFolderController::copyLocalClipboardsToDropbox()
@@ -254,6 +261,13 @@ void SharedFolderController::disableDropbox()
             Q_EMIT deleteOfferChanged(true);
             finishMove(false, kStopTitle, notice);
         });
+}
+
+void SharedFolderController::storeLeftSharedFolder()
+{
+    m_dropboxClipboards.clear();
+    Q_EMIT deleteOfferChanged(canDeleteUnsynced());
+    Q_EMIT switchChanged(false);
 }
 
 void SharedFolderController::dropboxDelete()

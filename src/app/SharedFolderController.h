@@ -31,8 +31,6 @@ public:
         /// Writes what is not yet on disk and waits for the writer: the
         /// store is about to be copied.
         std::function<void()> flushStore;
-        /// The store in use is encrypted.
-        std::function<bool()> storeEncrypted;
         /// Whether \a password opens the sealed sets information of
         /// \a setsInfoPath (its plain name); the application keeps a
         /// password that does.
@@ -62,6 +60,10 @@ public:
     void enableDropboxUseDropboxClipboardsUnencrypted();
     void enableDropboxUseDropboxClipboardsEncrypted();
     void disableDropbox();
+    /// Saving was turned off with the store in a shared folder: the shared
+    /// store stays for the other computers, set aside ("Delete Clipboards"),
+    /// and the switch shows off.
+    void storeLeftSharedFolder();
     /// "Delete Clipboards": removes the shared store set aside.
     void dropboxDelete();
     /// The shared root is gone: the folder it was in is asked for again;
@@ -84,6 +86,10 @@ private:
     /// the user told.
     void finishMove(bool on, const QString &title, const QString &notice);
     void connectSwitch();
+    /// Whether the local store is sealed as it is on disk now: an
+    /// encryption or decryption just made in the open preferences window
+    /// counts, though the store opens in its new form only once it closes.
+    [[nodiscard]] bool localStoreSealed() const;
 
     VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;

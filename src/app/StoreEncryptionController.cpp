@@ -6,6 +6,7 @@
 #include "core/encryption/StoreCryptJournal.h"
 #include "core/encryption/StoreCrypter.h"
 #include "core/store/StoreFiles.h"
+#include "platform/Keychain.h"
 #include "platform/SystemLog.h"
 #include "ui/encryption/EncryptionControls.h"
 #include "ui/encryption/EncryptionDialogs.h"
@@ -114,17 +115,41 @@ void StoreEncryptionController::encryptChanged(bool on)
         disableEncryption();
 }
 
+void StoreEncryptionController::proceedWithoutKeyring(
+    const QString &question, const QString &proceed, std::function<void(bool)> answered)
+{
+    if (m_keychain.isAvailable()) {
+        answered(true);
+        return;
+    }
+    qCWarning(lcApp) << "no keyring answers: a new password would hold for this session only";
+    m_dialogs.askToProceed(
+        QStringLiteral("No keyring answers on this desktop (no Secret Service is running, or it stays locked), so "
+                       "Quillbox cannot keep the password: it holds only until Quillbox quits, and every start "
+                       "after that asks for it.  Without it your clipboards cannot be read, and nobody can recover "
+                       "it for you: write it down where you will find it.\n\n") +
+            question,
+        proceed, std::move(answered));
+}
+
 void StoreEncryptionController::enableEncryption()
 {
     if (isRunning())
         return;
-    m_dialogs.askNewPassword([this](const std::optional<QString> &password) {
-        if (!password || password->isEmpty() || isRunning()) {
-            Q_EMIT decryptEncryptFinished(false, storeIsEncrypted());
-            return;
-        }
-        start(QStringLiteral("Encrypting"), false, *password, nullptr);
-    });
+    proceedWithoutKeyring(
+        QStringLiteral("Encrypt your clipboards anyway?"), QStringLiteral("Encrypt Anyway"), [this](bool proceed) {
+            if (!proceed) {
+                Q_EMIT decryptEncryptFinished(false, storeIsEncrypted());
+                return;
+            }
+            m_dialogs.askNewPassword([this](const std::optional<QString> &password) {
+                if (!password || password->isEmpty() || isRunning()) {
+                    Q_EMIT decryptEncryptFinished(false, storeIsEncrypted());
+                    return;
+                }
+                start(QStringLiteral("Encrypting"), false, *password, nullptr);
+            });
+        });
 }
 
 void StoreEncryptionController::disableEncryption()
@@ -138,6 +163,15 @@ void StoreEncryptionController::changePassword()
 {
     if (isRunning())
         return;
+    proceedWithoutKeyring(
+        QStringLiteral("Change the password anyway?"), QStringLiteral("Change Anyway"), [this](bool proceed) {
+            if (proceed)
+                askForPasswordChange();
+        });
+}
+
+void StoreEncryptionController::askForPasswordChange()
+{
     m_dialogs.askPasswordChange([this](const std::optional<EncryptionDialogs::PasswordChange> &change) {
         if (!change || change->newPassword.isEmpty() || isRunning())
             return;
@@ -200,29 +234,36 @@ void StoreEncryptionController::start(
     m_thread->start();
 }
 
-void StoreEncryptionController::keepNewPassword(bool succeeded, const QString &newPassword)
+bool StoreEncryptionController::keepNewPassword(bool succeeded, const QString &newPassword)
 {
+    bool kept = true;
     if (succeeded && !newPassword.isEmpty() && !m_crypt.savePasswordInKeychain(newPassword)) {
         // The store is sealed with it now: it must open the store this session.
-        qCWarning(lcApp) << "the keychain did not keep the new password; it holds for this session only";
+        qCWarning(lcApp) << "the keyring did not keep the new password; it holds for this session only";
         m_crypt.setKeyFrom(newPassword, false);
         m_crypt.setKeyFrom(newPassword, true);
+        kept = false;
     }
     // Last: \a newPassword may be this very member.
     m_newPassword.clear();
+    return kept;
 }
 
 void StoreEncryptionController::finished(bool succeeded, const QString &newPassword)
 {
     if (m_decryptEncryptMessage.isEmpty())
         return; // ended at quit, unreported
-    keepNewPassword(succeeded, newPassword);
+    const bool kept = keepNewPassword(succeeded, newPassword);
     const QString message = std::exchange(m_decryptEncryptMessage, QString());
     m_dialogs.setLabel(QString());
     m_dialogs.setOperationName(QString());
     m_store.reopenStore();
-    m_dialogs.promptWith(succeeded ? QStringLiteral("%1 your clipboards was successful.").arg(message)
-                                   : QStringLiteral("%1 your clipboards failed for an unknown reason.").arg(message));
+    QString outcome = succeeded ? QStringLiteral("%1 your clipboards was successful.").arg(message)
+                                : QStringLiteral("%1 your clipboards failed for an unknown reason.").arg(message);
+    if (!kept)
+        outcome += QStringLiteral("  The keyring did not keep the password: it holds until Quillbox quits, and the "
+                                  "next start asks for it.");
+    m_dialogs.promptWith(outcome);
     Q_EMIT decryptEncryptFinished(succeeded, storeIsEncrypted());
 }
 

@@ -87,9 +87,14 @@ private:
     void start(
         const QString &message, bool decrypt, const QString &newPassword, const std::shared_ptr<VXCrypt> &opener);
     void finished(bool succeeded, const QString &newPassword);
-    /// A store now sealed with \a newPassword gets it kept in the keychain
-    /// (or for this session where the keychain refuses).
-    void keepNewPassword(bool succeeded, const QString &newPassword);
+    /// A store now sealed with \a newPassword gets it kept in the keyring
+    /// (or for this session where the keyring refuses); false then.
+    bool keepNewPassword(bool succeeded, const QString &newPassword);
+    /// Without a keyring a new password holds for this session only: the
+    /// user hears so before it is chosen, and \a answered tells whether to
+    /// go on (at once, true, where a keyring answers).
+    void proceedWithoutKeyring(const QString &question, const QString &proceed, std::function<void(bool)> answered);
+    void askForPasswordChange();
     /// Whether \a cipher opens the store's sealed sets information.
     [[nodiscard]] bool opensStore(const VXCrypt &cipher) const;
 

@@ -10,6 +10,7 @@
 #include "core/store/ClipboardSet.h"
 #include "core/store/ClipboardSetManager.h"
 #include "platform/Workspace.h"
+#include "ui/base/EventModifiers.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
@@ -25,6 +26,12 @@
 
 namespace quillbox {
 
+namespace {
+
+constexpr int kSuspendedBlinkMs = 500;
+
+} // namespace
+
 TrayController::TrayController(ClipboardSetManager &sets, PreferenceValues &values, PasteEngine &engine,
     ClipboardDispatcher &dispatcher, Workspace &workspace, GridController &grid, StartupDialogs &dialogs, Hooks hooks,
     QObject *parent)
@@ -37,17 +44,36 @@ TrayController::TrayController(ClipboardSetManager &sets, PreferenceValues &valu
     , m_grid(grid)
     , m_dialogs(dialogs)
     , m_hooks(std::move(hooks))
-{ }
+{
+    // While capture is suspended the icon blinks, so copies not being taken
+    // never go unnoticed.
+    m_blinkTimer.setInterval(kSuspendedBlinkMs);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
+        m_blinkFaded = !m_blinkFaded;
+        updateIconImage();
+    });
+    connect(&m_sets, &ClipboardSetManager::suspendSavingChanged, this, [this](bool suspended) {
+        m_blinkFaded = false;
+        if (suspended)
+            m_blinkTimer.start();
+        else
+            m_blinkTimer.stop();
+        updateIconImage();
+    });
+}
 
 TrayController::~TrayController()
 {
     removeIcon();
 }
 
-QString TrayController::noTrayMessage(const QString &gridHotKey)
+QString TrayController::noTrayMessage(const QString &gridHotKey, bool saving)
 {
-    QString message = QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox is running "
-                                     "and saves your clipboards all the same.");
+    QString message = saving ? QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox "
+                                              "is running and saves your clipboards all the same.")
+                             : QStringLiteral("This desktop has no tray, so Quillbox shows no icon there.  Quillbox "
+                                              "is running and keeps your clipboards until it quits (saving them is "
+                                              "off in the preferences).");
     if (gridHotKey.isEmpty())
         message += QStringLiteral("\n\nNo hotkey shows the clipboards: turn the grid's hotkey on in the preferences "
                                   "file, or use a desktop with a tray (on GNOME, a tray extension).");
@@ -64,16 +90,21 @@ EntryMenu *TrayController::menu() const
 
 void TrayController::applyPreferences(const QString &gridHotKey)
 {
-    if (!m_values.menuBarIcon) {
+    // The suspend hotkey needs the icon to show what it did: with the icon
+    // switched off it still appears, with the actions menu only.
+    const bool suspendHotKey = m_values.fHotKeyEnable && m_values.fHotKeyCode >= 0;
+    if (!m_values.menuBarIcon && !suspendHotKey) {
         removeIcon();
         return;
     }
+    m_actionsOnly = !m_values.menuBarIcon;
     if (!m_hooks.trayAvailable || !m_hooks.trayAvailable()) {
         removeIcon();
         qCWarning(lcApp).noquote() << "no tray on this desktop: no icon is shown";
-        if (!m_noTrayNoticeGiven) {
+        if (!m_actionsOnly && !m_noTrayNoticeGiven) {
             m_noTrayNoticeGiven = true;
-            m_dialogs.inform(QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey), [] {});
+            m_dialogs.inform(
+                QStringLiteral("No tray on this desktop"), noTrayMessage(gridHotKey, m_values.saveClipboards), [] {});
         }
         return;
     }
@@ -82,17 +113,17 @@ void TrayController::applyPreferences(const QString &gridHotKey)
 
 void TrayController::createIcon()
 {
-    const auto variant =
-        TrayIconEngine::variantFor(m_values.useGrayscaleIcon, m_values.useBlackIcon, m_values.useYellowIcon);
     if (!m_menu) {
         m_menu = std::make_unique<EntryMenu>();
         m_menu->setObjectName(QStringLiteral("trayMenu"));
         m_menu->setHandler([this](const MenuEntry &entry) { chosen(entry); });
         connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::menuWillOpen);
+        // The modifiers that open a grid cell's menu open a clipboard's submenu here.
+        m_menu->setOpensSubmenu(
+            [this](Qt::KeyboardModifiers held) { return functionShortcuts().opensMenu(modifierFlagsFromQt(held)); });
     }
     if (!m_icon) {
         m_icon = std::make_unique<QSystemTrayIcon>();
-        m_icon->setToolTip(QStringLiteral("Quillbox"));
         m_icon->setContextMenu(m_menu.get());
         // A left click opens the same menu as the right one.
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -100,12 +131,27 @@ void TrayController::createIcon()
                 m_menu->popup(QCursor::pos());
         });
     }
-    if (m_iconVariant != static_cast<int>(variant)) {
-        m_iconVariant = static_cast<int>(variant);
-        m_icon->setIcon(QIcon(new TrayIconEngine(variant)));
-    }
+    updateIconImage();
     m_icon->show();
-    qCInfo(lcApp) << "tray icon shown";
+    qCInfo(lcApp) << "tray icon shown" << (m_actionsOnly ? "with the actions menu" : "");
+}
+
+void TrayController::updateIconImage()
+{
+    if (!m_icon)
+        return;
+    using State = TrayIconEngine::State;
+    const auto variant =
+        TrayIconEngine::variantFor(m_values.useGrayscaleIcon, m_values.useBlackIcon, m_values.useYellowIcon);
+    const bool suspended = m_sets.suspendSaving();
+    const State state = !suspended ? State::Capturing : m_blinkFaded ? State::SuspendedFaded : State::Suspended;
+    const int look = static_cast<int>(variant) * 3 + static_cast<int>(state);
+    if (m_iconLook != look) {
+        m_iconLook = look;
+        m_icon->setIcon(QIcon(new TrayIconEngine(variant, state)));
+    }
+    m_icon->setToolTip(suspended ? QStringLiteral("Quillbox: capture suspended (the suspend hotkey resumes it)")
+                                 : QStringLiteral("Quillbox"));
 }
 
 std::optional<QPoint> TrayController::locate(const QStringList &path) const
@@ -137,7 +183,7 @@ void TrayController::removeIcon()
     if (m_icon)
         m_icon->hide();
     m_icon.reset();
-    m_iconVariant = -1;
+    m_iconLook = -1;
 }
 
 TrayMenu::Context TrayController::menuContext() const
@@ -167,7 +213,7 @@ void TrayController::menuWillOpen()
     if (front.isValid() && front.bundleIdentifier != QCoreApplication::applicationName())
         m_engine.setFrontApplication(front);
     m_grid.closeGridGivingFocusBack();
-    m_model = TrayMenu::build(menuContext());
+    m_model = m_actionsOnly ? TrayMenu::buildActions(m_engine.runningModal()) : TrayMenu::build(menuContext());
     if (m_menu)
         m_menu->setEntries(m_model.entries, m_model.itemHeight);
 }
@@ -185,38 +231,71 @@ bool TrayController::openMenu()
     return true;
 }
 
-void TrayController::chosen(const MenuEntry &entry)
+FunctionShortcuts TrayController::functionShortcuts() const
 {
-    // After the menu has closed and let go of the pointer and keyboard, so
-    // the keystrokes of a paste reach the application in front.
-    QTimer::singleShot(0, this, [this, entry] { carryOut(entry); });
+    QList<quint64> stored;
+    for (const qint64 mask : std::as_const(m_values.gShortcuts))
+        stored.append(static_cast<quint64>(mask));
+    return FunctionShortcuts::fromStored(stored);
 }
 
-void TrayController::carryOut(const MenuEntry &entry)
+bool TrayController::reopensMenu(const QString &function)
 {
+    // What changes the list the menu shows, so the user sees it changed
+    // and goes on from there; a paste, a window or a browser ends the visit.
+    static const QLatin1StringView reopening[] = {FunctionNames::Lock, FunctionNames::Unlock, FunctionNames::Delete,
+        FunctionNames::Select, FunctionNames::DeleteAllClipboards, FunctionNames::DeleteUnlockedClipboards,
+        FunctionNames::LockAllClipboards, FunctionNames::UnlockAllClipboards, FunctionNames::CreateMultipleClipboards,
+        FunctionNames::MakeACopy};
+    if (function.startsWith(FunctionNames::MoveToClipboardSet) ||
+        function.startsWith(FunctionNames::CopyToClipboardSet))
+        return true;
+    return std::any_of(
+        std::begin(reopening), std::end(reopening), [&function](QLatin1StringView name) { return function == name; });
+}
+
+void TrayController::chosen(const MenuEntry &entry)
+{
+    // The modifiers of the click or key that chose the entry; the keyboard's
+    // state for a choice made otherwise.
+    const std::optional<Qt::KeyboardModifiers> held = m_menu ? m_menu->choosingModifiers() : std::nullopt;
+    const quint64 flags = held ? modifierFlagsFromQt(*held) : m_hooks.modifierFlags ? m_hooks.modifierFlags() : 0;
+    // After the menu has closed and let go of the pointer and keyboard, so
+    // the keystrokes of a paste reach the application in front.
+    QTimer::singleShot(0, this, [this, entry, flags] { carryOut(entry, flags); });
+}
+
+void TrayController::carryOut(const MenuEntry &entry, quint64 modifierFlags)
+{
+    QString function = entry.function;
     if (entry.command == TrayMenu::kChooseClipboard) {
         const ClipboardList &clipboards = m_sets.clipboards();
         if (entry.index < 0 || entry.index >= clipboards.size())
             return;
-        QList<quint64> stored;
-        for (const qint64 mask : std::as_const(m_values.gShortcuts))
-            stored.append(static_cast<quint64>(mask));
-        const quint64 flags = m_hooks.modifierFlags ? m_hooks.modifierFlags() : 0;
-        const std::optional<QString> function = FunctionShortcuts::fromStored(stored).functionForKeyModifiers(
-            flags, clipboards.at(entry.index).matchType());
-        // The menu is open already: its modifiers paste as usual instead.
-        const QString name = !function || *function == FunctionNames::Menu ? QString(FunctionNames::Paste) : *function;
-        m_dispatcher.setSelectMode(false);
-        m_dispatcher.clipboardChosenAtIndex(entry.index, name);
+        // As in the grid, modifiers that choose no function do nothing.
+        const std::optional<QString> chosen =
+            functionShortcuts().functionForKeyModifiers(modifierFlags, clipboards.at(entry.index).matchType());
+        if (!chosen) {
+            qCInfo(lcApp) << "no function for a tray entry chosen with modifiers" << Qt::hex << modifierFlags;
+            return;
+        }
+        function = *chosen;
+    }
+    if (function.isEmpty()) {
+        runCommand(entry.command);
         return;
     }
-    if (!entry.function.isEmpty()) {
-        // The tray's submenus act on their own clipboard, never on the grid's selection.
-        m_dispatcher.setSelectMode(false);
-        m_dispatcher.clipboardChosenAtIndex(entry.index, entry.function);
-        return;
-    }
-    runCommand(entry.command);
+    // The tray acts on its own clipboard, never on the grid's selection.
+    m_dispatcher.setSelectMode(false);
+    m_dispatcher.clipboardChosenAtIndex(entry.index, function);
+    if (reopensMenu(function))
+        reopenMenu();
+}
+
+void TrayController::reopenMenu()
+{
+    // Once the dispatch's own reactions (a refresh, a hidden grid) have run.
+    QTimer::singleShot(0, this, [this] { openMenu(); });
 }
 
 void TrayController::runCommand(const QString &command)
@@ -254,6 +333,7 @@ void TrayController::runCommand(const QString &command)
         m_values.menuSize = size;
         if (m_hooks.save)
             m_hooks.save();
+        reopenMenu();
     } else if (command.startsWith(TrayMenu::kSwitchSetPrefix)) {
         const QString name = command.mid(TrayMenu::kSwitchSetPrefix.size());
         if (!m_values.saveClipboards || name == m_sets.clipboardSetsCurrentName() || !m_sets.clipboardSetForName(name))
@@ -262,6 +342,7 @@ void TrayController::runCommand(const QString &command)
         m_sets.ClipboardsSetsMakeCurrent(name, false);
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
+        reopenMenu();
     } else if (command == TrayMenu::kEditSets) {
         if (m_hooks.editSets)
             m_hooks.editSets();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/functions/FunctionShortcuts.h"
 #include "ui/menus/FunctionMenu.h"
 #include "ui/menus/MenuEntry.h"
 #include "ui/menus/TrayMenu.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,9 @@ struct PreferenceValues;
 /// closed and the application in front when it opened has the focus again.
 ///
 /// Where the desktop has no tray the program says so once, with the way to
-/// reach it that remains, and shows no icon.
+/// reach it that remains, and shows no icon. While capture is suspended the
+/// icon blinks; the suspend hotkey brings the icon even where the
+/// preferences switch it off, then with the actions menu only.
 ///
 /// Needs a QApplication. Everything referenced outlives the controller.
 class TrayController final : public QObject
@@ -90,7 +94,7 @@ public:
     [[nodiscard]] std::optional<QPoint> locate(const QStringList &path) const;
 
     /// The message shown when the desktop has no tray.
-    [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey);
+    [[nodiscard]] static QString noTrayMessage(const QString &gridHotKey, bool saving);
 
 Q_SIGNALS:
     /// The menu's search entries.
@@ -99,8 +103,15 @@ Q_SIGNALS:
 
 private:
     void createIcon();
+    /// The icon's picture for the preferences' variant and capture's state.
+    void updateIconImage();
     void chosen(const MenuEntry &entry);
-    void carryOut(const MenuEntry &entry);
+    void carryOut(const MenuEntry &entry, quint64 modifierFlags);
+    /// Opens the menu again once the current event has been handled.
+    void reopenMenu();
+    /// Whether the menu opens again after \a function chosen from it.
+    [[nodiscard]] static bool reopensMenu(const QString &function);
+    [[nodiscard]] FunctionShortcuts functionShortcuts() const;
     void runCommand(const QString &command);
     [[nodiscard]] TrayMenu::Context menuContext() const;
 
@@ -116,7 +127,12 @@ private:
     std::unique_ptr<EntryMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TrayMenu::Model m_model;
-    int m_iconVariant = -1;
+    int m_iconLook = -1;
+    QTimer m_blinkTimer;
+    bool m_blinkFaded = false;
+    /// The icon is off in the preferences and shown for the suspend hotkey:
+    /// its menu holds only the program's actions.
+    bool m_actionsOnly = false;
     bool m_noTrayNoticeGiven = false;
 };
 

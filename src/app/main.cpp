@@ -17,6 +17,7 @@
 #include "core/files/ProcessLock.h"
 #include "core/hotkeys/HotKeySummary.h"
 #include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/StoreLock.h"
 #include "core/transfer/ExportFormat.h"
@@ -71,8 +72,9 @@ QString hotKeysHelp()
 {
     const Paths paths = Paths::fromEnvironment();
     const QString applicationId(AppDelegate::applicationId);
-    const bool firstRun = !QFileInfo::exists(paths.preferencesFile(applicationId));
+    const bool prefsFound = QFileInfo::exists(paths.preferencesFile(applicationId));
     VXPrefs prefs(paths, {}, applicationId);
+    const bool firstRun = !prefsFound || prefs.boolForKey(QString(PreferenceKeys::firstRunUnfinished));
     const QStringList lines = HotKeySummary::lines(HotKeySummary::hotKeysOf(prefs, firstRun));
     if (lines.isEmpty())
         return QStringLiteral("\nNo hotkey is on.\n");
@@ -102,6 +104,15 @@ QString alreadyRunningMessage(qint64 holder)
     return QStringLiteral("Quillbox is already running for this clipboard store%1. Only one Quillbox can use a "
                           "store at a time, so this one will not start.")
         .arg(who);
+}
+
+QString noLocksMessage(const Paths &paths)
+{
+    return QStringLiteral("Quillbox cannot start: it found no private folder for its locks.  XDG_RUNTIME_DIR is not "
+                          "set or is open to other users, and no folder only you can enter could be made in \"%1\".  "
+                          "Quillbox never runs without its locks: they keep a second Quillbox off your clipboard "
+                          "store.")
+        .arg(paths.applicationState());
 }
 
 QString runningHere(qint64 holder)
@@ -256,7 +267,7 @@ int main(int argc, char **argv)
         instanceLockHeld = true;
         break;
     case ProcessLock::Result::Failed:
-        qCWarning(lcApp) << "running without the instance lock: a second start will not hand over to this one";
+        // Refused below, where the user can be shown why.
         break;
     case ProcessLock::Result::HeldByAnother:
         if (!fileToOpen.isEmpty())
@@ -302,11 +313,19 @@ int main(int argc, char **argv)
     // Held until the process ends; nothing before this point reads or
     // writes the store.
     StoreLock storeLock(x11.platform().paths);
-    switch (storeLock.acquire()) {
+    const StoreLock::Result storeLocked = storeLock.acquire();
+    // Without its locks a second start would run a second program on the
+    // same store, and commands would reach neither.
+    if (!instanceLockHeld || storeLocked == StoreLock::Result::Failed) {
+        const QString message = noLocksMessage(x11.platform().paths);
+        qCCritical(lcApp).noquote() << message;
+        std::fprintf(stderr, "quillbox: %s\n", qUtf8Printable(message));
+        dialogs.inform(QStringLiteral("Quillbox cannot start"), message, [] { QCoreApplication::exit(1); });
+        return QApplication::exec();
+    }
+    switch (storeLocked) {
     case StoreLock::Result::Acquired:
-        break;
     case StoreLock::Result::Failed:
-        qCWarning(lcApp) << "running without the store lock: another Quillbox on this store would not be noticed";
         break;
     case StoreLock::Result::HeldByAnother: {
         const QString message = alreadyRunningMessage(storeLock.holder());

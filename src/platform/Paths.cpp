@@ -45,6 +45,8 @@ Paths Paths::fromEnvironment(const QProcessEnvironment &env)
     paths.configHome =
         absoluteOr(env.value(QStringLiteral("XDG_CONFIG_HOME")), paths.home + QStringLiteral("/.config"));
     paths.runtimeDir = absoluteOr(env.value(QStringLiteral("XDG_RUNTIME_DIR")), QString());
+    paths.stateHome =
+        absoluteOr(env.value(QStringLiteral("XDG_STATE_HOME")), paths.home + QStringLiteral("/.local/state"));
     paths.documents = documentsFromUserDirs(paths.configHome, paths.home);
     if (paths.documents.isEmpty())
         paths.documents = paths.home + QStringLiteral("/Documents");
@@ -54,6 +56,15 @@ Paths Paths::fromEnvironment(const QProcessEnvironment &env)
 QString Paths::applicationSupport() const
 {
     return dataHome + QStringLiteral("/Quillbox");
+}
+
+QString Paths::applicationState() const
+{
+    // Paths built by hand may leave the state folder out: it follows the home.
+    const QString state = !stateHome.isEmpty() ? stateHome
+        : !home.isEmpty()                      ? home + QStringLiteral("/.local/state")
+                                               : QString();
+    return state.isEmpty() ? QString() : state + QStringLiteral("/Quillbox");
 }
 
 QString Paths::preferencesFile(const QString &applicationId) const

@@ -16,12 +16,17 @@ struct Paths
     QString configHome; ///< $XDG_CONFIG_HOME, default ~/.config
     QString documents; ///< the XDG documents folder, default ~/Documents
     QString runtimeDir; ///< $XDG_RUNTIME_DIR, may be empty
+    QString stateHome; ///< $XDG_STATE_HOME, default ~/.local/state
 
     [[nodiscard]] static Paths fromEnvironment(
         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
     /// $XDG_DATA_HOME/Quillbox: the store, the ignored-clipboards log.
     [[nodiscard]] QString applicationSupport() const;
+    /// $XDG_STATE_HOME/Quillbox: this computer's state that is no document of
+    /// the user's (where no runtime folder is private, the locks). Empty
+    /// without a home.
+    [[nodiscard]] QString applicationState() const;
     /// The preferences file of \a applicationId.
     [[nodiscard]] QString preferencesFile(const QString &applicationId) const;
 

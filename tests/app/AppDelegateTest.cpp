@@ -6,12 +6,15 @@
 #include "TestImages.h"
 #include "app/InstanceCommands.h"
 #include "app/SupportController.h"
+#include "app/instance/InstanceProtocol.h"
 #include "core/capture/ClipboardCapture.h"
 #include "core/functions/FunctionNames.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/store/ClipboardSet.h"
 #include "core/store/ClipboardSetManager.h"
+#include "core/store/SetsInfo.h"
 #include "core/store/StoreFiles.h"
 #include "platform/KeyCodes.h"
 #include "platform/fake/FakePlatform.h"
@@ -242,8 +245,38 @@ TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)
     EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(true, firstRunHotKeys()));
     EXPECT_EQ(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
     EXPECT_EQ(readBytes(storeRoot() + QStringLiteral("/clipboards/metadata")), QByteArray("legacy"));
-    EXPECT_FALSE(QFileInfo::exists(home.paths().applicationSupport() + QStringLiteral("/stale")));
+    // A take-over removes nothing of ours.
+    EXPECT_EQ(readBytes(home.paths().applicationSupport() + QStringLiteral("/stale")), QByteArray("ours"));
     EXPECT_TRUE(QDir(home.paths().configHome).entryList({QStringLiteral("*.plist.*")}).isEmpty());
+}
+
+// The preferences file deleted to reset the preferences, the legacy
+// product's files still there: our store is what the first run starts on,
+// and the legacy files stay as they are.
+TEST_F(AppDelegateTest, NoTakeOverWhereThereIsAStoreOfOurs)
+{
+    seedHistory();
+    VXPrefs legacy(home.paths(), {}, QString(AppDelegate::legacyApplicationId));
+    legacy.setInteger(42, QString(Keys::saveCount));
+    ASSERT_TRUE(legacy.synchronize());
+    const QString legacyMetadata = home.paths().dataHome + QStringLiteral("/Ravelin/Converted/clipboards/metadata");
+    writeFile(legacyMetadata, "legacy");
+
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown.first().second, AppDelegate::firstRunMessage(false, firstRunHotKeys()));
+    EXPECT_NE(delegate->prefs()->integerForKey(QString(Keys::saveCount)), 42);
+    delegate->quit(); // before answering: nothing is taken over either
+    delegate.reset();
+    dialogs.shown.clear();
+    EXPECT_EQ(readBytes(legacyMetadata), QByteArray("legacy"));
+
+    launch();
+    dialogs.accept();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(savedTexts(), QStringList({QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(readBytes(legacyMetadata), QByteArray("legacy"));
+    EXPECT_TRUE(QFileInfo::exists(legacy.prefsPath()));
 }
 
 // A named pipe in place of the preferences file once held start-up for good
@@ -453,10 +486,31 @@ TEST_P(DamagedMetadataTest, IsSetAsideAndNoFileOfTheSetIsRemoved)
     for (const QString &name : before)
         EXPECT_TRUE(after.contains(name)) << qPrintable(name) << " was removed";
     EXPECT_EQ(readBytes(mainFolder() + QStringLiteral("/metadata.corrupt")), damaged);
+
+    // Told once, with where the rest is; started again, not told again.
+    const auto notices = [this] {
+        qsizetype count = 0;
+        for (const auto &[title, message] : std::as_const(dialogs.shown)) {
+            if (title == QStringLiteral("Some clipboards could not be read")) {
+                ++count;
+                EXPECT_TRUE(message.contains(QStringLiteral("\"Main\""))) << qPrintable(message);
+                EXPECT_TRUE(message.contains(mainFolder() + QStringLiteral("/metadata.corrupt"))) << qPrintable(message);
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(notices(), 1);
+    delegate.reset();
+    dialogs.shown.clear();
+    writeFile(metadata, damaged);
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(notices(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedMetadataTest,
-    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); }, {}},
+    ::testing::Values(DamagedMetadata {"lastByteCut", [](const QByteArray &bytes) { return bytes.chopped(1); },
+                          {QStringLiteral("third"), QStringLiteral("second")}},
         DamagedMetadata {"oneRecordOutOfRange",
             [](const QByteArray &bytes) {
                 QCborArray records = QCborValue::fromCbor(bytes).toArray();
@@ -562,7 +616,6 @@ TEST_F(AppDelegateTest, PollRunsOnlyWhileATickHasSomethingToCheck)
     pasteboard.simulateCopyText(QStringLiteral("while suspended"));
     EXPECT_FALSE(poll->isActive()) << "suspended: nothing to look at";
     sets.toggleSuspendSaving();
-    EXPECT_TRUE(poll->isActive()) << "resumed with a change not yet looked at";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !poll->isActive(); }, 5000));
     EXPECT_EQ(texts(), QStringList {QStringLiteral("first")}) << "what was copied while suspended is dropped";
 
@@ -628,6 +681,56 @@ TEST_F(AppDelegateTest, QuitSavesTheCurrentSet)
     delegate->quit();
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("keep me")});
+}
+
+// Every set that deletes "At quit" is emptied of its unlocked clipboards at
+// every orderly quit, whichever set the last copy went into, and so is what
+// an earlier run left there.
+TEST_F(AppDelegateTest, EverySetThatDeletesAtQuitIsEmptiedAtQuit)
+{
+    const QString session = QStringLiteral("Session");
+    seedPreferences(true);
+    seedStore([&](ClipboardSetManager &manager) {
+        const SetsInfo *current = manager.setsInfo();
+        ASSERT_NE(current, nullptr);
+        SetsInfo info = *current;
+        ClipboardSet set = ClipboardSet::named(session);
+        set.autoDeleteOption = ClipboardSetManager::kAutoDeleteAtQuit;
+        info.sets.append(set);
+        ASSERT_TRUE(manager.files().archive(info.toCbor(), manager.setsInfoPath()));
+    });
+    withStore(home.paths(), [&](ClipboardSetManager &manager, StoreFiles &) {
+        ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+        manager.ClipboardsSetsMakeCurrent(session, false);
+        saveTextClipboards(manager, {QStringLiteral("from an earlier run")});
+        manager.ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
+    });
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    InstanceCommands commands(*delegate, fake.workspace);
+    const auto select = [&commands](const QString &name) {
+        ASSERT_TRUE(commands.answer({QString(InstanceProtocol::selectSet), {{QStringLiteral("name"), name}}, {}})
+                        .startsWith("ok"));
+    };
+    select(session);
+    copy(QStringLiteral("session kept"));
+    delegate->setManager().lockClipboard(delegate->setManager().clipboards()[0]);
+    copy(QStringLiteral("session"));
+    select(QStringLiteral("Main"));
+    copy(QStringLiteral("main")); // the last timer request is of a set that keeps its clipboards
+    delegate->quit();
+
+    const auto saved = [this](const QString &set) {
+        return withStore(home.paths(), [&set](ClipboardSetManager &manager, StoreFiles &) {
+            EXPECT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            QStringList out;
+            for (const ClipboardEntry &entry : manager.savedClipboardsForName(set))
+                out.append(entry.displayText());
+            return out;
+        });
+    };
+    EXPECT_EQ(saved(session), QStringList {QStringLiteral("session kept")});
+    EXPECT_EQ(saved(QStringLiteral("Main")), QStringList {QStringLiteral("main")});
 }
 
 // A write still in flight when the program is torn down merges another

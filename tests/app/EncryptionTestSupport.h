@@ -40,8 +40,14 @@ public:
     void setProgressIndicatorMaxValue(int value) override { maxValue = value; }
     void setProgressIndicatorValue(int value) override { value_ = value; }
     void promptWith(const QString &message) override { prompts.append(message); }
+    void askToProceed(const QString &message, const QString &proceed, std::function<void(bool)> answered) override
+    {
+        asked.append(proceed + QLatin1Char('\n') + message);
+        answered(proceedAnswer);
+    }
 
     std::optional<QString> newPassword;
+    bool proceedAnswer = true; ///< what askToProceed() answers
     std::optional<PasswordChange> change;
     QStringList asked, operations, labels, prompts;
     int maxValue = -1;

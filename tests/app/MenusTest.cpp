@@ -42,6 +42,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -71,6 +72,7 @@ namespace {
 namespace Keys = PreferenceKeys;
 
 constexpr int kNKeyCode = 45;
+constexpr int kFKeyCode = 3;
 
 class RecordingDialogs final : public StartupDialogs
 {
@@ -102,6 +104,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [](VXPrefs &prefs) {
             seedSavingWithGridHotKey(prefs);
             enableHotKey(prefs, Keys::HotKey::N, kNKeyCode, kCommandHotKeyFlag);
+            enableHotKey(prefs, Keys::HotKey::F, kFKeyCode, kCommandHotKeyFlag);
         }));
         seedNewStore(home.paths());
         ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor(
@@ -212,6 +215,213 @@ TEST_F(MenusTest, TrayOptionsChangeAndKeepTheirSettings)
     EXPECT_TRUE(stored.boolForKey(QString(Keys::deleteMode)));
 }
 
+// A mode switched in one place shows in every control that shows it.
+TEST_F(MenusTest, DeleteModeSwitchedInTheTrayShowsInTheGridsGearAndBack)
+{
+    const auto gearEntry = [this] {
+        for (QAction *action : window().gridMenu()->actions()) {
+            if (action->text() == QStringLiteral("Delete Mode"))
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    auto *gear = window().findChild<QToolButton *>(QStringLiteral("gridPopupButton"));
+    ASSERT_NE(gear, nullptr);
+
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")}));
+    ASSERT_TRUE(delegate->preferenceValues().deleteMode);
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    ASSERT_NE(gearEntry(), nullptr);
+    EXPECT_TRUE(gearEntry()->isChecked());
+    EXPECT_TRUE(gear->text().contains(QChar(0x00d7))) << gear->text().toStdString();
+
+    // The gear's entry now turns it off, as its mark says.
+    gearEntry()->trigger();
+    EXPECT_FALSE(delegate->preferenceValues().deleteMode);
+    EXPECT_FALSE(gear->text().contains(QChar(0x00d7)));
+    tray().menuWillOpen();
+    EXPECT_FALSE(
+        tray().menu()->actionForPath({QStringLiteral("Options"), QStringLiteral("Delete After Pasting")})->isChecked());
+}
+
+// The preferences window allows one of the two; the gear's quick toggles too,
+// or a click would type while the "p" hotkey pastes unformatted.
+TEST_F(MenusTest, TheGearsPasteDefaultsTypeOrPasteUnformattedNeverBoth)
+{
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    QMenu *defaults = nullptr;
+    for (QAction *action : window().gridMenu()->actions()) {
+        if (action->text() == QStringLiteral("Defaults"))
+            defaults = action->menu();
+    }
+    ASSERT_NE(defaults, nullptr);
+    const auto entry = [defaults](const char *title) {
+        for (QAction *action : defaults->actions()) {
+            if (action->text() == QLatin1StringView(title))
+                return action;
+        }
+        return static_cast<QAction *>(nullptr);
+    };
+    QAction *type = entry("Type Text by Default");
+    QAction *unformatted = entry("Paste Text Unformatted by Default");
+    ASSERT_TRUE(type && unformatted);
+    const PreferenceValues &values = delegate->preferenceValues();
+
+    type->trigger();
+    unformatted->trigger();
+    EXPECT_TRUE(values.pasteTextClipboardsAsUnformattedByDefault);
+    EXPECT_FALSE(values.typeTextClipboardsByDefault);
+    EXPECT_FALSE(type->isChecked());
+    type->trigger();
+    EXPECT_TRUE(values.typeTextClipboardsByDefault);
+    EXPECT_FALSE(values.pasteTextClipboardsAsUnformattedByDefault);
+    EXPECT_FALSE(unformatted->isChecked());
+
+    // A click then types, as the one default on says.
+    unformatted->trigger();
+    fake.keyEvents.clearEvents();
+    fake.workspace.bringToFront(ourselves());
+    QTest::mouseClick(window().grid()->cellAt(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastedWithCtrlV(); }, 2000));
+    for (const FakeKeyEvents::Event &event : fake.keyEvents.events())
+        EXPECT_FALSE(std::holds_alternative<FakeKeyEvents::TypedText>(event)) << "pasted unformatted, not typed";
+}
+
+// What changes the list comes back to it; a paste ends the visit.
+TEST_F(MenusTest, TheTrayMenuOpensAgainAfterWhatChangesItsList)
+{
+    const QStringList reopening[] = {
+        {QStringLiteral("two"), QStringLiteral("Lock")},
+        {QStringLiteral("two"), QStringLiteral("Unlock")},
+        {QStringLiteral("one"), QStringLiteral("Make A Copy")},
+        {QStringLiteral("one"), QStringLiteral("Delete")},
+        {QStringLiteral("Lock All Clipboards")},
+        {QStringLiteral("Unlock All Clipboards")},
+        {QStringLiteral("Options"), QStringLiteral("Menu Size"), QStringLiteral("Three Lines")},
+        {QStringLiteral("Options"), QStringLiteral("Menu Size"), QStringLiteral("One Line")},
+        {QStringLiteral("Delete Unlocked Clipboards")},
+    };
+    for (const QStringList &path : reopening) {
+        SCOPED_TRACE(path.join(QStringLiteral(" > ")).toStdString());
+        tray().menu()->hide();
+        ASSERT_TRUE(chooseInTray(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tray().menu()->isVisible(); }, 2000));
+    }
+    tray().menu()->hide();
+    copy(QStringLiteral("four"));
+    ASSERT_TRUE(chooseInTray({QStringLiteral("four"), QStringLiteral("Paste As Is")}));
+    QTest::qWait(50);
+    EXPECT_FALSE(tray().menu()->isVisible());
+    EXPECT_EQ(pastedText(), QStringLiteral("four"));
+}
+
+// A click with modifiers on a clipboard entry does what the same click does
+// on its cell in the grid: the function they choose, the clipboard's menu,
+// or nothing.
+TEST_F(MenusTest, ModifiersOnATrayEntryActAsOnAGridCell)
+{
+    auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
+    FunctionShortcuts shortcuts;
+    shortcuts.setShortcut(PasteFunction::Menu, FunctionShortcuts::ControlMask); // Super
+    shortcuts.setShortcut(PasteFunction::Delete, FunctionShortcuts::ShiftMask);
+    values.gShortcuts.clear();
+    for (const quint64 mask : shortcuts.toStored())
+        values.gShortcuts.append(static_cast<qint64>(mask));
+
+    EntryMenu *menu = tray().menu();
+    const auto click = [this, menu](const QString &title, Qt::KeyboardModifiers modifiers) {
+        menu->hide();
+        menu->popup(QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction *entry = menu->actionForPath({title});
+        EXPECT_NE(entry, nullptr);
+        if (!entry)
+            return;
+        fake.keyEvents.clearEvents();
+        const QPoint at = menu->actionGeometry(entry).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, modifiers, at);
+        QTest::qWait(50);
+    };
+
+    const QString two = QStringLiteral("two");
+    click(two, Qt::AltModifier);
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "Alt chooses no function: nothing is pasted";
+    EXPECT_EQ(texts().size(), 3);
+
+    click(two, Qt::MetaModifier);
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty());
+    QMenu *functions = menu->actionForPath({two})->menu();
+    EXPECT_TRUE(functions->isVisible()) << "the Menu modifiers open the clipboard's menu";
+
+    click(two, Qt::ShiftModifier);
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("one")}));
+
+    click(QStringLiteral("three"), Qt::NoModifier);
+    EXPECT_TRUE(pastedWithCtrlV());
+    EXPECT_EQ(pastedText(), QStringLiteral("three"));
+}
+
+// The entries show what the grid's cells show: the recognition mark, the
+// label in its colours; a picture's entry says what it is.
+TEST_F(MenusTest, TrayEntriesShowTheGridsMarksAndLabelsAndPicturesSayWhatTheyAre)
+{
+    copy(QStringLiteral("555-0134"));
+    const auto file = [](const char *path) {
+        return PasteboardItem {{QString(PasteboardTypes::FileUrl), QByteArray("file:///tmp/") + path},
+            {QString(PasteboardTypes::FileNames), QByteArray("/tmp/") + path}};
+    };
+    fake.pasteboards.general().simulateCopy({file("a.txt"), file("b.txt")});
+    delegate->checkClipboard();
+    fake.pasteboards.general().simulateCopy(
+        {PasteboardItem {{QString(PasteboardTypes::Png), solidPng(300, 200, Qt::red)}}});
+    delegate->checkClipboard();
+    ClipboardList &clipboards = delegate->setManager().clipboards();
+    ASSERT_EQ(clipboards.size(), 6);
+    ASSERT_EQ(clipboards.at(2).matchType(), 1);
+    clipboards[3].setLabel(QStringLiteral("Work"));
+
+    EntryMenu *menu = tray().menu();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction *number = menu->actionForPath({QStringLiteral("555-0134")});
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(number->icon().isNull()) << "the number's mark";
+    EXPECT_TRUE(menu->actionForPath({QStringLiteral("two")})->icon().isNull()) << "a plain text has no mark";
+    QAction *picture = menu->actionForPath({QStringLiteral("Picture")});
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->icon().isNull());
+    QAction *files = menu->actionForPath({QStringLiteral("/tmp/a.txt /tmp/b.txt")});
+    ASSERT_NE(files, nullptr);
+    EXPECT_FALSE(files->icon().isNull());
+
+    QAction *labelled = menu->actionForPath({QStringLiteral(" Work three")});
+    ASSERT_NE(labelled, nullptr);
+    const QImage shot = menu->grab(menu->actionGeometry(labelled)).toImage();
+    const auto count = [&shot](const std::function<bool(const QColor &)> &matches) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                n += matches(shot.pixelColor(x, y)) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(count([](const QColor &c) { return c.green() > 170 && c.red() < 90 && c.blue() < 120; }), 30)
+        << "the label's green";
+    EXPECT_GT(count([](const QColor &c) { return c.blue() > 200 && c.red() < 80 && c.green() < 150; }), 3)
+        << "the label's blue text";
+    const QImage markShot = menu->grab(menu->actionGeometry(number)).toImage();
+    int markBlue = 0;
+    for (int y = 0; y < markShot.height(); ++y) {
+        for (int x = 0; x < markShot.width(); ++x) {
+            const QColor c = markShot.pixelColor(x, y);
+            markBlue += c.blue() > 200 && c.red() < 40 && c.green() > 90 && c.green() < 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(markBlue, 20) << "the blue N badge";
+    menu->hide();
+}
+
 TEST_F(MenusTest, QuitInTheTraySavesEverything)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("three"), QStringLiteral("Lock")}));
@@ -305,6 +515,72 @@ TEST_F(MenusTest, ShowAndPasteOfAScriptWaitForTheWindowThatHoldsTheKeyboard)
     EXPECT_TRUE(window().isVisible());
 }
 
+// Copies are not taken while capture is suspended: the icon blinks and the
+// grid's title says so until the same hotkey resumes it.
+TEST_F(MenusTest, SuspendedCaptureBlinksTheTrayIconAndShowsInTheGridsTitle)
+{
+    ASSERT_NE(tray().icon(), nullptr);
+    const auto iconImage = [this] { return tray().icon()->icon().pixmap(32, 32).toImage(); };
+    const auto title = [this] {
+        QStringList texts;
+        for (const QLabel *label : window().findChildren<QLabel *>()) {
+            if (label->isVisibleTo(&window()))
+                texts.append(label->text());
+        }
+        return texts.join(QLatin1Char('|'));
+    };
+    const QImage capturing = iconImage();
+
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(delegate->setManager().suspendSaving());
+    const QImage suspended = iconImage();
+    EXPECT_NE(suspended, capturing);
+    EXPECT_TRUE(tray().icon()->toolTip().contains(QStringLiteral("suspended")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconImage() != suspended; }, 2000));
+    EXPECT_NE(iconImage(), capturing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconImage() == suspended; }, 2000));
+    ASSERT_TRUE(fake.hotKeys.press(kSlashKeyCode, kCommandHotKeyFlag));
+    EXPECT_TRUE(title().contains(QStringLiteral("capture suspended"))) << title().toStdString();
+    copy(QStringLiteral("not taken"));
+    EXPECT_EQ(texts().size(), 3);
+
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_FALSE(delegate->setManager().suspendSaving());
+    EXPECT_EQ(iconImage(), capturing);
+    QTest::qWait(600);
+    EXPECT_EQ(iconImage(), capturing) << "the blinking stopped";
+    EXPECT_FALSE(title().contains(QStringLiteral("suspended"))) << title().toStdString();
+
+    // Resumed after a suspension in which nothing was copied, the next copy is taken.
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_TRUE(fake.hotKeys.press(kFKeyCode, kCommandHotKeyFlag));
+    ASSERT_FALSE(delegate->setManager().suspendSaving());
+    copy(QStringLiteral("taken"));
+    EXPECT_EQ(texts().first(), QStringLiteral("taken"));
+}
+
+// With the icon switched off, the suspend hotkey still needs it to show
+// what it did: it appears with the actions menu.
+TEST_F(MenusTest, TheSuspendHotKeyKeepsAnIconWithTheActionsMenu)
+{
+    delegate->prefs()->setBool(false, QString(Keys::menuBarIcon));
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    ASSERT_NE(tray().icon(), nullptr);
+    tray().menuWillOpen();
+    QStringList titles;
+    for (const QAction *action : tray().menu()->actions())
+        titles.append(action->text());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Display Clipboard Grid"))) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Quit")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("two"))) << "no clipboards in the actions menu";
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Display Clipboard Grid")}));
+    EXPECT_TRUE(window().isVisible());
+
+    delegate->prefs()->setBool(false, QString(Keys::hotKeyEnableKey(Keys::HotKey::F)));
+    ASSERT_TRUE(delegate->initBasedOnPreferences());
+    EXPECT_EQ(tray().icon(), nullptr);
+}
+
 TEST_F(MenusTest, WithoutATrayTheUserIsToldOnceAndNoIconPretends)
 {
     trayAvailable = false;
@@ -345,7 +621,8 @@ TEST_F(MenusTest, TheGridCellMenuRunsItsFunctionOnThatClipboard)
     QAction *remove = menu->actionForPath({QStringLiteral("Delete")});
     ASSERT_NE(remove, nullptr);
     remove->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), (QStringList {QStringLiteral("three"), QStringLiteral("one")}), 2000);
+    const QStringList left {QStringLiteral("three"), QStringLiteral("one")};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts() == left; }, 2000)) << texts().join(u'|').toStdString();
 }
 
 TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
@@ -376,7 +653,7 @@ TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
         ASSERT_NE(paste, nullptr) << how;
         fake.workspace.bringToFront(ourselves());
         paste->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(pastedWithCtrlV(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pastedWithCtrlV(); }, 2000)) << how;
         EXPECT_EQ(pastedText(), third) << how;
         menu->hide();
     }

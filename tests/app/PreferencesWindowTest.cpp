@@ -1,5 +1,6 @@
 #include "ui/preferences/PreferencesWindow.h"
 
+#include "EncryptionTestSupport.h"
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
 #include "app/AppDelegate.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -94,10 +96,14 @@ public:
     }
     void launch()
     {
-        RunningProgramTest::launch([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
+        RunningProgramTest::launch([this](AppDelegate &app) {
+            app.setTrayAvailability([] { return true; });
+            app.setEncryptionDialogs(&encryption);
+        });
     }
 
     PreferencesController &preferences() const { return *delegate->preferencesController(); }
+    ScriptedEncryptionDialogs encryption;
     PreferencesWindow &window() const { return *preferences().window(); }
     HotKeyRecorder &recorder(HotKey hotKey) const { return *window().hotKeysPane()->recorder(hotKey); }
     QString setsInfo() const { return home.paths().applicationSupport() + QStringLiteral("/Converted/setsInfo"); }
@@ -282,6 +288,82 @@ TEST_F(PreferencesWindowTest, AFirstRunShowsItsMessageOnTheWindowAndStartsOnceIt
     EXPECT_TRUE(QFileInfo::exists(setsInfo()));
     EXPECT_TRUE(delegate->prefs()->boolForKey(QString(Keys::confirmDeleteAll)));
     EXPECT_TRUE(fake.hotKeys.press(kSlash, kCtrl));
+}
+
+// A first run cut short (quit with its window open, as `quillbox quit` does)
+// is a first run again: the window comes back and, once closed, the program
+// saves, as the no-tray notice says; with saving off the notice says that.
+TEST_F(PreferencesWindowTest, AFirstRunCutShortIsAFirstRunAgain)
+{
+    const auto launchWithoutTray = [this] {
+        dialogs.shown.clear();
+        RunningProgramTest::launch([](AppDelegate &app) { app.setTrayAvailability([] { return false; }); });
+    };
+    const auto answerFirstRunMessage = [] {
+        QString message;
+        answerNextMessageBox(QMessageBox::Ok, &message);
+        ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isEmpty(); }, 5000));
+    };
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->preferencesDisplayed());
+    ASSERT_NO_FATAL_FAILURE(answerFirstRunMessage());
+    ASSERT_TRUE(QFileInfo::exists(home.paths().preferencesFile(QString(AppDelegate::applicationId))));
+    delegate->quit();
+    delegate.reset();
+
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->preferencesDisplayed()) << "no first run again";
+    EXPECT_FALSE(delegate->isRunning());
+    ASSERT_NO_FATAL_FAILURE(answerFirstRunMessage());
+    clickClose();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_TRUE(delegate->preferenceValues().saveClipboards);
+    EXPECT_TRUE(QFileInfo::exists(setsInfo()));
+    EXPECT_FALSE(delegate->prefs()->contains(QString(Keys::firstRunUnfinished)));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("saves your clipboards all the same")))
+        << qPrintable(dialogs.shown.first());
+
+    delegate->displayPreferences();
+    preferences().model().setSaveClipboards(false);
+    clickClose();
+    delegate->quit();
+    delegate.reset();
+    launchWithoutTray();
+    ASSERT_TRUE(delegate->isRunning()) << "a completed first run is not asked again";
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("keeps your clipboards until it quits")))
+        << qPrintable(dialogs.shown.first());
+}
+
+// On a first run there is no store yet to encrypt: the switch is off and
+// says why, and works the next time the window opens.
+TEST_F(PreferencesWindowTest, OnAFirstRunTheEncryptionSwitchSaysWhyItIsOff)
+{
+    launch();
+    ASSERT_TRUE(delegate->preferencesDisplayed());
+    QString message;
+    answerNextMessageBox(QMessageBox::Ok, &message);
+    ASSERT_TRUE(QTest::qWaitFor([&message] { return !message.isEmpty(); }, 5000));
+    const auto encrypt = [this] {
+        return window().basicPane()->findChild<QCheckBox *>(QStringLiteral("encryptSwitch"));
+    };
+    const auto note = [this] {
+        return window().basicPane()->findChild<QLabel *>(QStringLiteral("encryptionUnavailable"));
+    };
+    ASSERT_NE(encrypt(), nullptr);
+    ASSERT_NE(note(), nullptr);
+    EXPECT_FALSE(encrypt()->isEnabled());
+    EXPECT_TRUE(note()->isVisibleTo(&window()));
+    EXPECT_TRUE(note()->text().contains(QStringLiteral("no saved clipboards to encrypt yet")))
+        << note()->text().toStdString();
+
+    clickClose();
+    ASSERT_TRUE(delegate->isRunning());
+    delegate->displayPreferences();
+    ASSERT_NE(encrypt(), nullptr);
+    EXPECT_TRUE(encrypt()->isEnabled());
+    EXPECT_FALSE(note()->isVisibleTo(&window()));
 }
 
 TEST_F(PreferencesWindowTest, ARebuiltPreferencesFileIsToldOnTheWindowOnce)

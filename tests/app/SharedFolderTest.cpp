@@ -19,6 +19,7 @@
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/preferences/BasicPane.h"
+#include "ui/preferences/PreferencesModel.h"
 #include "ui/preferences/PreferencesWindow.h"
 #include "ui/preferences/SharedFolderSwitch.h"
 
@@ -281,6 +282,50 @@ TEST(SharedFolderTest, TheEncryptionSwitchActsOnTheStoreTheSyncedFolderSwitchCho
     b.delegate->quit();
 }
 
+// The move into a synced folder decides from the store's form now: a store
+// encrypted or decrypted in the open preferences window is asked about (or
+// not) as it is on disk, not as it was last opened.
+TEST(SharedFolderTest, MovingInAsksAboutTheStoresFormNotTheOneItWasOpenedIn)
+{
+    for (const bool encryptFirst : {true, false}) {
+        SCOPED_TRACE(encryptFirst ? "encrypted in the window" : "decrypted in the window");
+        Computer a;
+        a.copy(QStringLiteral("kept"));
+        const auto changeForm = [&a](bool on) {
+            QSignalSpy finished(a.delegate->encryption(), &StoreEncryptionController::decryptEncryptFinished);
+            a.delegate->encryption()->encryptChanged(on);
+            ASSERT_TRUE(!finished.isEmpty() || finished.wait(60'000));
+            ASSERT_TRUE(finished.first().first().toBool());
+        };
+        a.encryption.newPassword = QStringLiteral("a secret");
+        if (!encryptFirst) {
+            // Opened sealed, then decrypted with the window open.
+            ASSERT_NO_FATAL_FAILURE(changeForm(true));
+            ASSERT_TRUE(a.delegate->isRunning());
+        }
+        a.delegate->displayPreferences();
+        ASSERT_NO_FATAL_FAILURE(changeForm(encryptFirst));
+        ASSERT_TRUE(QDir().mkpath(a.synced()));
+        a.shared().dropboxChanged(true);
+        a.dialogs.chooseFolder(a.synced());
+        const QString root = a.synced() + QStringLiteral("/Apps/Quillbox");
+        if (encryptFirst) {
+            EXPECT_EQ(a.dialogs.lastMessage(), QStringLiteral("Your clipboards are now saved in your Dropbox."));
+        } else {
+            ASSERT_EQ(
+                a.dialogs.shown.constLast().choices.value(0), QStringLiteral("Proceed with unencrypted clipboards"));
+            EXPECT_FALSE(QFileInfo::exists(root)) << "plain files copied without the question";
+            a.dialogs.choose(0);
+        }
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/setsInfo.kdx")), encryptFirst);
+        EXPECT_EQ(QFileInfo::exists(root + QStringLiteral("/setsInfo")), !encryptFirst);
+        ASSERT_TRUE(a.delegate->preferencesController()->close());
+        ASSERT_TRUE(a.delegate->isRunning());
+        EXPECT_EQ(a.storeTexts(), QStringList {QStringLiteral("kept")});
+        a.delegate->quit();
+    }
+}
+
 // A script asks the store as it is now, as the grid shows it: what another
 // computer saved into the shared folder is listed, found and read by number.
 TEST(SharedFolderTest, TheCommandLineSeesWhatAnotherComputerSaved)
@@ -446,6 +491,43 @@ TEST(SharedFolderTest, MovingOutKeepsTheChosenClipboardsAndTheSharedStoreUntilDe
         EXPECT_FALSE(QFileInfo::exists(root));
         EXPECT_FALSE(a.shared().canDeleteUnsynced());
     }
+}
+
+// Saving off with the store in a synced folder deletes this computer's
+// store only: the shared one stays for the other computers, set aside, and
+// saving on again starts a store on this computer.
+TEST(SharedFolderTest, SavingOffLeavesTheSharedStoreAndDeletesTheLocalOne)
+{
+    Computer a;
+    a.copy(QStringLiteral("kept"));
+    a.moveInto(a.synced());
+    const QString root = a.pref(Keys::dropboxClipboards);
+    ASSERT_FALSE(root.isEmpty());
+    a.copy(QStringLiteral("shared"));
+    a.delegate->save();
+    a.delegate->setManager().waitForSaves();
+    ASSERT_TRUE(QFileInfo::exists(a.localRoot() + QStringLiteral("/setsInfo")));
+
+    a.delegate->displayPreferences();
+    a.delegate->preferencesController()->model().setSaveClipboards(false);
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/setsInfo")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/clipboards/metadata")));
+    EXPECT_FALSE(QFileInfo::exists(a.localRoot()));
+    EXPECT_TRUE(a.pref(Keys::dropboxClipboards).isEmpty());
+    EXPECT_EQ(a.pref(Keys::dropboxClipboardsUnsynced), root);
+    EXPECT_FALSE(a.shared().sharedFolderOn());
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    ASSERT_TRUE(a.delegate->isRunning());
+    EXPECT_EQ(a.storeTexts(), QStringList({QStringLiteral("shared"), QStringLiteral("kept")}));
+
+    a.delegate->displayPreferences();
+    a.delegate->preferencesController()->model().setSaveClipboards(true);
+    ASSERT_TRUE(a.delegate->preferencesController()->close());
+    ASSERT_TRUE(a.delegate->isRunning());
+    EXPECT_EQ(a.delegate->setManager().storeRoot(), a.localRoot());
+    EXPECT_TRUE(QFileInfo::exists(a.localRoot() + QStringLiteral("/setsInfo")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/setsInfo")));
+    a.delegate->quit();
 }
 
 // Two programs on two computers sharing one folder: each saves before it has

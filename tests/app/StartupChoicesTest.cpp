@@ -134,14 +134,14 @@ public:
             saveTextClipboards(manager, {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")});
         });
     }
-    /// Seals every file of the store with kStorePassword, as encrypting it
-    /// on another computer would.
-    void sealStore()
+    /// Seals every file of the store (at \a root, else the local one) with
+    /// kStorePassword, as encrypting it on another computer would.
+    void sealStore(const QString &root = {})
     {
         FakeKeychain keychain;
         VXCrypt crypt(QStringLiteral("Quillbox"), QStringLiteral("Quillbox"), keychain);
         ASSERT_TRUE(crypt.setKeyFrom(kStorePassword, true));
-        for (const auto &[path, bytes] : filesUnder(storeRoot()).asKeyValueRange()) {
+        for (const auto &[path, bytes] : filesUnder(root.isEmpty() ? storeRoot() : root).asKeyValueRange()) {
             ASSERT_TRUE(crypt.encrypt(bytes, path + StoreFiles::EncryptedSuffix));
             ASSERT_TRUE(QFile::remove(path));
         }
@@ -348,7 +348,9 @@ TEST_F(StartupChoicesTest, ATypedPasswordHoldsForTheSessionWhenTheKeychainCannot
     EXPECT_EQ(savedTexts(kStorePassword), QStringList {QStringLiteral("copied")} + kHistory);
 }
 
-TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
+// Cancelling the password offers the ways on without it; Quit there
+// changes nothing.
+TEST_F(StartupChoicesTest, CancellingThePasswordThenQuittingChangesNothing)
 {
     seedPreferences();
     seedHistory();
@@ -356,10 +358,83 @@ TEST_F(StartupChoicesTest, CancellingThePasswordQuitsAndChangesNothing)
     const QMap<QString, QByteArray> before = filesUnder(home.paths().dataHome);
     launch();
     dialogs.enter(std::nullopt);
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown.last().choices,
+        QStringList({QStringLiteral("Set Them Aside and Start a New Store"), QStringLiteral("Quit"),
+            QStringLiteral("Enter the Password")}));
+    EXPECT_FALSE(delegate->isRunning());
+    dialogs.choose(1);
     EXPECT_FALSE(delegate->isRunning());
     EXPECT_FALSE(dialogs.waiting());
     delegate->quit();
     EXPECT_EQ(filesUnder(home.paths().dataHome), before);
+}
+
+// A sealed store whose password the keyring lacks locks no one out: set
+// aside whole under a name of its own, it leaves the program to start on a
+// new store, and opens again once the password is found, as the message says.
+TEST_F(StartupChoicesTest, ASealedStoreWithoutItsPasswordIsSetAsideAndOpensAgainLater)
+{
+    seedPreferences();
+    seedHistory();
+    sealStore();
+    const QMap<QString, QByteArray> sealed = filesUnder(storeRoot());
+    launch();
+    dialogs.enter(std::nullopt);
+    dialogs.choose(2); // "Enter the Password": asked again
+    ASSERT_EQ(dialogs.shown.last().choices, QStringList {QStringLiteral("password")});
+    dialogs.enter(std::nullopt);
+    const QString aside = storeRoot() + QStringLiteral(".sealed");
+    EXPECT_TRUE(dialogs.shown.last().message.contains(aside)) << qPrintable(dialogs.shown.last().message);
+    dialogs.choose(0);
+    ASSERT_TRUE(delegate->isRunning()) << qPrintable(dialogs.shown.last().message);
+    EXPECT_FALSE(dialogs.waiting());
+    EXPECT_TRUE(delegate->setManager().clipboards().isEmpty());
+    QMap<QString, QByteArray> setAside;
+    for (const auto &[path, bytes] : filesUnder(aside).asKeyValueRange())
+        setAside.insert(storeRoot() + path.mid(aside.size()), bytes);
+    EXPECT_EQ(setAside, sealed);
+    copyAndQuit(QStringLiteral("new"));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("new")});
+    delegate.reset();
+
+    // The password found: the new store renamed to be kept, the sealed one back.
+    ASSERT_TRUE(QDir().rename(storeRoot(), storeRoot() + QStringLiteral(" new")));
+    ASSERT_TRUE(QDir().rename(aside, storeRoot()));
+    launch();
+    dialogs.enter(kStorePassword);
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(delegate->setManager().clipboards().size(), 3);
+}
+
+// A sealed store in a synced folder gives way to this computer's store, and
+// stays as it was for the other computers.
+TEST_F(StartupChoicesTest, ASharedSealedStoreWithoutItsPasswordGivesWayToThisComputersStore)
+{
+    seedPreferences(sharedFolder());
+    seedHistory();
+    withNewStore(
+        home.paths(),
+        [](ClipboardSetManager &manager) {
+            ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+            saveTextClipboards(manager, {QStringLiteral("shared")});
+        },
+        sharedFolder());
+    sealStore(sharedFolder());
+    const QMap<QString, QByteArray> shared = filesUnder(sharedFolder());
+    launch();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    dialogs.enter(std::nullopt);
+    ASSERT_EQ(dialogs.shown.last().choices.value(0), QStringLiteral("Use the Clipboards of This Computer"));
+    dialogs.choose(0);
+    ASSERT_TRUE(delegate->isRunning()) << qPrintable(dialogs.shown.last().message);
+    EXPECT_EQ(delegate->setManager().storeRoot(), storeRoot());
+    EXPECT_EQ(delegate->setManager().clipboards().size(), 3);
+    EXPECT_FALSE(delegate->prefs()->contains(QString(Keys::dropboxClipboards)));
+    EXPECT_EQ(delegate->prefs()->objectForKey(QString(Keys::dropboxClipboardsUnsynced)).toString(), sharedFolder());
+    copyAndQuit(QStringLiteral("copied"));
+    EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("copied")} + kHistory);
+    EXPECT_EQ(filesUnder(sharedFolder()), shared);
 }
 
 // Ctrl, Alt or Super held at start-up would open the preferences window, which

@@ -108,6 +108,8 @@ TEST_F(StoreEncryptionTest, EncryptsReopensChangesThePasswordAndDecryptsKeepingE
     const QStringList history {QStringLiteral("second"), QStringLiteral("first")};
     encryption.newPassword = kPassword;
     ASSERT_TRUE(runToEnd([](StoreEncryptionController &c) { c.encryptChanged(true); }));
+    EXPECT_EQ(encryption.asked, QStringList {QStringLiteral("new password")})
+        << "a keyring answers: nothing to warn of";
     EXPECT_EQ(encryption.prompts, QStringList {QStringLiteral("Encrypting your clipboards was successful.")});
     EXPECT_EQ(encryption.operations, QStringList({QStringLiteral("Encrypting"), QString()}));
     EXPECT_EQ(encryption.labels.first(), QStringLiteral("Encrypting:"));
@@ -195,6 +197,50 @@ TEST_F(StoreEncryptionTest, AQuitDuringAnOperationKeepsTheNewPasswordInTheKeycha
         EXPECT_TRUE(delegate->isRunning());
         EXPECT_TRUE(dialogs.shown.isEmpty()) << qPrintable(dialogs.shown.join(u'|'));
     }
+}
+
+// Without a keyring a new password holds for this session only: the user
+// hears so before choosing one, Cancel leaves everything as it was, and
+// going on says again that the keyring did not keep it; the next start asks.
+TEST_F(StoreEncryptionTest, WithoutAKeyringTheUserIsToldBeforeEncryptingAndChooses)
+{
+    fake.keychain.setUnavailable(true);
+    encryption.newPassword = kPassword;
+    encryption.proceedAnswer = false;
+    EXPECT_FALSE(runToEnd([](StoreEncryptionController &c) { c.encryptChanged(true); }));
+    ASSERT_EQ(encryption.asked.size(), 1) << "no password is asked for once the user declined";
+    EXPECT_TRUE(encryption.asked.first().startsWith(QStringLiteral("Encrypt Anyway\nNo keyring answers")))
+        << qPrintable(encryption.asked.first());
+    EXPECT_TRUE(encryption.asked.first().contains(QStringLiteral("holds only until Quillbox quits")));
+    EXPECT_TRUE(encryption.prompts.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(setsInfo()));
+    EXPECT_TRUE(delegate->isRunning());
+
+    encryption.asked.clear();
+    encryption.proceedAnswer = true;
+    ASSERT_TRUE(runToEnd([](StoreEncryptionController &c) { c.encryptChanged(true); }));
+    ASSERT_EQ(encryption.asked.size(), 2);
+    EXPECT_EQ(encryption.asked.last(), QStringLiteral("new password"));
+    EXPECT_EQ(encryption.prompts,
+        QStringList {QStringLiteral("Encrypting your clipboards was successful.  The keyring did not keep the "
+                                    "password: it holds until Quillbox quits, and the next start asks for it.")});
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_EQ(savedTexts(kPassword), QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+
+    // A password change is announced the same way.
+    encryption.asked.clear();
+    encryption.proceedAnswer = false;
+    encryption.change = EncryptionDialogs::PasswordChange {kPassword, kNewPassword};
+    delegate->encryption()->changePassword();
+    ASSERT_EQ(encryption.asked.size(), 1);
+    EXPECT_TRUE(encryption.asked.first().startsWith(QStringLiteral("Change Anyway\nNo keyring answers")));
+    EXPECT_FALSE(delegate->encryption()->isRunning());
+
+    delegate->quit();
+    delegate.reset();
+    launch();
+    EXPECT_FALSE(delegate->isRunning());
+    EXPECT_EQ(dialogs.shown, QStringList {QStringLiteral("Quillbox's clipboards are encrypted")});
 }
 
 TEST_F(StoreEncryptionTest, CancellingThePasswordPanelChangesNothing)

@@ -123,6 +123,7 @@ TEST_F(EncryptionEndToEnd, AStoreEncryptedInOneRunOpensInTheNextWithTheKeychains
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitFor([&] { return sealedTexts() == QStringList {QStringLiteral("plain before")}; }));
     SecretServiceKeychain keychain(std::chrono::seconds(20));
+    EXPECT_TRUE(keychain.isAvailable());
     EXPECT_EQ(keychain.readPassword(kQuillbox, kQuillbox), kPassword);
     ASSERT_TRUE(copySealed(QStringLiteral("sealed in the first run")));
     ASSERT_TRUE(quillbox.quit());

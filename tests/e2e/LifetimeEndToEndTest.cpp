@@ -14,8 +14,11 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -240,6 +243,68 @@ TEST_F(LifetimeEndToEnd, CommandsTalkToTheRunningProgram)
     EXPECT_EQ(quillbox.process().exitCode(), 0);
     EXPECT_TRUE(VXPrefs(quillbox.home().paths()).contains(runTimeKey));
     EXPECT_EQ(savedTexts(), QStringList {QStringLiteral("first")});
+}
+
+/// Sets (or, with a null value, unsets) an environment variable for one test.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_saved(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+    EnvironmentVariable(const EnvironmentVariable &) = delete;
+    EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+};
+
+// Without a runtime folder (su, ssh, cron), the name the program once used in
+// the temporary folder may have been taken by another user: the program still
+// runs with both its locks, in a folder of the user's own home, and commands
+// reach it.
+TEST_F(LifetimeEndToEnd, WithoutARuntimeFolderATakenTemporaryFolderLeavesTheLocksInPlace)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QString taken = temporary.path() + QStringLiteral("/quillbox-") + QString::number(::getuid());
+    ASSERT_TRUE(QDir().mkdir(taken));
+    ASSERT_TRUE(QFile::setPermissions(taken, QFile::permissions(taken) | QFile::WriteOther | QFile::ExeOther));
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray());
+    const EnvironmentVariable tmpdir("TMPDIR", QFile::encodeName(temporary.path()));
+
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("first")));
+    const auto sets = quillbox.runAnother({QStringLiteral("sets")});
+    ASSERT_TRUE(sets);
+    EXPECT_EQ(sets->exitCode, 0) << qPrintable(sets->standardError);
+    EXPECT_TRUE(sets->standardOutput.contains(QStringLiteral("Main"))) << qPrintable(sets->standardOutput);
+    EXPECT_TRUE(QDir(taken).isEmpty());
+    QStringList locks;
+    QDirIterator it(quillbox.home().paths().applicationState(), {QStringLiteral("*.lock")}, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        locks.append(QFileInfo(it.next()).fileName());
+    EXPECT_EQ(locks.size(), 2) << qPrintable(locks.join(u' ')) << " : the instance lock and the store lock";
+
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << qPrintable(quit->standardError);
+    EXPECT_TRUE(quillbox.waitForExit());
 }
 
 TEST_F(LifetimeEndToEnd, AStartAfterACrashIsNotBlocked)

@@ -4,6 +4,8 @@
 #include "core/preferences/VXPrefs.h"
 #include "platform/KeyCodes.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace quillbox::test {
@@ -167,6 +169,30 @@ TEST_F(PreferencesEndToEnd, CommandsOfScriptsWaitForThePreferencesWindowToClose)
     ASSERT_TRUE(list);
     EXPECT_EQ(list->exitCode, 0);
     EXPECT_TRUE(list->standardOutput.contains(QStringLiteral("ready marker"))) << list->standardOutput.toStdString();
+}
+
+// `quillbox quit` while the first-run preferences window is open cuts the
+// first run short: the next start is a first run again, not a program that
+// runs with saving off and no window.
+TEST(FirstRunEndToEnd, AFirstRunCutShortByQuitIsAFirstRunAgain)
+{
+    QuillboxUnderTest quillbox; // not prepared: no preferences, a first run
+    const QString prefsFile = quillbox.home().paths().preferencesFile(QStringLiteral("org.quillbox.Quillbox"));
+    ASSERT_TRUE(quillbox.start());
+    ASSERT_TRUE(waitFor([] { return !visibleWindow(kPreferences).isEmpty(); })) << "no first run";
+    // The window writes the preferences file as it opens.
+    ASSERT_TRUE(waitFor([&prefsFile] { return QFileInfo::exists(prefsFile); }));
+    const auto quit = quillbox.runAnother({QStringLiteral("quit")});
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->exitCode, 0) << quit->standardError.toStdString();
+    ASSERT_TRUE(quillbox.waitForExit());
+
+    ASSERT_TRUE(quillbox.start());
+    EXPECT_TRUE(waitFor([] { return !visibleWindow(kPreferences).isEmpty(); })) << "the first run was not shown again";
+    const auto list = quillbox.runAnother({QStringLiteral("list")});
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->exitCode, 0) << "the program runs without its first run: " << list->standardOutput.toStdString();
+    EXPECT_TRUE(quillbox.quit());
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "TrayMenuPointer.h"
 #include "TrayPanel.h"
 #include "ZenityDialog.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
+#include "platform/KeyCodes.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -20,7 +23,11 @@
 namespace quillbox::test {
 namespace {
 
-/// The real program with a tray on the test's display (TrayPanel).
+constexpr int kKeyF = 3;
+const QString kSuspendKeys = QStringLiteral("ctrl+alt+f");
+
+/// The real program with a tray on the test's display (TrayPanel), capture's
+/// suspend hotkey on Ctrl+Alt+F.
 class TrayEndToEnd : public ::testing::Test
 {
 protected:
@@ -28,7 +35,10 @@ protected:
     {
         QString problem;
         ASSERT_TRUE(tray.start(&problem)) << qPrintable(problem);
-        ASSERT_TRUE(quillbox.prepare());
+        ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
+            QuillboxUnderTest::setHotKey(
+                prefs, PreferenceKeys::HotKey::F, kKeyF, HotKeyModifiers::Command | HotKeyModifiers::Option);
+        }));
         ASSERT_TRUE(quillbox.start(true));
     }
 
@@ -60,6 +70,14 @@ protected:
         return std::nullopt;
     }
     static bool hover(QPoint at) { return TrayMenuPointer::hover(at); }
+
+    /// The screen in the \a size rectangle around \a centre.
+    static QImage screenAround(QPoint centre, QSize size)
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height())
+            .toImage();
+    }
 
     /// How many colours the screen shows in the \a size rectangle around \a centre:
     /// a drawn icon or menu text has many, an empty panel or background one or two.
@@ -127,10 +145,11 @@ TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
     ASSERT_TRUE(lock);
     ASSERT_TRUE(hover(QPoint(lock->x(), third->y())));
     ASSERT_TRUE(click(*lock));
-    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("alpha one")}); }));
-
-    const std::optional<QPoint> quit = openMenuShowing(*icon, {QStringLiteral("Quit")});
-    ASSERT_TRUE(quit);
+    // Lock changed the list: the menu opens again, its submenus closed.
+    ASSERT_TRUE(waitFor([&] { return !locate({QStringLiteral("alpha one"), QStringLiteral("Lock")}); }));
+    const std::optional<QPoint> quit = waitForOnScreen({QStringLiteral("Quit")});
+    ASSERT_TRUE(quit) << "the menu did not open again after Lock";
+    ASSERT_TRUE(locate({QStringLiteral("alpha one")}));
     ASSERT_TRUE(click(*quit));
     ASSERT_TRUE(quillbox.waitForExit()) << "Quit did not end the program";
     EXPECT_EQ(quillbox.process().exitCode(), 0);
@@ -162,6 +181,64 @@ TEST_F(TrayEndToEnd, ASecondStartOpensTheTrayMenuAndEnds)
     const std::optional<QPoint> entry = waitForOnScreen({QStringLiteral("alpha one")});
     ASSERT_TRUE(entry) << "the running program never opened its tray menu";
     EXPECT_TRUE(waitFor([&] { return coloursAround(*entry, QSize(400, 16)) > 3; })) << "the menu entry is not drawn";
+}
+
+// Copies are not taken while capture is suspended: the icon blinks until the
+// hotkey resumes capture.
+TEST_F(TrayEndToEnd, TheIconBlinksWhileCaptureIsSuspended)
+{
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("alpha one")));
+    const std::optional<QPoint> icon = waitForOnScreen();
+    ASSERT_TRUE(icon) << "the tray icon never showed";
+    const QSize size(20, 20);
+    ASSERT_TRUE(waitFor([&] { return coloursAround(*icon, size) > 3; })) << "the icon is not drawn";
+    const QImage capturing = screenAround(*icon, size);
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), kSuspendKeys}));
+    QImage suspended;
+    ASSERT_TRUE(waitFor([&] {
+        suspended = screenAround(*icon, size);
+        return suspended != capturing;
+    })) << "the icon does not show the suspension";
+    // It blinks: another look, then the first again.
+    QImage faded;
+    ASSERT_TRUE(waitFor([&] {
+        faded = screenAround(*icon, size);
+        return faded != suspended && faded != capturing;
+    })) << "the icon does not blink";
+    ASSERT_TRUE(waitFor([&] { return screenAround(*icon, size) == suspended; }));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), kSuspendKeys}));
+    ASSERT_TRUE(waitFor([&] { return screenAround(*icon, size) == capturing; })) << "resumed, the icon is plain again";
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("bravo two"))) << "capture resumed";
+}
+
+// A number's entry shows the round blue "N" its grid cell shows.
+TEST_F(TrayEndToEnd, AnEntryShowsItsClipboardsRecognitionMark)
+{
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("555-0134")));
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("plain words here")));
+    const std::optional<QPoint> icon = waitForOnScreen();
+    ASSERT_TRUE(icon) << "the tray icon never showed";
+    const std::optional<QPoint> number = openMenuShowing(*icon, {QStringLiteral("555-0134")});
+    ASSERT_TRUE(number) << "the menu never opened, or lists no number";
+    const std::optional<QPoint> words = locate({QStringLiteral("plain words here")});
+    ASSERT_TRUE(words);
+    const auto blueAtLeft = [](QPoint entry) {
+        // The entry's left end, where its icon is.
+        const QImage shot = screenAround(QPoint(entry.x() - 150, entry.y()), QSize(160, 20));
+        int blue = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() > 90 && c.green() < 150 ? 1 : 0;
+            }
+        }
+        return blue;
+    };
+    EXPECT_TRUE(waitFor([&] { return blueAtLeft(*number) > 20; })) << "no mark beside the number";
+    EXPECT_LT(blueAtLeft(*words), 5) << "a plain text has no mark";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 }
 
 } // namespace

@@ -16,14 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <thread>
+#include <vector>
 
 namespace quillbox::test {
 namespace {
@@ -187,6 +191,90 @@ TEST_F(InstanceServerTest, ASilentConnectionNeitherBlocksOthersNorStaysOpen)
     });
     ::close(silent);
     EXPECT_TRUE(leftOver.isEmpty());
+}
+
+// Another process of the user holds every connection without a word and opens
+// a new one as soon as one closes: commands are still heard.
+TEST_F(InstanceServerTest, ConnectionsThatSayNothingGiveWayToCommands)
+{
+    auto server = serve();
+    ASSERT_TRUE(server->listen(socketPath));
+    std::atomic<bool> stop {false};
+    std::atomic<int> opened {0};
+    std::thread hostile([&] {
+        std::vector<int> held;
+        while (!stop) {
+            while (held.size() < static_cast<size_t>(InstanceServer::maxConnections)) {
+                const int fd = connectTo(socketPath);
+                if (fd < 0)
+                    break;
+                held.push_back(fd);
+                ++opened;
+            }
+            // Whatever the server ends is opened again at once.
+            std::erase_if(held, [](int fd) {
+                pollfd closed = {fd, POLLIN, 0};
+                if (::poll(&closed, 1, 0) <= 0)
+                    return false;
+                ::close(fd);
+                return true;
+            });
+            std::this_thread::sleep_for(2ms);
+        }
+        for (const int fd : held)
+            ::close(fd);
+    });
+    // Every place taken, and held past the grace.
+    whileServing([&] {
+        while (opened < InstanceServer::maxConnections)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(InstanceServer::idleGrace * 2);
+        return 0;
+    });
+
+    const QList<InstanceClient::Result> results = whileServing([this] {
+        QList<InstanceClient::Result> all;
+        for (int i = 0; i < 10; ++i)
+            all.append(InstanceClient::ask(socketPath, QByteArray(InstanceProtocol::activate.data()), 5s));
+        return all;
+    });
+    stop = true;
+    hostile.join();
+    for (const InstanceClient::Result &result : results) {
+        EXPECT_EQ(result.status, InstanceClient::Status::Answered);
+        EXPECT_EQ(result.answer, "ok tray");
+    }
+    EXPECT_EQ(heard.size(), 10);
+}
+
+// With every place taken by requests under way, a newcomer hears why it is
+// not served rather than nothing.
+TEST_F(InstanceServerTest, ANewcomerWithNoRoomHearsBusy)
+{
+    auto server = serve();
+    ASSERT_TRUE(server->listen(socketPath));
+    std::vector<int> halfSent;
+    for (int i = 0; i < InstanceServer::maxConnections; ++i) {
+        const int fd = connectTo(socketPath);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, "{\"command\":", 11, MSG_NOSIGNAL), 11);
+        halfSent.push_back(fd);
+    }
+    // Taken in, and past the grace.
+    whileServing([] {
+        std::this_thread::sleep_for(InstanceServer::idleGrace * 2);
+        return 0;
+    });
+
+    const QByteArray silent = whileServing([this] { return exchange(socketPath, {}); });
+    EXPECT_EQ(silent, InstanceProtocol::busy());
+    const InstanceClient::Result asked =
+        whileServing([this] { return InstanceClient::ask(socketPath, "activate", 300ms); });
+    EXPECT_EQ(asked.status, InstanceClient::Status::Answered);
+    EXPECT_EQ(asked.answer + '\n', InstanceProtocol::busy());
+    EXPECT_TRUE(heard.isEmpty());
+    for (const int fd : halfSent)
+        ::close(fd);
 }
 
 TEST_F(InstanceServerTest, ASocketLeftByACrashIsReplaced)

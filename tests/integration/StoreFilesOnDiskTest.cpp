@@ -1,7 +1,10 @@
 #include "StoreFixture.h"
 
+#include "core/files/PrivateFiles.h"
+
 #include <QCborArray>
 #include <QCborMap>
+#include <QMutex>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -207,6 +210,89 @@ TEST_F(StoreOnDiskTest, TheWriterNeverWorksInASetFolderThatIsALink)
     EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("precious.txt")});
     EXPECT_EQ(QFileInfo(outside).permissions() & QFileDevice::ReadGroup, QFileDevice::ReadGroup);
     EXPECT_TRUE(list.at(0).items()) << "the record keeps its items for a later write";
+}
+
+// The folders flushed after a rename, as the writer (on its own thread) reports them.
+struct SyncedFolders
+{
+    static QMutex mutex;
+    static QStringList folders;
+    static void record(const QString &folder)
+    {
+        const QMutexLocker lock(&mutex);
+        folders.append(QDir::cleanPath(folder));
+    }
+    SyncedFolders() { PrivateFiles::setFolderSyncedHook(&record); }
+    ~SyncedFolders()
+    {
+        PrivateFiles::setFolderSyncedHook(nullptr);
+        folders.clear();
+    }
+    SyncedFolders(const SyncedFolders &) = delete;
+    SyncedFolders &operator=(const SyncedFolders &) = delete;
+    QStringList taken()
+    {
+        const QMutexLocker lock(&mutex);
+        return std::exchange(folders, {});
+    }
+};
+QMutex SyncedFolders::mutex;
+QStringList SyncedFolders::folders;
+
+// A rename reaches the disk only with its folder: without flushing it, a
+// power cut after a save can bring back the old metadata or none at all.
+TEST_F(StoreOnDiskTest, EverySaveFlushesTheFolderItRenamedInto)
+{
+    SyncedFolders synced;
+    first.capture(QStringLiteral("kept through a power cut"));
+    first.saveNow();
+    const QStringList folders = synced.taken();
+    // The items file and then the metadata, both renamed into the set's folder.
+    EXPECT_GE(folders.count(QDir::cleanPath(mainFolder())), 2) << qPrintable(folders.join(u' '));
+
+    // The sets information, renamed into the store's root.
+    first.addSet(QStringLiteral("Work"));
+    EXPECT_TRUE(synced.taken().contains(QDir::cleanPath(first.manager->storeRoot())));
+}
+
+// A metadata file is hostile input: neither its size nor its kind may make
+// setting it aside cost more than a metadata file of ours can.
+TEST_F(StoreOnDiskTest, SettingAnUnreadableMetadataAsideStaysWithinTheSizeOfOne)
+{
+    const QString metadata = QDir(mainFolder()).filePath(QStringLiteral("metadata"));
+    const QString corrupt = metadata + QStringLiteral(".corrupt");
+    struct stat info = {};
+
+    // Larger than a metadata file may be, and sparse: moved aside whole, not copied.
+    {
+        QFile huge(metadata);
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(huge.resize(StoreFiles::kMaxFileSize + 1));
+    }
+    ASSERT_EQ(::stat(QFile::encodeName(metadata).constData(), &info), 0);
+    const ino_t hugeFile = info.st_ino;
+    EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Main")).isEmpty());
+    ASSERT_EQ(::stat(QFile::encodeName(corrupt).constData(), &info), 0);
+    EXPECT_EQ(info.st_ino, hugeFile) << "copied rather than moved";
+    EXPECT_FALSE(QFileInfo::exists(metadata));
+    // Read again, as the next start does: nothing more is kept.
+    EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Main")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(corrupt + QStringLiteral(".1")));
+
+    // An empty metadata beside a kept copy that is a link to an endless device:
+    // the link is neither followed nor replaced, and the copy goes beside it.
+    ASSERT_TRUE(QFile::remove(corrupt));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), corrupt));
+    {
+        QFile empty(metadata);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(first.manager->savedClipboardsForName(QStringLiteral("Main")).isEmpty());
+    EXPECT_EQ(QFileInfo(corrupt).symLinkTarget(), QStringLiteral("/dev/zero"));
+    ASSERT_EQ(::lstat(QFile::encodeName(corrupt + QStringLiteral(".1")).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
 }
 
 struct CorruptCase

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,37 +60,61 @@ TEST_F(StoreLockTest, OneHolderPerStoreUntilItLetsGo)
     EXPECT_EQ(StoreLock(paths).acquire(), StoreLock::Result::Acquired);
 }
 
-TEST_F(StoreLockTest, WithoutARuntimeFolderOnlyAPrivateTemporaryFolderIsUsed)
+// Without a private runtime folder (su, ssh, cron) the locks go to a folder
+// of the user's own home: a name in the temporary folder is anyone's to take
+// first, and a program without its locks would share its store with another.
+TEST_F(StoreLockTest, WithoutAPrivateRuntimeFolderTheLocksStayPrivateWhateverOthersPlant)
 {
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QByteArray savedTmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
-    paths.runtimeDir.clear();
-    const QString folder = temporary.path() + QStringLiteral("/quillbox-") + QString::number(::getuid());
+    const QString planted = temporary.path() + QStringLiteral("/quillbox-") + QString::number(::getuid());
+    const auto groupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+        QFile::WriteOther | QFile::ExeOther;
 
-    {
-        StoreLock lock(paths);
-        EXPECT_EQ(lock.acquire(), StoreLock::Result::Acquired);
-        EXPECT_TRUE(lock.lockFilePath().startsWith(folder + QLatin1Char('/')));
-        EXPECT_EQ(QFile::permissions(folder) &
-                (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                    QFile::ExeOther),
-            QFile::Permissions());
+    // Taken by someone else: here a folder everyone may write to, then a link.
+    ASSERT_TRUE(QDir().mkdir(planted));
+    ASSERT_TRUE(QFile::setPermissions(planted, QFile::permissions(planted) | QFile::WriteOther | QFile::ExeOther));
+    for (const QString &runtimeDir : {QString(), home.filePath(QStringLiteral("open-runtime"))}) {
+        paths.runtimeDir = runtimeDir;
+        if (!runtimeDir.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(runtimeDir));
+            ASSERT_TRUE(QFile::setPermissions(runtimeDir, QFile::permissions(runtimeDir) | QFile::ReadOther));
+        }
+        auto lock = std::make_unique<StoreLock>(paths);
+        ASSERT_EQ(lock->acquire(), StoreLock::Result::Acquired) << qPrintable(runtimeDir);
+        EXPECT_TRUE(lock->lockFilePath().startsWith(paths.applicationState() + QLatin1Char('/')))
+            << qPrintable(lock->lockFilePath());
+        const QString folder = QFileInfo(lock->lockFilePath()).path();
+        EXPECT_EQ(QFile::permissions(folder) & groupOrOthers, QFile::Permissions());
+        // The same folder for every start, so a second start finds the first's lock.
+        EXPECT_EQ(StoreLock(paths).acquire(), StoreLock::Result::HeldByAnother);
     }
-
-    // Anyone may create that name first: a link planted there is refused.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QFile::link(runtime.path(), folder));
-    StoreLock planted(paths);
-    EXPECT_EQ(planted.acquire(), StoreLock::Result::Failed);
+    EXPECT_TRUE(QDir(planted).isEmpty());
+    ASSERT_TRUE(QDir().rmdir(planted));
+    ASSERT_TRUE(QFile::link(runtime.path(), planted));
+    paths.runtimeDir.clear();
+    EXPECT_EQ(StoreLock(paths).acquire(), StoreLock::Result::Acquired);
     EXPECT_TRUE(QDir(runtime.path()).isEmpty());
 
-    // A folder others may write to is refused too.
-    ASSERT_TRUE(QFile::remove(folder));
-    ASSERT_TRUE(QDir().mkdir(folder));
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther | QFile::ExeOther));
-    EXPECT_EQ(StoreLock(paths).acquire(), StoreLock::Result::Failed);
+    // A home where nothing can be made leaves the temporary folder, only when it is private.
+    ASSERT_TRUE(QFile::remove(planted));
+    Paths noState = paths;
+    noState.stateHome = home.filePath(QStringLiteral("a-file"));
+    {
+        QFile file(noState.stateHome);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        StoreLock lock(noState);
+        EXPECT_EQ(lock.acquire(), StoreLock::Result::Acquired);
+        EXPECT_TRUE(lock.lockFilePath().startsWith(planted + QLatin1Char('/')));
+    }
+    ASSERT_TRUE(QFile::setPermissions(planted, QFile::permissions(planted) | QFile::WriteOther | QFile::ExeOther));
+    StoreLock refused(noState);
+    EXPECT_EQ(refused.acquire(), StoreLock::Result::Failed);
+    EXPECT_TRUE(refused.lockFilePath().isEmpty());
 
     if (savedTmpdir.isNull())
         qunsetenv("TMPDIR");

@@ -22,6 +22,8 @@ TEST(SecretServiceKeychain, FailsCleanlyWithoutASecretStore)
     EXPECT_FALSE(keychain.writePassword(service, service, QStringLiteral("secret")));
     EXPECT_FALSE(keychain.readPassword(service, service));
     EXPECT_FALSE(keychain.deletePassword(service, service));
+    // What encrypting asks before it lets a password be chosen for this session only.
+    EXPECT_FALSE(keychain.isAvailable());
 
     QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(files.hasNext()) << "written in the clear: " << qPrintable(files.next());

@@ -4,6 +4,7 @@
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
+#include "core/store/SetsInfo.h"
 #include "core/store/StoreFiles.h"
 #include "platform/fake/FakeSystemLog.h"
 #include "ui/grid/PasteItem.h"
@@ -400,3 +401,57 @@ TEST_F(GridWindowTest, GroupingLockedClipboardsFromTheMenuRegroupsTheSet)
     EXPECT_FALSE(preferences.groupLockedEnd);
     EXPECT_EQ(manager.clipboards().first().displayText(), QStringLiteral("clip 3"));
 }
+
+namespace {
+
+// The sets menu is built as its menu opens, not at every change of the sets
+// (with many sets that cost seconds each time): what it lists is the sets as
+// they are then.
+TEST_F(GridWindowTest, TheSetsMenuListsTheSetsAsTheyAreWhenItOpens)
+{
+    preferences.saveClipboards = true;
+    manager.doSaveClipboardsOn();
+    ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+    const SetsInfo *opened = manager.setsInfo();
+    ASSERT_NE(opened, nullptr);
+    SetsInfo info = *opened;
+    info.sets.append(ClipboardSet::named(QStringLiteral("Work")));
+    info.sets.append(ClipboardSet::named(QStringLiteral("Alpha")));
+    ASSERT_TRUE(files.archive(info.toCbor(), manager.setsInfoPath()));
+    files.resetLastReadTimes();
+    ASSERT_EQ(manager.openStore(), ClipboardSetManager::OpenResult::Opened);
+
+    const auto openMenus = [this] {
+        QMenu *menu = window.gridMenu();
+        Q_EMIT menu->aboutToShow();
+        for (QAction *action : menu->actions()) {
+            if (action->menu() && action->text() == QStringLiteral("Clipboard Sets")) {
+                Q_EMIT action->menu()->aboutToShow();
+                return action->menu();
+            }
+        }
+        ADD_FAILURE() << "no sets menu";
+        return static_cast<QMenu *>(nullptr);
+    };
+    const auto entries = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out.append(action->isSeparator() ? QStringLiteral("-")
+                                             : action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+        return out.join(u'|');
+    };
+    QMenu *sets = openMenus();
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(entries(sets), QStringLiteral("Main*|Work|Alpha|-|Edit Clipboard Sets..."));
+
+    manager.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
+    sets = openMenus();
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(entries(sets), QStringLiteral("Main|Work*|Alpha|-|Edit Clipboard Sets..."));
+    const QList<QAction *> actions = sets->actions();
+    ASSERT_GE(actions.size(), 3);
+    actions.at(2)->trigger();
+    EXPECT_EQ(manager.clipboardSetsCurrentName(), QStringLiteral("Alpha"));
+}
+
+} // namespace

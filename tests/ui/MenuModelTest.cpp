@@ -275,8 +275,11 @@ TEST(TrayMenu, PicturesAreScaledToTheMenuSizeAndLabelsLead)
         EXPECT_EQ(entries.at(0).image.height(), height) << menuSize;
         EXPECT_EQ(entries.at(0).image.width(), qRound(40.0 * height / 300)) << menuSize;
         EXPECT_EQ(entries.at(step).image.size(), QSize(10, 10)) << "a small picture keeps its size";
-        EXPECT_EQ(entries.at(step).title, QStringLiteral(" logo "));
+        // A picture says what it is beside its label; the label is drawn in its colours.
+        EXPECT_EQ(entries.at(step).title, QStringLiteral(" logo Picture"));
+        EXPECT_EQ(entries.at(step).label, QStringLiteral("logo"));
         EXPECT_EQ(entries.at(2 * step).title, QStringLiteral(" note body"));
+        EXPECT_EQ(entries.at(2 * step).label, QStringLiteral("note"));
         EXPECT_EQ(titles(entries.at(0).children).section(QLatin1Char('|'), 0, 0), QStringLiteral("Paste"));
     }
 }

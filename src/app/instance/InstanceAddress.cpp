@@ -24,7 +24,7 @@ QString displayIdentity(const QString &display)
 
 std::optional<InstanceAddress> InstanceAddress::forDisplay(const Paths &paths, const QString &display)
 {
-    const QString folder = RuntimeFolder::privateFolder(paths.runtimeDir);
+    const QString folder = RuntimeFolder::privateFolder(paths.runtimeDir, paths.applicationState());
     if (folder.isEmpty())
         return std::nullopt;
     const QByteArray digest =

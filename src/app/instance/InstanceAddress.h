@@ -11,7 +11,7 @@ namespace quillbox {
 /// Where the one program of a user on a display can be found: a lock file
 /// that the running program holds and a local socket it listens on, both in
 /// a folder only the user can enter ($XDG_RUNTIME_DIR, else a private
-/// folder of the temporary folder). Named after the display, so each
+/// folder in the user's state folder; see RuntimeFolder). Named after the display, so each
 /// display of a user has a program of its own.
 struct InstanceAddress
 {

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace quillbox {
 
@@ -30,7 +31,24 @@ int remainingMs(std::chrono::steady_clock::time_point deadline)
 InstanceClient::Result InstanceClient::ask(
     const QString &socketPath, const QByteArray &request, std::chrono::milliseconds timeout)
 {
+    using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Busy: the program heard nothing of the request, so it goes again a
+    // moment later, while there is time; the last busy is the answer.
+    const QByteArray busy = InstanceProtocol::busy().chopped(1);
+    for (auto pause = 20ms;; pause = std::min(pause * 2, 500ms)) {
+        Result result = askOnce(socketPath, request, deadline);
+        if (result.status != Status::Answered || result.answer != busy ||
+            std::chrono::steady_clock::now() + pause >= deadline)
+            return result;
+        qCInfo(lcInstance, "the running program is busy; asking again");
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+InstanceClient::Result InstanceClient::askOnce(
+    const QString &socketPath, const QByteArray &request, std::chrono::steady_clock::time_point deadline)
+{
     const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -65,8 +83,10 @@ InstanceClient::Result InstanceClient::ask(
             ::send(socket.get(), line.constData() + sent, static_cast<size_t>(line.size() - sent), MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR)
             continue;
+        // A program with no room for us answers and closes before it reads:
+        // its answer is still there to read.
         if (written <= 0)
-            return {Status::Failed, {}};
+            break;
         sent += written;
     }
 

@@ -27,8 +27,13 @@ public:
 
     /// Sends \a request (one line, without its newline) to the program
     /// listening at \a socketPath and waits at most \a timeout for its answer.
+    /// A program that answers busy is asked again until \a timeout.
     [[nodiscard]] static Result ask(
         const QString &socketPath, const QByteArray &request, std::chrono::milliseconds timeout);
+
+private:
+    [[nodiscard]] static Result askOnce(
+        const QString &socketPath, const QByteArray &request, std::chrono::steady_clock::time_point deadline);
 };
 
 } // namespace quillbox

@@ -114,4 +114,9 @@ QByteArray InstanceProtocol::error(const QString &text)
     return "error " + line.toUtf8() + '\n';
 }
 
+QByteArray InstanceProtocol::busy()
+{
+    return error(QStringLiteral("Quillbox is busy: too many connections at once. Try again in a moment."));
+}
+
 } // namespace quillbox

@@ -77,6 +77,9 @@ struct InstanceProtocol
     [[nodiscard]] static QByteArray ok(const QString &text) { return "ok " + text.toUtf8() + '\n'; }
     [[nodiscard]] static QByteArray ok(const QJsonObject &object);
     [[nodiscard]] static QByteArray error(const QString &text);
+    /// The answer to a connection the running program has no room for; it
+    /// heard nothing of the request, which may be sent again.
+    [[nodiscard]] static QByteArray busy();
 };
 
 } // namespace quillbox

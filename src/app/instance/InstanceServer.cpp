@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,13 @@
 namespace quillbox {
 
 namespace {
+
+// What the peer has sent that the socket has not yet taken in.
+int bytesWaiting(const QLocalSocket &socket)
+{
+    int waiting = 0;
+    return ::ioctl(static_cast<int>(socket.socketDescriptor()), FIONREAD, &waiting) == 0 ? waiting : 0;
+}
 
 std::optional<uid_t> peerUser(const QLocalSocket &socket)
 {
@@ -83,14 +91,16 @@ void InstanceServer::accept()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             continue;
         }
-        if (m_connections >= maxConnections) {
-            qCWarning(lcInstance, "too many connections at once: refused one");
-            socket->abort();
-            socket->deleteLater();
+        if (m_open.size() >= maxConnections && !makeRoom(socket->bytesAvailable() > 0 || bytesWaiting(*socket) > 0)) {
+            qCWarning(lcInstance, "too many connections at once: answered busy");
+            answerBusy(socket);
             continue;
         }
-        ++m_connections;
-        connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
+        auto pending = std::make_shared<QByteArray>();
+        m_open.append({socket, std::chrono::steady_clock::now(), pending});
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            m_open.removeIf([socket](const Connection &open) { return open.socket == socket; });
+        });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(m_requestDeadline, socket, [socket] {
             qCInfo(lcInstance, "a connection sent no request in time: closed");
@@ -98,7 +108,6 @@ void InstanceServer::accept()
             socket->deleteLater();
         });
 
-        auto pending = std::make_shared<QByteArray>();
         auto answered = std::make_shared<bool>(false);
         const auto readRequest = [this, socket, pending, answered] {
             if (*answered)
@@ -139,6 +148,41 @@ void InstanceServer::accept()
         if (socket->bytesAvailable() > 0)
             readRequest();
     }
+}
+
+bool InstanceServer::hasSentAnything(const Connection &connection)
+{
+    return !connection.received->isEmpty() || connection.socket->bytesAvailable() > 0 ||
+        bytesWaiting(*connection.socket) > 0;
+}
+
+bool InstanceServer::makeRoom(bool newcomerSpoke)
+{
+    // A connection that has not said a word within the grace waits its turn
+    // behind one that has: it is ended and may come again. A newcomer that
+    // has not spoken yet takes no more from another that just came.
+    const auto now = std::chrono::steady_clock::now();
+    for (qsizetype i = 0; i < m_open.size(); ++i) {
+        const Connection &open = m_open.at(i);
+        if (hasSentAnything(open) || (!newcomerSpoke && now - open.since < idleGrace))
+            continue;
+        QLocalSocket *const socket = open.socket;
+        m_open.removeAt(i);
+        qCInfo(lcInstance, "a connection that sent nothing gave way to another");
+        answerBusy(socket);
+        return true;
+    }
+    return false;
+}
+
+void InstanceServer::answerBusy(QLocalSocket *socket)
+{
+    // The line fits the socket's empty buffer: written at once, and read by
+    // the peer even after the connection is gone.
+    socket->write(InstanceProtocol::busy());
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
 }
 
 } // namespace quillbox

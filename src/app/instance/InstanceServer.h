@@ -3,6 +3,7 @@
 #include "app/instance/InstanceProtocol.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -12,6 +13,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+class QLocalSocket;
 
 namespace quillbox {
 
@@ -22,7 +26,11 @@ namespace quillbox {
 /// SO_PEERCRED) are heard; the socket lives in a private folder besides.
 /// Everything sent is hostile until read: a request is bounded in size,
 /// a connection that says nothing is closed after a deadline, and only a
-/// few connections are served at once.
+/// few connections are served at once. Another process of the user may hold
+/// them all without a word: when they are all taken, one that has sent
+/// nothing for idleGrace gives way to the newcomer (to any newcomer that has
+/// sent its request already), and a newcomer with no room is answered
+/// InstanceProtocol::busy(), never left in silence.
 class InstanceServer final : public QObject
 {
     Q_OBJECT
@@ -33,6 +41,7 @@ public:
 
     static constexpr std::chrono::milliseconds requestDeadline {5000};
     static constexpr int maxConnections = 8;
+    static constexpr std::chrono::milliseconds idleGrace {250};
 
     explicit InstanceServer(Handler handler, uid_t allowedUser = ::getuid(), QObject *parent = nullptr);
     ~InstanceServer() override;
@@ -47,12 +56,24 @@ public:
     void setRequestDeadline(std::chrono::milliseconds deadline) { m_requestDeadline = deadline; }
 
 private:
+    struct Connection
+    {
+        QLocalSocket *socket = nullptr;
+        std::chrono::steady_clock::time_point since;
+        std::shared_ptr<QByteArray> received;
+    };
+
     void accept();
+    /// Ends a connection that has sent nothing, to make room for a newcomer
+    /// (\a newcomerSpoke: one whose request is in already). False when none may go.
+    bool makeRoom(bool newcomerSpoke);
+    static bool hasSentAnything(const Connection &connection);
+    static void answerBusy(QLocalSocket *socket);
 
     Handler m_handler;
     uid_t m_allowedUser;
     std::chrono::milliseconds m_requestDeadline = requestDeadline;
-    int m_connections = 0; ///< outlives the server's sockets, which count themselves out
+    QList<Connection> m_open; ///< oldest first; each leaves as its socket is destroyed
     QLocalServer m_server;
 };
 

@@ -1,6 +1,7 @@
 #include "core/files/PrivateFiles.h"
 
 #include "core/files/FileDescriptor.h"
+#include "core/files/FilesLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace quillbox {
 
@@ -81,6 +85,22 @@ bool writeAll(int fd, const QByteArray &data)
     return true;
 }
 
+std::atomic<PrivateFiles::FolderSyncedHook> folderSyncedHook {nullptr};
+
+// A rename is an entry in the folder: until the folder itself reaches the
+// disk, a power cut can bring back the old file, or none at all.
+void syncFolder(int dir, const QString &folder)
+{
+    int synced = -1;
+    do {
+        synced = ::fsync(dir);
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0)
+        qCWarning(lcFiles, "cannot flush the folder %s to disk: %s", encoded(folder).constData(), std::strerror(errno));
+    if (const PrivateFiles::FolderSyncedHook hook = folderSyncedHook.load())
+        hook(folder);
+}
+
 FileRead failure(FileRead::Outcome outcome, QString problem)
 {
     FileRead result;
@@ -102,6 +122,81 @@ bool makeParents(const QString &path)
     if (!makeParents(parent))
         return false;
     return ::mkdir(encoded(parent).constData(), kPrivateFolder) == 0 || errno == EEXIST;
+}
+
+// Opens the regular file \a name of the folder \a dir for reading: never a
+// link, a pipe or a device. The descriptor, or a failure saying why not.
+struct OpenedFile
+{
+    int fd = -1;
+    qint64 size = 0;
+    FileRead::Outcome outcome = FileRead::Outcome::Failed;
+    QString problem;
+};
+
+OpenedFile openRegular(int dir, const QByteArray &name)
+{
+    OpenedFile opened;
+    struct stat info = {};
+    if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        opened.outcome = FileRead::Outcome::NotRegular;
+        opened.problem = S_ISLNK(info.st_mode) ? QStringLiteral("a symbolic link") : QStringLiteral("not a regular file");
+        return opened;
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int error = errno;
+        opened.outcome = error == ENOENT ? FileRead::Outcome::Missing
+            : error == ELOOP             ? FileRead::Outcome::NotRegular
+                                         : FileRead::Outcome::Failed;
+        opened.problem = error == ELOOP ? QStringLiteral("a symbolic link") : systemError(error);
+        return opened;
+    }
+    // What was opened is what counts: it may have taken the name meanwhile.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        opened.outcome = FileRead::Outcome::NotRegular;
+        opened.problem = QStringLiteral("not a regular file");
+        return opened;
+    }
+    opened.fd = fd;
+    opened.size = info.st_size;
+    opened.outcome = FileRead::Outcome::Read;
+    return opened;
+}
+
+// Up to \a size bytes into \a buffer; fewer only at the end of the file, -1 on an error.
+ssize_t readFully(int fd, char *buffer, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Renames \a from to \a to inside \a dir unless \a to exists.
+bool renameNoReplace(int dir, const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(dir, from.constData(), dir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a hard link never replaces either.
+    if (::linkat(dir, from.constData(), dir, to.constData(), 0) != 0)
+        return false;
+    ::unlinkat(dir, from.constData(), 0);
+    return true;
 }
 
 } // namespace
@@ -197,8 +292,10 @@ bool PrivateFiles::write(const QString &path, const QByteArray &data, Folder fol
     }
     // rename() replaces whatever entry has the name, a link included,
     // without following it.
-    if (written && ::renameat(dir.get(), temporary.constData(), dir.get(), name.constData()) == 0)
+    if (written && ::renameat(dir.get(), temporary.constData(), dir.get(), name.constData()) == 0) {
+        syncFolder(dir.get(), folderOf(path));
         return true;
+    }
     ::unlinkat(dir.get(), temporary.constData(), 0);
     return false;
 }
@@ -239,6 +336,109 @@ bool PrivateFiles::makeFolder(const QString &path, Folder kind)
     if (!dir.valid() || ::fstat(dir.get(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     return (info.st_mode & 07777) == kPrivateFolder || ::fchmod(dir.get(), kPrivateFolder) == 0;
+}
+
+FileRead::Outcome PrivateFiles::copyAside(const QString &from, const QString &to, qint64 maxSize, Folder folder)
+{
+    const FileDescriptor dir(openFolder(folderOf(from), folder));
+    if (!dir.valid() || folderOf(from) != folderOf(to))
+        return FileRead::Outcome::Failed;
+    const OpenedFile opened = openRegular(dir.get(), nameOf(from));
+    const FileDescriptor source(opened.fd);
+    if (!source.valid())
+        return opened.outcome;
+    if (opened.size > maxSize)
+        return FileRead::Outcome::TooLarge;
+    const QByteArray target = nameOf(to);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        temporary = randomName('.' + target + '.');
+        fd = ::openat(
+            dir.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+        if (fd < 0 && errno != EEXIST && errno != EINTR)
+            return FileRead::Outcome::Failed;
+    }
+    if (fd < 0)
+        return FileRead::Outcome::Failed;
+    bool copied = false;
+    {
+        const FileDescriptor copy(fd);
+        copied = ::fchmod(copy.get(), kPrivateFile) == 0;
+        // At most one byte past the limit is read: a file that grows meanwhile is refused.
+        qint64 total = 0;
+        char buffer[65536];
+        while (copied) {
+            const ssize_t got = readFully(source.get(), buffer, sizeof buffer);
+            if (got < 0 || (total += got) > maxSize) {
+                copied = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            copied = writeAll(copy.get(), QByteArray::fromRawData(buffer, got));
+        }
+        copied = copied && ::fsync(copy.get()) == 0;
+    }
+    if (copied && renameNoReplace(dir.get(), temporary, target)) {
+        syncFolder(dir.get(), folderOf(to));
+        return FileRead::Outcome::Read;
+    }
+    ::unlinkat(dir.get(), temporary.constData(), 0);
+    return FileRead::Outcome::Failed;
+}
+
+bool PrivateFiles::moveAside(const QString &from, const QString &to, Folder folder)
+{
+    const FileDescriptor dir(openFolder(folderOf(from), folder));
+    if (!dir.valid() || folderOf(from) != folderOf(to))
+        return false;
+    struct stat info = {};
+    if (::fstatat(dir.get(), nameOf(from).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (!renameNoReplace(dir.get(), nameOf(from), nameOf(to)))
+        return false;
+    syncFolder(dir.get(), folderOf(to));
+    return true;
+}
+
+bool PrivateFiles::sameContent(const QString &a, const QString &b, qint64 maxSize, Folder folder)
+{
+    const FileDescriptor dirA(openFolder(folderOf(a), folder));
+    const FileDescriptor dirB(openFolder(folderOf(b), folder));
+    if (!dirA.valid() || !dirB.valid())
+        return false;
+    const OpenedFile openedA = openRegular(dirA.get(), nameOf(a));
+    const FileDescriptor fileA(openedA.fd);
+    const OpenedFile openedB = openRegular(dirB.get(), nameOf(b));
+    const FileDescriptor fileB(openedB.fd);
+    if (!fileA.valid() || !fileB.valid() || openedA.size != openedB.size || openedA.size > maxSize)
+        return false;
+    static constexpr size_t kPiece = 65536;
+    std::unique_ptr<char[]> pieceA(new char[kPiece]);
+    std::unique_ptr<char[]> pieceB(new char[kPiece]);
+    qint64 total = 0;
+    while (true) {
+        const ssize_t gotA = readFully(fileA.get(), pieceA.get(), kPiece);
+        const ssize_t gotB = readFully(fileB.get(), pieceB.get(), kPiece);
+        if (gotA < 0 || gotA != gotB || (total += gotA) > maxSize)
+            return false;
+        if (gotA == 0)
+            return true;
+        if (std::memcmp(pieceA.get(), pieceB.get(), static_cast<size_t>(gotA)) != 0)
+            return false;
+    }
+}
+
+bool PrivateFiles::nameTaken(const QString &path)
+{
+    struct stat info = {};
+    return ::lstat(encoded(path).constData(), &info) == 0;
+}
+
+void PrivateFiles::setFolderSyncedHook(FolderSyncedHook hook)
+{
+    folderSyncedHook.store(hook);
 }
 
 bool PrivateFiles::isLink(const QString &path)

@@ -18,9 +18,10 @@ namespace quillbox {
 ///   never followed, and a pipe or device is never opened for reading, so
 ///   nothing can block or feed endless bytes.
 /// - Every read is bounded by a size the caller chooses for the file's kind.
-/// - Writes are atomic and private: a new file with mode 0600 beside the
-///   target, renamed over it, so a link in place of the file is replaced and
-///   its target left alone.
+/// - Writes are atomic, durable and private: a new file with mode 0600
+///   beside the target, flushed, renamed over it, and the folder flushed
+///   after the rename, so a power cut leaves the old file or the new one; a
+///   link in place of the file is replaced and its target left alone.
 /// - Folders are created with mode 0700.
 ///
 /// The folder holding a file is either the user's to place (the store's
@@ -46,6 +47,19 @@ public:
     /// file is then left as it was.
     static bool write(const QString &path, const QByteArray &data, Folder folder = Folder::MayBeLink);
 
+    /// Copies the regular file \a from, when it is at most \a maxSize bytes,
+    /// to the new file \a to (mode 0600, flushed) in the same folder; an
+    /// existing \a to, a link included, is never replaced. Read when copied.
+    static FileRead::Outcome copyAside(const QString &from, const QString &to, qint64 maxSize, Folder folder);
+    /// Renames the regular file \a from to \a to in the same folder, never
+    /// replacing an existing \a to. False when it cannot.
+    static bool moveAside(const QString &from, const QString &to, Folder folder);
+    /// Whether \a a and \a b are regular files, each at most \a maxSize
+    /// bytes, with the same content; read a piece at a time.
+    [[nodiscard]] static bool sameContent(const QString &a, const QString &b, qint64 maxSize, Folder folder);
+    /// Whether anything, a link included, has the name \a path.
+    [[nodiscard]] static bool nameTaken(const QString &path);
+
     /// Creates a new empty file with mode 0600 and a unique name of six
     /// letters and digits in \a folder; its path, or std::nullopt.
     [[nodiscard]] static std::optional<QString> createUniqueFile(const QString &folder, Folder kind = Folder::NoLink);
@@ -58,6 +72,11 @@ public:
 
     /// Whether \a path is a symbolic link (not followed).
     [[nodiscard]] static bool isLink(const QString &path);
+
+    /// For tests: called, on the writing thread, with each folder flushed to
+    /// disk after write() renamed a file into it. Null for none.
+    using FolderSyncedHook = void (*)(const QString &folder);
+    static void setFolderSyncedHook(FolderSyncedHook hook);
 };
 
 } // namespace quillbox

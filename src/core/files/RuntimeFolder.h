@@ -12,11 +12,13 @@ namespace RuntimeFolder {
 /// else may enter.
 [[nodiscard]] bool isPrivate(const QString &folder);
 
-/// \a runtimeDir ($XDG_RUNTIME_DIR) when it is private; otherwise a folder
-/// "quillbox-<uid>" of the temporary folder, made if need be, which anyone
-/// could have made first and so is used only when it is private too. Empty,
-/// with a log line, when neither is.
-[[nodiscard]] QString privateFolder(const QString &runtimeDir);
+/// \a runtimeDir ($XDG_RUNTIME_DIR) when it is private. Otherwise a folder
+/// of this computer inside \a stateFolder (the program's state folder in the
+/// user's home), made with mode 0700: nobody else can have made it first, as
+/// anyone can in the temporary folder. Only when that cannot be made, a
+/// folder "quillbox-<uid>" of the temporary folder, if it is private. Empty,
+/// with a log line, when none is: the caller must not go on without its locks.
+[[nodiscard]] QString privateFolder(const QString &runtimeDir, const QString &stateFolder);
 
 } // namespace RuntimeFolder
 

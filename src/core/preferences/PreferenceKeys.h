@@ -93,6 +93,9 @@ inline constexpr QLatin1StringView pasteKeystrokes {"pasteKeystrokes"};
 // Markers kept by the store itself.
 inline constexpr QLatin1StringView reconstructedAfterCorruption {"reconstructedAfterCorruption"};
 inline constexpr QLatin1StringView convertedFromPlist {"convertedFromPlist"};
+// Set while a first run is under way, removed once it was completed: a first
+// run cut short (quit with its window or message open) is a first run again.
+inline constexpr QLatin1StringView firstRunUnfinished {"firstRunUnfinished"};
 
 /// The nine hotkeys, in the order every reader and writer walks them.
 enum class HotKey { Main, P, N, C, D, U, T, S, F };

@@ -826,12 +826,39 @@ int ClipboardSetManager::pendingAutoDeleteTimers() const
 
 void ClipboardSetManager::fireAutoDeleteTimersForTermination()
 {
-    if (m_autoDeleteOption <= 0)
-        return;
     const QList<Private::AutoDeleteTimer> pending = std::exchange(d->autoDeleteClipboardTimersArray, {});
     for (auto it = pending.crbegin(); it != pending.crend(); ++it) {
         m_clock.cancel(it->timer);
         autoDeleteClipboard(it->set, it->id);
+    }
+    if (!m_setsInfo)
+        return;
+    // Timers live in memory only: a clipboard kept from a run that did not
+    // quit in order has none, and goes all the same.
+    QStringList atQuit;
+    for (const ClipboardSet &set : m_setsInfo->sets) {
+        if (set.autoDeleteOption == kAutoDeleteAtQuit)
+            atQuit.append(set.name);
+    }
+    for (const QString &name : std::as_const(atQuit)) {
+        const bool isCurrent = name == m_clipboardSetsCurrentName;
+        ClipboardList other;
+        if (!isCurrent) {
+            waitForSaves();
+            other = savedClipboardsForName(name);
+        }
+        ClipboardList &list = isCurrent ? m_clipboards : other;
+        const qsizetype before = list.size();
+        list.removeIf([](const ClipboardEntry &record) { return !record.isLocked(); });
+        if (list.size() == before)
+            continue;
+        qCInfo(lcStore) << "deleted" << before - list.size() << "clipboards of" << name << "at quit";
+        if (isCurrent) {
+            markClipboardsChanged();
+            recountLockedClipboards();
+        } else {
+            writeClipboards(list, filePathForClipboardSet(name));
+        }
     }
 }
 
@@ -1005,7 +1032,9 @@ void ClipboardSetManager::mergeCurrentListFromDisk()
         // Damaged by the other writer: what we hold stays, and a copy of the
         // file is kept for whatever it names.
         qCWarning(lcStore) << "metadata of set" << m_clipboardSetsCurrentName << "changed and cannot be read";
-        UnreadableMetadata::setAside(metadata);
+        const UnreadableMetadata::Outcome kept = UnreadableMetadata::setAside(metadata);
+        if (kept.kept == UnreadableMetadata::Outcome::Kept::Now)
+            Q_EMIT clipboardsUnreadable(m_clipboardSetsCurrentName, kept.path);
         // Looked at once: the next write replaces it.
         d->bases.setStamp(folder, stamp);
         return;
@@ -1230,19 +1259,22 @@ ClipboardList ClipboardSetManager::clipboardsNotOnDisk()
     return notOnDisk;
 }
 
-ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name) const
+ClipboardList ClipboardSetManager::savedClipboardsForName(const QString &name)
 {
     // What is read here is the base a later write of the set merges against.
     const QString folder = filePathForClipboardSet(name);
     const std::optional<FileStamp> stamp =
         FileStamp::of(suffixed(folder + QLatin1Char('/') + kMetadata, m_files.encrypted()));
-    ClipboardList list = savedClipboardsInFolder(m_files, folder, name, m_preferences.saveCount);
+    QString keptAs;
+    ClipboardList list = savedClipboardsInFolder(m_files, folder, name, m_preferences.saveCount, true, &keptAs);
     d->bases.set(folder, list, stamp);
+    if (!keptAs.isEmpty())
+        Q_EMIT clipboardsUnreadable(name, keptAs);
     return list;
 }
 
-ClipboardList ClipboardSetManager::savedClipboardsInFolder(
-    StoreFiles &files, const QString &folder, const QString &name, qsizetype expected, bool setAsideUnreadable)
+ClipboardList ClipboardSetManager::savedClipboardsInFolder(StoreFiles &files, const QString &folder,
+    const QString &name, qsizetype expected, bool setAsideUnreadable, QString *keptAs)
 {
     ClipboardList list;
     list.reserve(expected);
@@ -1250,17 +1282,24 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
         return list;
     const QString metadata = folder + QLatin1Char('/') + kMetadata;
     const QString onDisk = suffixed(metadata, files.encrypted());
-    const std::optional<QCborValue> root = files.unarchive(metadata);
-    if (!root || !root->isArray()) {
+    const auto setAside = [&] {
+        if (!setAsideUnreadable)
+            return;
+        const UnreadableMetadata::Outcome outcome = UnreadableMetadata::setAside(onDisk);
+        if (keptAs && outcome.kept == UnreadableMetadata::Outcome::Kept::Now)
+            *keptAs = outcome.path;
+    };
+    const std::optional<StoreFiles::List> stored = files.unarchiveList(metadata);
+    if (!stored) {
         if (QFileInfo::exists(onDisk)) {
             qCWarning(lcStore) << "metadata of set" << name << "cannot be read; the set reads as empty";
-            if (setAsideUnreadable)
-                UnreadableMetadata::setAside(onDisk);
+            setAside();
         }
         return list;
     }
-    bool whole = true;
-    for (const auto &value : root->toArray()) {
+    // Every record that reads whole is kept; the others are in the copy set aside.
+    bool whole = stored->whole;
+    for (const auto &value : stored->values) {
         if (std::optional<ClipboardEntry> entry = ClipboardEntry::fromCbor(value)) {
             list.append(std::move(*entry));
         } else {
@@ -1268,8 +1307,10 @@ ClipboardList ClipboardSetManager::savedClipboardsInFolder(
             whole = false;
         }
     }
-    if (!whole && setAsideUnreadable)
-        UnreadableMetadata::setAside(onDisk);
+    if (!whole) {
+        qCWarning(lcStore) << "metadata of set" << name << "is damaged;" << list.size() << "records read whole";
+        setAside();
+    }
     return list;
 }
 
@@ -1429,7 +1470,8 @@ bool ClipboardSetManager::startStoreKeepingFiles()
         qCWarning(lcStore) << "not starting a plain store beside the sealed files of" << m_storeRoot;
         return false;
     }
-    if (QFileInfo::exists(m_setsInfoPath) && !UnreadableMetadata::setAside(m_setsInfoPath)) {
+    if (QFileInfo::exists(m_setsInfoPath) &&
+        UnreadableMetadata::setAside(m_setsInfoPath).kept == UnreadableMetadata::Outcome::Kept::Not) {
         qCWarning(lcStore) << "cannot keep a copy of" << m_setsInfoPath << "; not replacing it";
         return false;
     }
@@ -1446,7 +1488,7 @@ bool ClipboardSetManager::startStoreKeepingFiles()
     return m_files.archive(QCborArray(), metadata);
 }
 
-void ClipboardSetManager::doSaveClipboardsOff()
+void ClipboardSetManager::doSaveClipboardsOff(const QString &storeToRemove)
 {
     waitForSaves();
     for (qsizetype i = m_clipboards.size() - 1; i >= 0; --i) {
@@ -1462,11 +1504,15 @@ void ClipboardSetManager::doSaveClipboardsOff()
         }
         record.removeToolTipImagePath();
     }
-    QStringList setFolders {m_clipboardsFilePath};
-    for (const ClipboardSet &set : gClipboardSets())
-        setFolders.append(filePathForClipboardSet(set.name));
-    setFolders.removeDuplicates();
-    SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    if (storeToRemove.isEmpty()) {
+        QStringList setFolders {m_clipboardsFilePath};
+        for (const ClipboardSet &set : gClipboardSets())
+            setFolders.append(filePathForClipboardSet(set.name));
+        setFolders.removeDuplicates();
+        SharedFolderStore::removeStore(m_storeRoot, setFolders);
+    } else {
+        SharedFolderStore::removeStore(storeToRemove);
+    }
     m_setsInfo.reset();
     m_files.setEncrypted(false);
     m_clipboardSetsCurrentName = SetsInfo::kMainSetName;

@@ -167,9 +167,12 @@ public:
     /// The option of the set of the latest timer request (0 when none).
     [[nodiscard]] int autoDeleteOption() const { return m_autoDeleteOption; }
     [[nodiscard]] int pendingAutoDeleteTimers() const;
-    /// At quit: fires every pending timer, latest first, when automatic
-    /// deletion is configured.
+    /// At quit: fires every pending timer, latest first, then deletes the
+    /// unlocked clipboards of every set whose option is "At quit", whichever
+    /// set asked for a timer last.
     void fireAutoDeleteTimersForTermination();
+    /// The option that deletes only when the program quits.
+    static constexpr int kAutoDeleteAtQuit = 6;
 
     // --- The store -----------------------------------------------------------
     /// Reads the sets information at start-up (without loading the set).
@@ -200,19 +203,26 @@ public:
     /// items are taken back from their files into memory where they can be,
     /// so they outlive a store opened again with another cipher.
     [[nodiscard]] ClipboardList clipboardsNotOnDisk();
-    [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name) const;
+    /// The records saved for the set \a name; what cannot be read is set
+    /// aside (clipboardsUnreadable()).
+    [[nodiscard]] ClipboardList savedClipboardsForName(const QString &name);
     /// The records saved in the set folder \a folder (of the set \a name, for
     /// the log), as savedClipboardsForName() reads them. Touches nothing but
     /// \a files and that folder, so it may run on any thread. A reader that
     /// only looks (\a setAsideUnreadable false) leaves metadata it cannot
-    /// read where it is.
+    /// read where it is. Every record that reads whole is kept; when some do
+    /// not, \a keptAs gets the copy of the metadata set aside just now.
     [[nodiscard]] static ClipboardList savedClipboardsInFolder(StoreFiles &files, const QString &folder,
-        const QString &name, qsizetype expected = 0, bool setAsideUnreadable = true);
+        const QString &name, qsizetype expected = 0, bool setAsideUnreadable = true, QString *keptAs = nullptr);
     /// Writes a set, keeping only locked records when "lockedOnly" is on.
     void saveClipboards(ClipboardList &list, const QString &folder);
     void writeClipboards(ClipboardList &list, const QString &folder);
     void doSaveClipboardsOn();
-    void doSaveClipboardsOff();
+    /// Saving off: the current set's records come into memory whole, and
+    /// the store is removed. With \a storeToRemove, the store found at that
+    /// root goes instead and the open one stays on disk as it is (a store in
+    /// a synced folder, which other computers use).
+    void doSaveClipboardsOff(const QString &storeToRemove = {});
     /// Starts a store in the store root where none can be opened, overwriting
     /// nothing: sets information that cannot be read is kept beside as
     /// "setsInfo.corrupt" before new sets information with only "Main"
@@ -253,6 +263,9 @@ Q_SIGNALS:
     /// Another writer left the store unreadable to us; see
     /// checkForChangedSetsOrClipboards().
     void storeBecameUnreadable();
+    /// Some clipboards of the set \a setName could not be read; the file that
+    /// names them was kept as \a keptAs. Once per file kept.
+    void clipboardsUnreadable(const QString &setName, const QString &keptAs);
 
 private:
     /// Makes the set \a step places away current, wrapping around the list.

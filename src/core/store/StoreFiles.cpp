@@ -160,7 +160,7 @@ std::optional<QCborValue> StoreFiles::unarchive(const QString &path)
     return unarchive(path, sizeLimitOf(path));
 }
 
-std::optional<QCborValue> StoreFiles::unarchive(const QString &path, qint64 maxSize)
+std::optional<QByteArray> StoreFiles::readStored(const QString &path, qint64 maxSize)
 {
     const Settings current = settings();
     const QString filePath = onDiskPath(path, current.encrypted);
@@ -183,13 +183,48 @@ std::optional<QCborValue> StoreFiles::unarchive(const QString &path, qint64 maxS
         }
         data = std::move(*opened);
     }
-    std::optional<QCborValue> value = decode(data);
+    return data;
+}
+
+std::optional<QCborValue> StoreFiles::unarchive(const QString &path, qint64 maxSize)
+{
+    const std::optional<QByteArray> data = readStored(path, maxSize);
+    if (!data)
+        return std::nullopt;
+    std::optional<QCborValue> value = decode(*data);
     if (!value) {
-        qCWarning(lcStore) << "not a store file:" << filePath;
+        qCWarning(lcStore) << "not a store file:" << onDiskPath(path, encrypted());
         return std::nullopt;
     }
     updateLastReadTime(path);
     return value;
+}
+
+std::optional<StoreFiles::List> StoreFiles::unarchiveList(const QString &path)
+{
+    const std::optional<QByteArray> data = readStored(path, sizeLimitOf(path));
+    if (!data)
+        return std::nullopt;
+    QCborStreamReader reader(*data);
+    if (!reader.isArray() || !reader.enterContainer()) {
+        qCWarning(lcStore) << "not a list:" << onDiskPath(path, encrypted());
+        return std::nullopt;
+    }
+    List list;
+    while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+        // A value that ends in an error is half built: never kept.
+        QCborValue value = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError)
+            break;
+        list.values.append(std::move(value));
+    }
+    list.whole = reader.lastError() == QCborError::NoError && reader.leaveContainer() &&
+        reader.lastError() == QCborError::NoError && reader.currentOffset() == data->size();
+    if (!list.whole)
+        qCWarning(lcStore) << "only the first" << list.values.size() << "values of" << onDiskPath(path, encrypted())
+                           << "read whole";
+    updateLastReadTime(path);
+    return list;
 }
 
 void StoreFiles::updateLastReadTime(const QString &path)

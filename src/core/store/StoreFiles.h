@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCborArray>
 #include <QCborValue>
 #include <QDateTime>
 #include <QList>
@@ -74,6 +75,18 @@ public:
     [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path);
     [[nodiscard]] std::optional<QCborValue> unarchive(const QString &path, qint64 maxSize);
 
+    /// A list stored at \a path as far as it reads: the values of its array up
+    /// to the first that does not decode whole. A file cut short, or damaged
+    /// in one record, still gives the records before; \a whole says whether
+    /// that was all of it. std::nullopt when there is no array to read at all
+    /// (as unarchive()).
+    struct List
+    {
+        QCborArray values;
+        bool whole = false;
+    };
+    [[nodiscard]] std::optional<List> unarchiveList(const QString &path);
+
     /// Exactly one well-formed CBOR value in \a data, or std::nullopt. Every
     /// reader of outside bytes goes through this: on bad input Qt's decoder
     /// reports an error but still hands back a half-built value, whose maps can
@@ -119,6 +132,8 @@ private:
     };
     [[nodiscard]] Settings settings() const;
     [[nodiscard]] static QString onDiskPath(const QString &path, bool encrypted);
+    /// The bytes stored at \a path, read and opened by the cipher; failures are logged.
+    [[nodiscard]] std::optional<QByteArray> readStored(const QString &path, qint64 maxSize);
 
     mutable std::mutex m_mutex;
     Settings m_settings;

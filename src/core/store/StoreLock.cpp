@@ -23,7 +23,7 @@ QString storeIdentity(const Paths &paths)
 
 QString lockPathFor(const Paths &paths)
 {
-    const QString folder = RuntimeFolder::privateFolder(paths.runtimeDir);
+    const QString folder = RuntimeFolder::privateFolder(paths.runtimeDir, paths.applicationState());
     if (folder.isEmpty())
         return {};
     const QByteArray digest =

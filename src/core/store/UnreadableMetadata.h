@@ -13,12 +13,31 @@ namespace quillbox {
 /// and it marks the folder: the files of the records that could not be read
 /// are named by nothing else, so while a copy is in the folder the writer
 /// removes nothing from it.
+///
+/// The file is hostile: only a regular file is kept, never through a link,
+/// and no more of it is read than a file of its kind may hold. A file larger
+/// than that was not written by this program; it is moved aside whole
+/// rather than copied.
 class UnreadableMetadata
 {
 public:
-    /// Copies the file at \a onDiskPath aside, unless the same bytes were
-    /// kept already. False when no copy could be made.
-    static bool setAside(const QString &onDiskPath);
+    struct Outcome
+    {
+        enum class Kept {
+            /// Copied (or moved) aside just now, as path.
+            Now,
+            /// The same bytes were kept earlier, as path.
+            Earlier,
+            /// Nothing could be kept; path is empty.
+            Not,
+        };
+        Kept kept = Kept::Not;
+        QString path;
+    };
+
+    /// Keeps the file at \a onDiskPath aside, unless the same bytes were
+    /// kept already.
+    static Outcome setAside(const QString &onDiskPath);
     /// Whether \a fileName is such a copy.
     [[nodiscard]] static bool isSetAside(const QString &fileName);
     /// Takes the copies out of \a names (a folder's listing); answers whether

@@ -12,6 +12,7 @@ public:
     std::optional<QString> readPassword(const QString &service, const QString &account) override;
     bool writePassword(const QString &service, const QString &account, const QString &password) override;
     bool deletePassword(const QString &service, const QString &account) override;
+    bool isAvailable() override { return !m_unavailable; }
 
     /// The secret store is locked or absent: every call fails.
     void setUnavailable(bool unavailable) { m_unavailable = unavailable; }

@@ -15,7 +15,7 @@ namespace {
 /// Starts \a job and waits for it. False on an error or a timeout; a job
 /// that timed out is left to delete itself whenever the store answers.
 bool runBlocking(std::unique_ptr<QKeychain::Job> job, std::chrono::milliseconds timeout, const char *what,
-    QString *password = nullptr)
+    QString *password = nullptr, QKeychain::Error *error = nullptr)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -32,14 +32,16 @@ bool runBlocking(std::unique_ptr<QKeychain::Job> job, std::chrono::milliseconds 
     QObject::disconnect(connection);
 
     if (!finished) {
-        qCWarning(lcX11, "keychain %s timed out", what);
+        qCWarning(lcX11, "keyring %s timed out", what);
         job.release()->setAutoDelete(true);
         return false;
     }
+    if (error)
+        *error = job->error();
     if (job->error() != QKeychain::NoError) {
         // EntryNotFound is the normal answer for a store without a password.
         if (job->error() != QKeychain::EntryNotFound)
-            qCWarning(lcX11) << "keychain" << what << "failed:" << job->errorString();
+            qCWarning(lcX11) << "keyring" << what << "failed:" << job->errorString();
         return false;
     }
     if (password)
@@ -78,6 +80,16 @@ bool SecretServiceKeychain::writePassword(const QString &service, const QString 
 bool SecretServiceKeychain::deletePassword(const QString &service, const QString &account)
 {
     return runBlocking(prepared(std::make_unique<QKeychain::DeletePasswordJob>(service), account), m_timeout, "delete");
+}
+
+bool SecretServiceKeychain::isAvailable()
+{
+    // An item nobody writes: "not found" is the answer of a store that works.
+    QKeychain::Error error = QKeychain::OtherError;
+    runBlocking(prepared(std::make_unique<QKeychain::ReadPasswordJob>(QStringLiteral("Quillbox")),
+                    QStringLiteral("availability check")),
+        m_timeout, "check", nullptr, &error);
+    return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }
 
 } // namespace quillbox

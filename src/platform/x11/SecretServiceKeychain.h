@@ -20,6 +20,7 @@ public:
     std::optional<QString> readPassword(const QString &service, const QString &account) override;
     bool writePassword(const QString &service, const QString &account, const QString &password) override;
     bool deletePassword(const QString &service, const QString &account) override;
+    bool isAvailable() override;
 
 private:
     std::chrono::milliseconds m_timeout;

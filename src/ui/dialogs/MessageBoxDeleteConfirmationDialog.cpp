@@ -1,5 +1,7 @@
 #include "ui/dialogs/MessageBoxDeleteConfirmationDialog.h"
 
+#include "ui/base/DialogFit.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,6 +19,7 @@ bool MessageBoxDeleteConfirmationDialog::deleteConfirmedForClipboards(const QStr
     // Asked from a hotkey, Quillbox has no window in front: the box must come
     // to the front itself.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    DialogFit::fitMessageBox(box);
     box.exec();
     return box.clickedButton() == yes;
 }

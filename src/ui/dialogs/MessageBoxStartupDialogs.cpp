@@ -1,5 +1,6 @@
 #include "ui/dialogs/MessageBoxStartupDialogs.h"
 
+#include "ui/base/DialogFit.h"
 #include "ui/encryption/PasswordPanel.h"
 
 #include <QFileDialog>
@@ -20,6 +21,7 @@ void MessageBoxStartupDialogs::inform(const QString &title, const QString &messa
         if (accepted)
             accepted();
     });
+    DialogFit::fitMessageBox(*box);
     box->show();
 }
 
@@ -43,6 +45,7 @@ void MessageBoxStartupDialogs::choose(
         if (chosen)
             chosen(index);
     });
+    DialogFit::fitMessageBox(*box);
     box->open();
 }
 

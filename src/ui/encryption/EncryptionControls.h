@@ -6,6 +6,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace quillbox {
@@ -13,7 +14,9 @@ namespace quillbox {
 /// The encryption switch and the password-change button of the preferences
 /// window. The switch shows the store's form and asks for it to change; it
 /// follows the store again once an operation ends (setEncrypted()). The
-/// button shows only while the store is encrypted.
+/// button shows only while the store is encrypted. Without a store (saving
+/// off, or a first run that has not made it yet) a note says why the switch
+/// is off.
 class EncryptionControls final : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
 
     [[nodiscard]] QCheckBox *encryptSwitch() const { return m_switch; }
     [[nodiscard]] QPushButton *changePasswordButton() const { return m_changePassword; }
+    /// Why the switch is off without a store.
+    static const QString kNoStoreNote;
 
 Q_SIGNALS:
     void encryptChanged(bool on);
@@ -39,6 +44,7 @@ private:
     std::function<std::optional<bool>()> m_storeForm;
     QCheckBox *m_switch = nullptr;
     QPushButton *m_changePassword = nullptr;
+    QLabel *m_unavailable = nullptr;
 };
 
 } // namespace quillbox

@@ -41,6 +41,9 @@ public:
     virtual void setProgressIndicatorValue(int value) = 0;
     /// Tells the user \a message; one button, nothing waits for it.
     virtual void promptWith(const QString &message) = 0;
+    /// Asks whether to go on after \a message: \a proceed names the button
+    /// that does, beside Cancel; \a answered gets true for it.
+    virtual void askToProceed(const QString &message, const QString &proceed, std::function<void(bool)> answered) = 0;
 };
 
 } // namespace quillbox

@@ -1,5 +1,6 @@
 #include "ui/encryption/EncryptionProgressPanel.h"
 
+#include "ui/base/DialogFit.h"
 #include "ui/encryption/EncryptionDialogs.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,7 @@ void EncryptionProgressPanel::refuseToClose()
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quillbox"),
         EncryptionDialogs::pleaseWaitMessage(m_operation), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    DialogFit::fitMessageBox(*box);
     box->open();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/encryption/PasswordPanel.h"
 
+#include "ui/base/DialogFit.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -13,7 +15,7 @@ PasswordPanel *PasswordPanel::setPasswordPanel(QWidget *parent)
 {
     return new PasswordPanel(QStringLiteral("Encrypt Your Clipboards"),
         QStringLiteral("Enter the password to encrypt your clipboards with, twice.  Quillbox keeps it in your "
-                       "keychain.  Without it your clipboards cannot be read: nobody can recover it for you."),
+                       "keyring.  Without it your clipboards cannot be read: nobody can recover it for you."),
         {QStringLiteral("Password:"), QStringLiteral("Again:")}, Rule::NewTwice, parent);
 }
 
@@ -70,6 +72,8 @@ void PasswordPanel::ask(std::function<void(const PasswordPanel *accepted)> answe
         for (QLineEdit *field : std::as_const(m_fields))
             field->clear();
     });
+    DialogFit::fitLabel(*m_message);
+    DialogFit::fitTitle(*this);
     open();
     activateWindow();
     m_fields.first()->setFocus();

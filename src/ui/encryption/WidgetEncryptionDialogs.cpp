@@ -1,9 +1,11 @@
 #include "ui/encryption/WidgetEncryptionDialogs.h"
 
+#include "ui/base/DialogFit.h"
 #include "ui/encryption/EncryptionProgressPanel.h"
 #include "ui/encryption/PasswordPanel.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quillbox {
 
@@ -68,7 +70,23 @@ void WidgetEncryptionDialogs::promptWith(const QString &message)
         QMessageBox::Information, QStringLiteral("Quillbox"), message, QMessageBox::Ok, m_owner.window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    DialogFit::fitMessageBox(*box);
     box->show();
+}
+
+void WidgetEncryptionDialogs::askToProceed(
+    const QString &message, const QString &proceed, std::function<void(bool)> answered)
+{
+    auto *box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Quillbox"), message, QMessageBox::NoButton, m_owner.window());
+    box->setObjectName(QStringLiteral("proceedQuestion"));
+    QPushButton *go = box->addButton(proceed, QMessageBox::AcceptRole);
+    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box,
+        [box, go, answered = std::move(answered)](int) { answered(box->clickedButton() == go); });
+    box->open();
 }
 
 } // namespace quillbox

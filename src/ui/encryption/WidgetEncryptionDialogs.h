@@ -25,6 +25,7 @@ public:
     void setProgressIndicatorMaxValue(int value) override;
     void setProgressIndicatorValue(int value) override;
     void promptWith(const QString &message) override;
+    void askToProceed(const QString &message, const QString &proceed, std::function<void(bool)> answered) override;
     void setOperationName(const QString &name) override;
     [[nodiscard]] EncryptionProgressPanel &progressPanel();
     /// The window the user turns encryption on and off in, or null.

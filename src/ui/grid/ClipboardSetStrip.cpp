@@ -11,7 +11,6 @@ namespace quillbox {
 ClipboardSetStrip::ClipboardSetStrip(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
-    , m_group(new QButtonGroup(this))
     , m_label(new QLabel(tr("Sets:"), this))
     , m_preferences(new QToolButton(this))
     , m_help(new QToolButton(this))
@@ -20,6 +19,9 @@ ClipboardSetStrip::ClipboardSetStrip(QWidget *parent)
     m_layout->setContentsMargins(4, 0, 4, 2);
     m_layout->setSpacing(2);
     m_layout->addWidget(m_label);
+    m_setsLayout = new QHBoxLayout;
+    m_setsLayout->setSpacing(2);
+    m_layout->addLayout(m_setsLayout);
     m_layout->addStretch();
     m_label->hide();
 
@@ -37,37 +39,50 @@ ClipboardSetStrip::ClipboardSetStrip(QWidget *parent)
     connect(m_preferences, &QToolButton::clicked, this, &ClipboardSetStrip::preferencesRequested);
     connect(m_help, &QToolButton::clicked, this, &ClipboardSetStrip::helpRequested);
 
+    rebuildButtons();
+}
+
+void ClipboardSetStrip::rebuildButtons()
+{
+    // Taken apart whole, never one button at a time: a group and a layout
+    // each look a button up in all of theirs to let it go.
+    delete m_group;
+    delete m_setsLayout;
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_setsLayout = new QHBoxLayout;
+    m_setsLayout->setSpacing(2);
+    m_layout->insertLayout(1, m_setsLayout);
+    m_group = new QButtonGroup(this);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         if (id >= 0 && id < m_names.size())
             Q_EMIT setChosen(m_names.at(id));
     });
+    m_buttons.reserve(m_names.size());
+    for (int i = 0; i < m_names.size(); ++i) {
+        auto *button = new QToolButton(this);
+        button->setText(m_names.at(i));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        m_group->addButton(button, i);
+        m_setsLayout->addWidget(button);
+        m_buttons.append(button);
+    }
 }
 
 void ClipboardSetStrip::setSets(const QStringList &names, const QString &current)
 {
     if (names != m_names) {
-        for (QAbstractButton *button : m_group->buttons()) {
-            m_group->removeButton(button);
-            delete button;
-        }
         m_names = names;
-        for (int i = 0; i < names.size(); ++i) {
-            auto *button = new QToolButton(this);
-            button->setText(names.at(i));
-            button->setCheckable(true);
-            button->setAutoRaise(true);
-            button->setFocusPolicy(Qt::NoFocus);
-            m_group->addButton(button, i);
-            // After the label, before the stretch.
-            m_layout->insertWidget(i + 1, button);
-        }
+        rebuildButtons();
     }
-    if (QAbstractButton *button = m_group->button(static_cast<int>(names.indexOf(current))))
+    if (QAbstractButton *button = m_buttons.value(names.indexOf(current)))
         button->setChecked(true);
     const bool several = names.size() > 1;
     m_label->setVisible(several);
-    for (QAbstractButton *button : m_group->buttons())
+    for (QAbstractButton *button : std::as_const(m_buttons))
         button->setVisible(several);
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -22,7 +23,8 @@ public:
     explicit ClipboardSetStrip(QWidget *parent = nullptr);
 
     /// Rebuilds the set buttons when the names changed and checks \a current.
-    /// With fewer than two sets the label and set buttons are hidden.
+    /// With fewer than two sets the label and set buttons are hidden. The
+    /// cost grows with the number of sets, not with its square.
     void setSets(const QStringList &names, const QString &current);
     /// The sets whose buttons are shown; empty with fewer than two sets.
     [[nodiscard]] QStringList shownSets() const;
@@ -35,8 +37,13 @@ Q_SIGNALS:
     void helpRequested();
 
 private:
+    void rebuildButtons();
+
     QHBoxLayout *m_layout;
-    QButtonGroup *m_group;
+    /// The set buttons' own row inside the strip: made anew with the buttons.
+    QHBoxLayout *m_setsLayout = nullptr;
+    QButtonGroup *m_group = nullptr;
+    QList<QAbstractButton *> m_buttons;
     QLabel *m_label;
     QToolButton *m_preferences;
     QToolButton *m_help;

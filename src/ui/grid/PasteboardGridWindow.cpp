@@ -63,6 +63,8 @@ struct PasteboardGridWindow::Menus
     QMenu *configuration[2] {};
     QMenu *defaults[2] {};
     QMenu *sets[2] {};
+    /// The sets have changed since the sets menu was built.
+    bool setsStale[2] {true, true};
     QAction *selectMode = nullptr;
     QAction *dragMode = nullptr;
     QAction *pasteMultiple = nullptr;
@@ -127,7 +129,15 @@ PasteboardGridWindow::PasteboardGridWindow(
         if (m_gridDisplayed)
             updateGrid(true);
     });
-    connect(&m_sets, &ClipboardSetManager::setMenusChanged, this, &PasteboardGridWindow::updateSetChoosers);
+    // Hidden, the choosers wait for the next show, which lays them out anew:
+    // with many sets every update of the sets would cost as much as a show.
+    connect(&m_sets, &ClipboardSetManager::setMenusChanged, this, [this] {
+        if (isVisible())
+            updateSetChoosers();
+        else
+            markSetsMenusStale();
+    });
+    connect(&m_sets, &ClipboardSetManager::suspendSavingChanged, this, &PasteboardGridWindow::updateTitle);
     connect(&m_sets, &ClipboardSetManager::lockedCountChanged, m_grid,
         [this](int count) { m_grid->setLockedCount(count); });
     connect(&m_sets, &ClipboardSetManager::searchFieldTextRestored, m_searchField, &QLineEdit::setText);
@@ -301,6 +311,11 @@ void PasteboardGridWindow::buildMenus()
             action->setCheckable(true);
             connect(action, &QAction::triggered, this, [this, member = item.member](bool on) {
                 m_preferences.*member = on;
+                // A text is typed or pasted unformatted by default, not both.
+                if (on && member == &PreferenceValues::pasteTextClipboardsAsUnformattedByDefault)
+                    m_preferences.typeTextClipboardsByDefault = false;
+                if (on && member == &PreferenceValues::typeTextClipboardsByDefault)
+                    m_preferences.pasteTextClipboardsAsUnformattedByDefault = false;
                 // Locked clipboards are grouped at one end at most.
                 if (on && member == &PreferenceValues::groupLockedStart)
                     m_preferences.groupLockedEnd = false;
@@ -318,6 +333,12 @@ void PasteboardGridWindow::buildMenus()
         menu->addSeparator();
         menu->addAction(tr("New Note..."), this, &PasteboardGridWindow::newNoteRequested);
         m.sets[which] = menu->addMenu(tr("Clipboard Sets"));
+        addSetsMenuTail(m.sets[which]);
+        // Its sets are put in as the menu that holds it opens, not at every update.
+        connect(menu, &QMenu::aboutToShow, this, [this, which] { buildSetsMenu(which); });
+        // The tray and the preferences switch modes too: the marks are read
+        // again each time the menu opens.
+        connect(menu, &QMenu::aboutToShow, this, &PasteboardGridWindow::setGridMenuItemsState);
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
     }
@@ -538,6 +559,8 @@ void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
     m_framePlaced = true;
+    // The gear's marks, for a mode switched elsewhere while the panel was away.
+    setGridMenuItemsState();
     updateGrid(true);
     show();
     raise();
@@ -946,6 +969,18 @@ void PasteboardGridWindow::togglePasteMultipleTab()
 
 // --- Sets -------------------------------------------------------------------------
 
+void PasteboardGridWindow::updateTitle()
+{
+    // Copies are not taken while capture is suspended: the title says so
+    // whenever the clipboards are shown.
+    const bool suspended = m_sets.suspendSaving();
+    QString title = m_titleNamesSet ? tr("Clipboards") : QString();
+    if (suspended)
+        title = title.isEmpty() ? tr("Capture suspended") : tr("%1 (capture suspended)").arg(title);
+    m_titleLabel->setText(title);
+    setWindowTitle(suspended ? tr("Clipboards (capture suspended)") : tr("Clipboards"));
+}
+
 void PasteboardGridWindow::updateSetChoosers()
 {
     QStringList names;
@@ -976,27 +1011,76 @@ void PasteboardGridWindow::updateSetChoosers()
         const QSignalBlocker blockLock(m_setsLockButton);
         m_setsLockButton->setChecked(m_sets.currentClipboardSetIsLocked());
     }
-    m_titleLabel->setText(several ? QString() : tr("Clipboards"));
+    m_titleNamesSet = !several;
+    updateTitle();
 
-    for (QMenu *menu : m_menus->sets) {
-        menu->clear();
-        for (const QString &name : std::as_const(names)) {
-            QAction *action = menu->addAction(name, this, [this, name] { chooseSet(name); });
-            action->setCheckable(true);
-            action->setChecked(name == current);
-        }
-        menu->addSeparator();
-        menu->addAction(tr("Edit Clipboard Sets..."), this, &PasteboardGridWindow::editSetsRequested);
-    }
+    markSetsMenusStale();
     const bool stripWasVisible = m_setStrip->isVisibleTo(this);
     m_setStrip->setSets(names, current);
     if (stripWasVisible != m_setStrip->isVisibleTo(this) && m_gridDisplayed)
         QTimer::singleShot(0, this, [this] { updateGrid(true); });
 }
 
+void PasteboardGridWindow::markSetsMenusStale()
+{
+    for (int which = 0; which < 2; ++which) {
+        m_menus->setsStale[which] = true;
+        if (m_menus->sets[which]->parentWidget() && m_menus->sets[which]->parentWidget()->isVisible())
+            buildSetsMenu(which);
+    }
+}
+
+void PasteboardGridWindow::addSetsMenuTail(QMenu *menu)
+{
+    menu->addSeparator();
+    menu->addAction(tr("Edit Clipboard Sets..."), this, &PasteboardGridWindow::editSetsRequested);
+}
+
+void PasteboardGridWindow::buildSetsMenu(int which)
+{
+    if (!m_menus->setsStale[which])
+        return;
+    m_menus->setsStale[which] = false;
+    // A new menu in place of the old: a menu lets its entries go one at a
+    // time, each looked up among all the others. Its sets go in only as it
+    // opens, so the grid's menu opens at once however many sets there are.
+    QMenu *old = m_menus->sets[which];
+    QMenu *parent = qobject_cast<QMenu *>(old->parentWidget());
+    auto *menu = new QMenu(old->title(), parent);
+    addSetsMenuTail(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillSetsMenu(*menu); });
+    menu->menuAction()->setVisible(old->menuAction()->isVisible());
+    if (parent) {
+        parent->insertMenu(old->menuAction(), menu);
+        parent->removeAction(old->menuAction());
+    }
+    m_menus->sets[which] = menu;
+    // Later: this may run while the old menu is handling an event.
+    old->deleteLater();
+}
+
+void PasteboardGridWindow::fillSetsMenu(QMenu &menu)
+{
+    if (menu.property("filled").toBool() || !m_preferences.saveClipboards)
+        return;
+    menu.setProperty("filled", true);
+    const QList<QAction *> tail = menu.actions();
+    for (QAction *action : tail)
+        menu.removeAction(action);
+    const QString &current = m_sets.clipboardSetsCurrentName();
+    const QList<ClipboardSet> sets = m_sets.gClipboardSets();
+    for (const ClipboardSet &set : sets) {
+        QAction *action = menu.addAction(set.name, this, [this, name = set.name] { chooseSet(name); });
+        action->setCheckable(true);
+        action->setChecked(set.name == current);
+    }
+    menu.addActions(tail);
+}
+
 void PasteboardGridWindow::chooseSet(const QString &name)
 {
-    if (!m_preferences.saveClipboards || name.isEmpty())
+    // An entry outlives the set it names: one deleted meanwhile is no choice.
+    if (!m_preferences.saveClipboards || name.isEmpty() || !m_sets.clipboardSetForName(name))
         return;
     if (name != m_sets.clipboardSetsCurrentName()) {
         m_sets.saveCurrentClipboardSet();

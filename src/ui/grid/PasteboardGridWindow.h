@@ -158,6 +158,14 @@ private:
     void setGridMenuItemsState();
     void toggleModeCommonHidesOnDeactivate();
     void updateSetChoosers();
+    /// The sets menus are built again when next opened (at once if open).
+    void markSetsMenusStale();
+    void buildSetsMenu(int which);
+    void fillSetsMenu(QMenu &menu);
+    void addSetsMenuTail(QMenu *menu);
+    /// The title bar's text: "Clipboards" where no set chooser shows the
+    /// set, and whether capture is suspended.
+    void updateTitle();
     void chooseSet(const QString &name);
     void watchScreens();
     void screensChanged();
@@ -189,6 +197,7 @@ private:
     std::optional<TitleBarDrag> m_titleBarDrag;
     QToolButton *m_gridPopupButton = nullptr;
     QLabel *m_titleLabel = nullptr;
+    bool m_titleNamesSet = true;
     QComboBox *m_titleBarSetsPopup = nullptr;
     QToolButton *m_setsLockButton = nullptr;
     PasteboardGridSearchField *m_searchField = nullptr;

@@ -1,5 +1,9 @@
 #include "ui/menus/EntryMenu.h"
 
+#include "ui/grid/CellArtwork.h"
+#include "ui/grid/GridAppearance.h"
+
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +18,7 @@ namespace quillbox {
 namespace {
 
 const char *const kEntryProperty = "quillboxMenuEntry";
+const char *const kLabelProperty = "quillboxMenuLabel";
 
 /// The application's style with menu pictures at the height the menu asks
 /// for, and entries of several lines (a clipboard shown on three or six
@@ -54,6 +59,11 @@ public:
         ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
     {
         const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        const QString label = element == CE_MenuItem && item ? labelOf(widget, item->rect) : QString();
+        if (!label.isEmpty()) {
+            drawLabelledItem(*item, label, painter, widget);
+            return;
+        }
         if (element != CE_MenuItem || !item || !item->text.contains(QLatin1Char('\n'))) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
@@ -77,7 +87,110 @@ public:
 
 private:
     static constexpr int kLineMargin = 4;
+    /// Room the submenu arrow takes at the right of an entry.
+    static constexpr int kArrowReserve = 24;
+
+    static QString labelOf(const QWidget *widget, const QRect &rect)
+    {
+        const auto *menu = qobject_cast<const QMenu *>(widget);
+        const QAction *action = menu ? menu->actionAt(rect.center()) : nullptr;
+        return action ? action->property(kLabelProperty).toString() : QString();
+    }
+
+    /// Where the style starts an entry's text: found once per icon column
+    /// width by drawing a marker, so it holds for every style.
+    int textStart(const QStyleOptionMenuItem &item, const QWidget *widget) const
+    {
+        const qint64 key =
+            (qint64(item.maxIconWidth) << 16) | (qint64(item.checkType) << 8) | (item.menuHasCheckableItems ? 1 : 0);
+        if (const auto it = m_textStarts.constFind(key); it != m_textStarts.cend())
+            return item.rect.x() + *it;
+        QStyleOptionMenuItem probe = item;
+        probe.rect = QRect(QPoint(0, 0), item.rect.size());
+        probe.text = QStringLiteral("\u2588\u2588");
+        probe.icon = QIcon();
+        probe.state &= ~State_Selected;
+        const QColor marker(255, 0, 255);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            probe.palette.setColor(role, marker);
+        QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            QProxyStyle::drawControl(CE_MenuItem, &probe, &painter, widget);
+        }
+        int found = -1;
+        for (int x = 0; x < image.width() && found < 0; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qRed(pixel) > 200 && qBlue(pixel) > 200 && qGreen(pixel) < 80) {
+                    found = x;
+                    break;
+                }
+            }
+        }
+        if (found < 0)
+            found = item.maxIconWidth + 8;
+        m_textStarts.insert(key, found);
+        return item.rect.x() + found;
+    }
+
+    /// An entry whose title begins with a label: the label in the grid's
+    /// label colours, then the text, on one line or several.
+    void drawLabelledItem(
+        const QStyleOptionMenuItem &item, const QString &label, QPainter *painter, const QWidget *widget) const
+    {
+        QStyleOptionMenuItem frame = item;
+        frame.text.clear();
+        QProxyStyle::drawControl(CE_MenuItem, &frame, painter, widget);
+
+        const QString prefix = QStringLiteral(" %1 ").arg(label);
+        const QString text = item.text.startsWith(prefix) ? item.text.mid(prefix.size()) : item.text;
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QFontMetrics &metrics = item.fontMetrics;
+        const int lineHeight = metrics.lineSpacing();
+        const int left = textStart(item, widget);
+        const int right = item.rect.right() - kArrowReserve;
+        const int top = item.rect.y() + (item.rect.height() - lineHeight * static_cast<int>(lines.size())) / 2;
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setFont(item.font);
+        const QString shownLabel = metrics.elidedText(prefix, Qt::ElideRight, std::max(0, right - left) / 2);
+        const QRect pill(left, top, metrics.horizontalAdvance(shownLabel), lineHeight);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_labelBackground);
+        painter->drawRoundedRect(pill, 3, 3);
+        painter->setPen(m_labelForeground);
+        painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, shownLabel);
+        painter->setPen(item.palette.color(item.state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        for (int i = 0; i < lines.size(); ++i) {
+            const int x = i == 0 ? pill.right() + 1 + metrics.horizontalAdvance(QLatin1Char(' ')) : left;
+            const QRect line(x, top + i * lineHeight, std::max(0, right - x), lineHeight);
+            painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                metrics.elidedText(lines.at(i), Qt::ElideRight, line.width()));
+        }
+        painter->restore();
+    }
+
+    QColor m_labelBackground = GridAppearance::standard().gLabelAttributes.background;
+    QColor m_labelForeground = GridAppearance::standard().gLabelAttributes.foreground;
+    mutable QHash<qint64, int> m_textStarts;
 };
+
+/// The round recognition mark of a text clipboard, as its grid cell shows
+/// it; in the upper left corner when a padlock goes in the lower right.
+QImage markImage(char mark, bool locked)
+{
+    const int side = locked ? 28 : 18;
+    const qreal badge = locked ? 14 : 16;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    CellArtwork::paintBadge(
+        painter, QRectF(1, 1, badge, badge), QString(QLatin1Char(mark)), CellArtwork::markColor(mark), Qt::white);
+    return image;
+}
 
 /// A padlock, the mark of a locked clipboard's entry, drawn at \a side pixels
 /// over \a picture (or alone).
@@ -146,12 +259,16 @@ void EntryMenu::fill(QMenu *menu, const QList<MenuEntry> &entries)
             connect(submenu, &QMenu::aboutToShow, this, [this, submenu] { populate(submenu); });
             QAction *action = menu->addMenu(submenu);
             action->setEnabled(entry.enabled);
+            if (!entry.label.isEmpty())
+                action->setProperty(kLabelProperty, entry.label);
+            const QImage picture =
+                entry.image.isNull() && entry.mark ? markImage(entry.mark, entry.checked) : entry.image;
             // A checked entry that opens a submenu is a locked clipboard: a
             // padlock says so where a check box would look like an option.
             if (entry.checked)
-                action->setIcon(lockedIcon(entry.image, 18));
-            else if (!entry.image.isNull())
-                action->setIcon(QIcon(QPixmap::fromImage(entry.image)));
+                action->setIcon(lockedIcon(picture, 18));
+            else if (!picture.isNull())
+                action->setIcon(QIcon(QPixmap::fromImage(picture)));
             if (!entry.command.isEmpty()) {
                 action->setProperty(kEntryProperty, true);
                 MenuEntry own = entry;
@@ -209,9 +326,11 @@ QAction *EntryMenu::actionForPath(const QStringList &titles)
     return found;
 }
 
-bool EntryMenu::chooseSubmenuEntry(QAction *action)
+bool EntryMenu::chooseSubmenuEntry(QAction *action, Qt::KeyboardModifiers modifiers)
 {
     if (!action || !action->menu() || !action->isEnabled() || !action->property(kEntryProperty).isValid())
+        return false;
+    if (m_opensSubmenu && m_opensSubmenu(modifiers))
         return false;
     // A menu entry that pastes must close the menu first, so the paste goes
     // to the application that had the focus.
@@ -222,16 +341,20 @@ bool EntryMenu::chooseSubmenuEntry(QAction *action)
 
 void EntryMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && chooseSubmenuEntry(actionAt(event->position().toPoint())))
-        return;
-    QMenu::mouseReleaseEvent(event);
+    m_choosingModifiers = event->modifiers();
+    if (!(event->button() == Qt::LeftButton &&
+            chooseSubmenuEntry(actionAt(event->position().toPoint()), event->modifiers())))
+        QMenu::mouseReleaseEvent(event);
+    m_choosingModifiers.reset();
 }
 
 void EntryMenu::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && chooseSubmenuEntry(activeAction()))
-        return;
-    QMenu::keyPressEvent(event);
+    m_choosingModifiers = event->modifiers();
+    if (!((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            chooseSubmenuEntry(activeAction(), event->modifiers())))
+        QMenu::keyPressEvent(event);
+    m_choosingModifiers.reset();
 }
 
 } // namespace quillbox

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <functional>
+#include <optional>
 
 namespace quillbox {
 
@@ -26,6 +27,13 @@ public:
     /// of entries are shown at (0: the style's icon size).
     void setEntries(const QList<MenuEntry> &entries, int pictureHeight = 0);
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    /// Whether a click or Return with these modifiers on an entry that opens
+    /// a submenu and has a command of its own opens the submenu instead of
+    /// choosing the entry (the modifiers that open a clipboard's menu).
+    void setOpensSubmenu(std::function<bool(Qt::KeyboardModifiers)> opens) { m_opensSubmenu = std::move(opens); }
+    /// While the handler runs: the modifiers held with the click or key that
+    /// chose the entry; std::nullopt when no event of this menu chose it.
+    [[nodiscard]] std::optional<Qt::KeyboardModifiers> choosingModifiers() const { return m_choosingModifiers; }
 
     /// The action of the entry titled \a title, in this menu or (for a path
     /// of titles) its submenus; nullptr when there is none.
@@ -42,10 +50,12 @@ private:
     void populate(QMenu *submenu);
     void choose(const MenuEntry &entry);
     /// Chooses the entry of a submenu-opening \a action when it runs a command.
-    bool chooseSubmenuEntry(QAction *action);
+    bool chooseSubmenuEntry(QAction *action, Qt::KeyboardModifiers modifiers);
     [[nodiscard]] EntryMenu *topMenu();
 
     Handler m_handler;
+    std::function<bool(Qt::KeyboardModifiers)> m_opensSubmenu;
+    std::optional<Qt::KeyboardModifiers> m_choosingModifiers;
     /// The entries of submenus not filled yet.
     QHash<QMenu *, QList<MenuEntry>> m_pending;
     QStyle *m_style = nullptr;

@@ -28,6 +28,12 @@ struct MenuEntry
     bool checked = false;
     /// A picture of the clipboard, already at the size it is shown.
     QImage image;
+    /// The clipboard's label, which the title begins with as " label ": drawn
+    /// in the grid's label colours.
+    QString label;
+    /// The letter of the clipboard's recognition mark, as its grid cell shows
+    /// it ('N', 'F', 'W', 'A', 'M', 'U'); 0 for none.
+    char mark = 0;
     QList<MenuEntry> children;
 
     [[nodiscard]] static MenuEntry make(Kind kind, const QString &title)

@@ -6,8 +6,9 @@
 
 namespace quillbox {
 
-TrayIconEngine::TrayIconEngine(Variant variant)
+TrayIconEngine::TrayIconEngine(Variant variant, State state)
     : m_variant(variant)
+    , m_state(state)
 { }
 
 TrayIconEngine::Variant TrayIconEngine::variantFor(bool grayscale, bool black, bool yellow)
@@ -23,6 +24,8 @@ TrayIconEngine::Variant TrayIconEngine::variantFor(bool grayscale, bool black, b
 
 void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State)
 {
+    if (m_state == State::SuspendedFaded)
+        mode = QIcon::Disabled;
     struct Colors
     {
         QColor board, paper, clip, ink;
@@ -94,6 +97,21 @@ void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mod
     painter->setPen(QPen(dark, outline));
     painter->setBrush(colors.clip);
     painter->drawRoundedRect(clipRect, radius / 1.5, radius / 1.5);
+
+    if (m_state != State::Capturing) {
+        // The pause badge: capture rests until the hotkey resumes it.
+        const QRectF badge = at(0.46, 0.46, 0.54, 0.54);
+        painter->setPen(QPen(rim, outline));
+        painter->setBrush(mode == QIcon::Disabled ? QColor(0xd8, 0x5a, 0x10, 120) : QColor(0xd8, 0x5a, 0x10));
+        painter->drawEllipse(badge);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(mode == QIcon::Disabled ? QColor(255, 255, 255, 140) : QColor(Qt::white));
+        const qreal barWidth = badge.width() * 0.16;
+        const qreal barHeight = badge.height() * 0.46;
+        const qreal top = badge.center().y() - barHeight / 2;
+        painter->drawRect(QRectF(badge.center().x() - barWidth * 1.5, top, barWidth, barHeight));
+        painter->drawRect(QRectF(badge.center().x() + barWidth * 0.5, top, barWidth, barHeight));
+    }
     painter->restore();
 }
 
@@ -114,7 +132,7 @@ QPixmap TrayIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon:
 
 QIconEngine *TrayIconEngine::clone() const
 {
-    return new TrayIconEngine(m_variant);
+    return new TrayIconEngine(m_variant, m_state);
 }
 
 QString TrayIconEngine::key() const

@@ -1,6 +1,7 @@
 #include "ui/menus/TrayMenu.h"
 
 #include "core/functions/FunctionNames.h"
+#include "ui/grid/PasteItem.h"
 
 #include <algorithm>
 
@@ -44,6 +45,18 @@ QString labelPrefix(const ClipboardEntry &entry)
 }
 
 } // namespace
+
+QString TrayMenu::pictureTitle(const ClipboardEntry &clipboard, int menuSize)
+{
+    // A picture alone says little in a list: the names of copied files, or
+    // the address a browser gave with a picture, go beside it.
+    QString text = clipboard.textRepresentation().value_or(QString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!text.trimmed().isEmpty())
+        return titleForText(text, menuSize);
+    return clipboard.matchType() == -2 ? QStringLiteral("Files") : QStringLiteral("Picture");
+}
 
 int TrayMenu::itemHeightForMenuSize(int menuSize)
 {
@@ -91,6 +104,19 @@ int TrayMenu::clipboardsIndexForMenuIndex(const Model &model, int menuSize, int 
         return -1;
     const int offset = menuIndex - model.firstClipboardIndex;
     return menuSize != 0 ? offset / 2 : offset;
+}
+
+TrayMenu::Model TrayMenu::buildActions(bool runningModal)
+{
+    Model model;
+    if (runningModal)
+        return model;
+    model.entries = {MenuEntry::commandEntry(kShowGrid, kShowGrid),
+        MenuEntry::commandEntry(kOpenPreferences, kOpenPreferences), MenuEntry::commandEntry(kSearch, kSearch),
+        MenuEntry::commandEntry(kNewNote, kNewNote), MenuEntry::separator(), MenuEntry::commandEntry(kHelp, kHelp),
+        MenuEntry::commandEntry(kQuit, kQuit)};
+    model.firstClipboardIndex = static_cast<int>(model.entries.size());
+    return model;
 }
 
 TrayMenu::Model TrayMenu::build(const Context &c)
@@ -186,13 +212,15 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         entry.checkable = clipboard.isLocked();
         entry.checked = clipboard.isLocked();
         const QString prefix = labelPrefix(clipboard);
+        entry.label = clipboard.label();
+        entry.mark = PasteItem::recognitionMarkForMatchType(clipboard.matchType());
         const auto *bytes = clipboard.matchType() > 0 ? nullptr : std::get_if<QByteArray>(&clipboard.displayItem());
         if (bytes) {
             QImage image = QImage::fromData(*bytes);
             if (image.height() > model.itemHeight)
                 image = image.scaledToHeight(model.itemHeight, Qt::SmoothTransformation);
             entry.image = image;
-            entry.title = prefix;
+            entry.title = prefix + pictureTitle(clipboard, c.menuSize);
         } else if (clipboard.matchType() > 0 || !clipboard.shownText().isEmpty()) {
             entry.title = prefix + titleForText(clipboard.shownText(), c.menuSize);
         } else {

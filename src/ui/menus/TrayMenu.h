@@ -68,6 +68,9 @@ public:
     };
 
     [[nodiscard]] static Model build(const Context &context);
+    /// The menu of an icon shown only for the suspend hotkey: the program's
+    /// actions, no clipboards; empty while a window of ours runs modally.
+    [[nodiscard]] static Model buildActions(bool runningModal);
     /// The picture height for a menu size: 48, 64 and 256 for 1 to 3, else 32.
     [[nodiscard]] static int itemHeightForMenuSize(int menuSize);
     /// The clipboard position of the entry at \a menuIndex (separators
@@ -75,6 +78,9 @@ public:
     [[nodiscard]] static int clipboardsIndexForMenuIndex(const Model &model, int menuSize, int menuIndex);
     /// A clipboard's title as the menu shows it at \a menuSize.
     [[nodiscard]] static QString titleForText(const QString &text, int menuSize);
+    /// What a picture's entry says beside it at \a menuSize: the text that
+    /// came with it (the names of copied files), else "Picture" or "Files".
+    [[nodiscard]] static QString pictureTitle(const ClipboardEntry &clipboard, int menuSize);
     /// The current set's entry title.
     [[nodiscard]] static QString currentSetTitle(const QString &name);
 };

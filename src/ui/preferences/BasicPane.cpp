@@ -1,6 +1,7 @@
 #include "ui/preferences/BasicPane.h"
 
 #include "core/preferences/PreferenceKeys.h"
+#include "ui/base/DialogFit.h"
 #include "ui/preferences/PreferencesModel.h"
 
 #include <QCheckBox>
@@ -131,14 +132,18 @@ void BasicPane::saveSwitched(bool on)
         return;
     }
     // Turning saving off deletes the sets on disk: never without a yes.
-    QMessageBox box(QMessageBox::Warning, tr("Quillbox Preferences"),
-        QStringLiteral("Turning off saving clipboards will delete all of your clipboard sets, but your current "
-                       "clipboards will be retained until you quit Quillbox or shut down.  Are you sure you want to "
-                       "do this?"),
-        QMessageBox::Cancel | QMessageBox::Ok, window());
+    QString question = QStringLiteral(
+        "Turning off saving clipboards will delete all of your clipboard sets, but your current clipboards will be "
+        "retained until you quit Quillbox or shut down.  Are you sure you want to do this?");
+    if (m_model.storeInSyncedFolder())
+        question += QStringLiteral("\n\nThe clipboard sets in your synced folder stay there for your other "
+                                   "computers: only the sets saved on this computer are deleted.");
+    QMessageBox box(
+        QMessageBox::Warning, tr("Quillbox Preferences"), question, QMessageBox::Cancel | QMessageBox::Ok, window());
     box.setDefaultButton(QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("savingOffConfirmation"));
     box.setWindowModality(Qt::WindowModal);
+    DialogFit::fitMessageBox(box);
     if (box.exec() == QMessageBox::Ok)
         m_model.setSaveClipboards(false);
     else

@@ -3,6 +3,7 @@
 #include "core/keys/KeyCombinationText.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyEvents.h"
+#include "ui/base/DialogFit.h"
 #include "ui/preferences/PreferencesUiLog.h"
 
 #include <QKeyEvent>
@@ -134,6 +135,7 @@ void HotKeyRecorder::take(int keyCode, quint32 modifiers)
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setWindowModality(Qt::WindowModal);
             box->setObjectName(QStringLiteral("hotKeyRefusal"));
+            DialogFit::fitMessageBox(*box);
             box->open();
             return;
         }

@@ -188,6 +188,11 @@ void PreferencesModel::setSwitch(QLatin1StringView key, bool on)
     configurationChanged(key);
 }
 
+bool PreferencesModel::storeInSyncedFolder() const
+{
+    return !m_prefs.objectForKey(QString(K::dropboxClipboards)).toString().isEmpty();
+}
+
 void PreferencesModel::setSaveClipboards(bool on)
 {
     m_switches.insert(QString(K::saveClipboards), on);

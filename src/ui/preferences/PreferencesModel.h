@@ -76,6 +76,9 @@ public:
     [[nodiscard]] bool menuAvailable() const;
     [[nodiscard]] bool iconStylesEnabled() const { return menuAvailable(); }
     [[nodiscard]] bool lockedOnlyEnabled() const { return switchOn(PreferenceKeys::saveClipboards); }
+    /// The preferences name a store in a synced folder, which turning saving
+    /// off leaves there for the other computers.
+    [[nodiscard]] bool storeInSyncedFolder() const;
     [[nodiscard]] QString reminderText() const;
 
     // --- counts ------------------------------------------------------------------

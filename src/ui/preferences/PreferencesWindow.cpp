@@ -1,5 +1,6 @@
 #include "ui/preferences/PreferencesWindow.h"
 
+#include "ui/base/DialogFit.h"
 #include "ui/preferences/BasicPane.h"
 #include "ui/preferences/HotKeysPane.h"
 #include "ui/preferences/KeyModifiersPane.h"
@@ -116,6 +117,7 @@ void PreferencesWindow::promptWith(const QString &title, const QString &text)
     box->setObjectName(QStringLiteral("preferencesPrompt"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    DialogFit::fitMessageBox(*box);
     box->open();
 }
 
@@ -127,6 +129,7 @@ void PreferencesWindow::showCloseErrors(const QString &errors)
         QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("preferencesError"));
     box.setWindowModality(Qt::WindowModal);
+    DialogFit::fitMessageBox(box);
     box.exec();
 }
 
