@@ -800,6 +800,19 @@ void AppDelegate::initNotDependentOnPreferences()
     }
     connect(&m_platform.workspace, &Workspace::frontmostApplicationChanged, this, &AppDelegate::frontProcessChanged,
         Qt::UniqueConnection);
+    connect(&m_platform.workspace, &Workspace::urlOpenerMissing, this, &AppDelegate::urlOpenerMissing,
+        Qt::UniqueConnection);
+}
+
+void AppDelegate::urlOpenerMissing(const QString &missing)
+{
+    // Once a run for each thing missing: "Go To All URLs" would otherwise
+    // say it once for every address of the set.
+    if (m_toldUrlOpenerMissing.contains(missing))
+        return;
+    m_toldUrlOpenerMissing.insert(missing);
+    m_dialogs.inform(QStringLiteral("Cannot Open Addresses"),
+        QStringLiteral("Quillbox could not open the address: %1").arg(missing), [] {});
 }
 
 bool AppDelegate::initBasedOnPreferences()

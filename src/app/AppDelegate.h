@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -226,6 +227,8 @@ private:
     void storeBecameUnreadable();
     /// Another program holds the combination of \a hotKey: the user hears of it.
     void hotKeyRegistrationRefused(PreferenceKeys::HotKey hotKey, int keyCode, quint32 modifiers);
+    /// Addresses cannot be opened: the user hears what is missing, once a run.
+    void urlOpenerMissing(const QString &missing);
 
     void finishLaunching();
     void preferencesClosed();
@@ -301,6 +304,7 @@ private:
     QPointer<QTimer> m_checkClipboardsTimer;
     QPointer<QTimer> m_saveTimer;
     QString m_firstRunPrompt;
+    QSet<QString> m_toldUrlOpenerMissing;
     /// A file opened before start-up finished, imported once it has.
     QString m_clipboardToImport;
     ApplicationInfo m_frontApplication;

@@ -11,10 +11,15 @@
 #include "core/search/SearchOptions.h"
 #include "core/store/ClipboardSetManager.h"
 #include "core/transfer/ClipboardImport.h"
+#include "platform/PasteboardMimeTypes.h"
+#include "platform/PasteboardTypes.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QUrl>
+
+#include <optional>
 
 namespace quillbox {
 
@@ -27,6 +32,22 @@ QString kindOf(const ClipboardEntry &record)
     if (record.displaysImage())
         return QStringLiteral("image");
     return QStringLiteral("text");
+}
+
+// The files of a file list as text/uri-list: one URL a line, each line
+// ended with CR LF as the format wants; empty when no item names a file.
+QByteArray uriListOf(const QList<ClipboardItem> &items)
+{
+    QByteArray list;
+    for (const ClipboardItem &item : items) {
+        QByteArray url = item.data(QString(PasteboardTypes::FileUrl)).trimmed();
+        if (url.isEmpty() && item.hasType(QString(PasteboardTypes::FileNames)))
+            url = QUrl::fromLocalFile(QString::fromUtf8(item.data(QString(PasteboardTypes::FileNames)).trimmed()))
+                      .toEncoded();
+        if (!url.isEmpty())
+            list += url + "\r\n";
+    }
+    return list;
 }
 
 QJsonObject describe(const ClipboardEntry &record, int position)
@@ -134,28 +155,43 @@ QByteArray InstanceCommands::read(const QJsonObject &arguments)
         answer.insert(QStringLiteral("text"), text);
         return InstanceProtocol::ok(answer);
     }
-    const QString type = arguments.value(QLatin1StringView("type")).toString();
+    // Asked and answered by MIME type; the names records store the types
+    // under (public.png) are still understood.
+    const QString asked = arguments.value(QLatin1StringView("type")).toString();
+    const QStringList wanted = PasteboardMimeTypes::storedTypesFor(asked);
     if (!sets.files().getItemsFromPathIfNeeded(record))
         return InstanceProtocol::error(QStringLiteral("the clipboard's contents cannot be read"));
-    QStringList types;
-    for (const ClipboardItem &item : record.items()->asTypeMap()) {
-        if (item.hasType(type)) {
-            const QByteArray data = item.data(type);
-            if (data.size() > InstanceProtocol::maxReadBytes)
-                return InstanceProtocol::error(
-                    QStringLiteral("the clipboard's %1 is too large to read here").arg(type));
-            answer.insert(QStringLiteral("type"), type);
-            answer.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-            return InstanceProtocol::ok(answer);
+    const QList<ClipboardItem> items = record.items()->asTypeMap();
+    const QString mime = PasteboardMimeTypes::forStoredType(wanted.first());
+    std::optional<QByteArray> data;
+    if (mime == PasteboardMimeTypes::UriList) {
+        data = uriListOf(items);
+    } else {
+        for (const ClipboardItem &item : items) {
+            for (const QString &type : wanted) {
+                if (!data && item.hasType(type))
+                    data = item.data(type);
+            }
         }
-        for (const QString &held : item.types()) {
-            if (!types.contains(held))
-                types.append(held);
+    }
+    if (data && !data->isEmpty()) {
+        if (data->size() > InstanceProtocol::maxReadBytes)
+            return InstanceProtocol::error(QStringLiteral("the clipboard's %1 is too large to read here").arg(mime));
+        answer.insert(QStringLiteral("type"), mime);
+        answer.insert(QStringLiteral("data"), QString::fromLatin1(data->toBase64()));
+        return InstanceProtocol::ok(answer);
+    }
+    QStringList held;
+    for (const ClipboardItem &item : items) {
+        for (const QString &type : item.types()) {
+            const QString name = PasteboardMimeTypes::forStoredType(type);
+            if (!held.contains(name))
+                held.append(name);
         }
     }
     return InstanceProtocol::error(QStringLiteral("clipboard %1 has no %2 data; it has: %3")
                                        .arg(index + 1)
-                                       .arg(type.left(200), types.join(QStringLiteral(", "))));
+                                       .arg(asked.left(200), held.join(QStringLiteral(", "))));
 }
 
 QByteArray InstanceCommands::add(const QJsonObject &arguments)

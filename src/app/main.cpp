@@ -213,8 +213,8 @@ int main(int argc, char **argv)
         QStringLiteral("set"), QStringLiteral("With list: the clipboards of the set <name>."), QStringLiteral("name"));
     parser.addOption(setOption);
     const QCommandLineOption typeOption(QStringLiteral("type"),
-        QStringLiteral("With read: the clipboard's data in the type <type> (as list --json and read's errors name "
-                       "them, e.g. public.html, public.png)."),
+        QStringLiteral("With read: the clipboard's data in the MIME type <type> (as read's errors name them, e.g. "
+                       "text/html, image/png, text/uri-list for a list of files)."),
         QStringLiteral("type"));
     parser.addOption(typeOption);
     parser.addPositionalArgument(QStringLiteral("command"),

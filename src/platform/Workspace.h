@@ -27,6 +27,9 @@ public:
     /// Asks for the keyboard for our own \a window, shown for the user's
     /// action at \a userTime (HotKeys::lastPressTime()).
     virtual bool activateOwnWindow(quint64 window, quint32 userTime) = 0;
+    /// Hands \a url to the desktop's opener; false when it could not be
+    /// started. An opener that is missing, or finds no program for the URL,
+    /// is told by urlOpenerMissing(), possibly after this returned.
     virtual bool openUrl(const QUrl &url) = 0;
     virtual bool launchApplication(const QString &path) = 0;
 
@@ -35,6 +38,9 @@ Q_SIGNALS:
     void frontmostApplicationChanged(const quillbox::ApplicationInfo &application);
     /// The session resumed from sleep.
     void didWake();
+    /// URLs cannot be opened: \a missing says what is missing, in words
+    /// for the user (a program to install or to choose).
+    void urlOpenerMissing(const QString &missing);
 };
 
 } // namespace quillbox

@@ -37,6 +37,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <limits>
 
 namespace quillbox::test {
 namespace {
@@ -226,6 +227,30 @@ TEST_F(AppDelegateTest, AHotKeyAnotherProgramHoldsIsNamedToTheUser)
                        "so Quillbox cannot show or hide the grid with it."));
     // The paste-in-turn and note hotkeys.
     EXPECT_EQ(fake.hotKeys.registrations().size(), 2);
+}
+
+// A hotkey stored with "no key" (all 32 bits set) is off, whatever its
+// switch says: no registration, no message about a key that does not exist.
+TEST_F(AppDelegateTest, AHotKeyStoredWithNoKeyIsNotRegistered)
+{
+    writePreferences(home.paths(), [](VXPrefs &prefs) {
+        prefs.setBool(true, QString(Keys::saveClipboards));
+        prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::Main)));
+        prefs.setInteger(4294967295LL, QString(Keys::hotKeyCodeKey(Keys::HotKey::Main)));
+        prefs.setInteger(HotKeyModifiers::Command, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::Main)));
+        prefs.setBool(true, QString(Keys::hotKeyEnableKey(Keys::HotKey::N)));
+        prefs.setInteger(41, QString(Keys::hotKeyCodeKey(Keys::HotKey::N)));
+        prefs.setInteger(HotKeyModifiers::Command, QString(Keys::hotKeyModifierFlagsKey(Keys::HotKey::N)));
+    });
+    seedStore();
+    // The display has no such key: X refuses it, as another client's grab would be.
+    fake.hotKeys.takeByOtherClient(std::numeric_limits<int>::max(), HotKeyModifiers::Command);
+    launch();
+    ASSERT_TRUE(delegate->isRunning());
+    for (const auto &[title, message] : std::as_const(dialogs.shown))
+        EXPECT_FALSE(title.contains(QStringLiteral("can't be used"))) << title.toStdString();
+    const QList<FakeHotKeys::Registration> registered = fake.hotKeys.registrations().values();
+    EXPECT_EQ(registered, (QList<FakeHotKeys::Registration> {{41, HotKeyModifiers::Command}}));
 }
 
 TEST_F(AppDelegateTest, FirstRunTakesOverTheLegacyPreferencesAndStore)

@@ -171,14 +171,14 @@ TEST_F(GridControllerTest, SelectModeClicksSelectAndFunctionsActOnTheSelection)
     }
     EXPECT_EQ(selected, (QStringList {QStringLiteral("three"), QStringLiteral("one")}));
 
-    // Ctrl+Alt with a digit chooses "Delete" in the default table: the
+    // Ctrl+Shift with a digit chooses "Delete" in the default table: the
     // selection goes, whatever the digit.
     auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
     values.gShortcuts.clear();
     for (const quint64 mask : FunctionShortcuts::defaults().toStored())
         values.gShortcuts.append(static_cast<qint64>(mask));
     delegate->gridController()->applyPreferences();
-    QTest::keyClick(&window(), Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&window(), Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
     QStringList left;
     for (const ClipboardEntry &entry : delegate->setManager().clipboards())
         left.append(entry.displayText());

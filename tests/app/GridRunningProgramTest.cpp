@@ -90,8 +90,9 @@ public:
     }
 };
 
-// The help line offers the right click and the Menu modifiers, and both open
-// the cell's function menu.
+// The help line offers the right click, which opens the cell's function
+// menu, and names only the default modifiers, which window managers leave
+// to applications.
 TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
 {
     launch();
@@ -112,10 +113,9 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
         {"drag, locked only", true, PasteboardGridWindow::ShowLockedOnly, "DRAG\u00a0to\u00a0Paste"},
     };
     const QString gap = QStringLiteral("\u00a0\u00a0 ");
-    const QString modifiers = QStringLiteral("\u00a0Menu:Super\u00a0 "
-                                             "\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
-                                             "\u00a0Paste\u00a0Together:Alt\u00a0 "
-                                             "\u00a0Delete:Ctrl+Alt\u00a0 ");
+    const QString modifiers = QStringLiteral("\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
+                                             "\u00a0Paste\u00a0Together:Shift\u00a0 "
+                                             "\u00a0Delete:Ctrl+Shift\u00a0 ");
     for (const Mode &mode : modes) {
         SCOPED_TRACE(mode.name);
         values().gDragMode = mode.drag;
@@ -126,14 +126,11 @@ TEST_F(GridRunningProgramTest, TheHelpLineOffersOnlyWhatTheGridDoes)
             QString::fromUtf8(mode.prefix) + gap + QStringLiteral("RIGHT\u00a0CLICK\u00a0for\u00a0menu") + gap +
                 QStringLiteral("KEY\u00a0MODIFIERS:") + modifiers);
 
-        for (const Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
-            const Qt::KeyboardModifiers held = button == Qt::LeftButton ? Qt::MetaModifier : Qt::NoModifier;
-            QTest::mouseClick(window().grid()->cellAt(0), button, held, QPoint(20, 20));
-            EntryMenu *menu = delegate->gridController()->cellMenu();
-            ASSERT_NE(menu, nullptr);
-            EXPECT_TRUE(menu->isVisible());
-            menu->hide();
-        }
+        QTest::mouseClick(window().grid()->cellAt(0), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+        EntryMenu *menu = delegate->gridController()->cellMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
     }
 }
 

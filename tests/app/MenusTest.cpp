@@ -11,6 +11,7 @@
 #include "app/SupportController.h"
 #include "app/TransferController.h"
 #include "app/TrayController.h"
+#include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
 #include "core/paste/PasteEngine.h"
 #include "core/preferences/PreferenceKeys.h"
@@ -478,6 +479,88 @@ TEST_F(MenusTest, TheCommandLineAndAnUnformattedPasteShowAFormattedClipboardAsTh
     EXPECT_EQ(pastedText(), shown);
 }
 
+// Scripts read types by their MIME names, and a file list as text is one
+// path a line, also one kept by an earlier version with CR between paths.
+TEST_F(MenusTest, TheCommandLineSpeaksMimeTypesAndAFileListIsOnePathALine)
+{
+    const auto file = [](const char *path) {
+        PasteboardItem item;
+        item.setData(QString(PasteboardTypes::FileUrl), QByteArray("file://") + path);
+        item.setData(QString(PasteboardTypes::FileNames), QByteArray(path));
+        return item;
+    };
+    fake.pasteboards.general().simulateCopy({file("/tmp/a b.txt"), file("/tmp/c.txt")});
+    delegate->checkClipboard();
+    PasteboardItem picture;
+    picture.setData(QString(PasteboardTypes::Png), solidPng(20, 10, Qt::darkRed));
+    fake.pasteboards.general().simulateCopy({picture});
+    delegate->checkClipboard();
+    ASSERT_TRUE(delegate->setManager().clipboards().at(0).displaysImage());
+    ASSERT_EQ(delegate->setManager().clipboards().at(1).matchType(), -2);
+
+    InstanceCommands commands(*delegate, fake.workspace);
+    const auto read = [&commands](int index, const QString &type = {}) {
+        QJsonObject arguments {{QStringLiteral("index"), index}};
+        if (!type.isEmpty())
+            arguments.insert(QStringLiteral("type"), type);
+        return commands.answer({QString(InstanceProtocol::read), arguments, {}});
+    };
+    const auto data = [](const QByteArray &answer) {
+        const QJsonObject object = QJsonDocument::fromJson(answer.mid(3)).object();
+        return std::pair {object.value(QLatin1StringView("type")).toString(),
+            QByteArray::fromBase64(object.value(QLatin1StringView("data")).toString().toLatin1())};
+    };
+    const QByteArray uris("file:///tmp/a b.txt\r\nfile:///tmp/c.txt\r\n");
+    for (const char *asked : {"text/uri-list", "public.file-url", "NSFilenamesPboardType"}) {
+        SCOPED_TRACE(asked);
+        const auto [type, bytes] = data(read(2, QString::fromLatin1(asked)));
+        EXPECT_EQ(type, QStringLiteral("text/uri-list"));
+        EXPECT_EQ(bytes, uris);
+    }
+    for (const char *asked : {"image/png", "IMAGE/PNG", "public.png"}) {
+        const auto [type, bytes] = data(read(1, QString::fromLatin1(asked)));
+        EXPECT_EQ(type, QStringLiteral("image/png")) << asked;
+        EXPECT_TRUE(bytes.startsWith("\x89PNG")) << asked;
+    }
+    EXPECT_EQ(read(2, QStringLiteral("text/html")),
+        QByteArray("error clipboard 2 has no text/html data; it has: text/uri-list\n"));
+
+    // As text, whether captured now or kept with CR by an earlier version.
+    ClipboardEntry &files = delegate->setManager().clipboards()[1];
+    const QString lines = QStringLiteral("/tmp/a b.txt\n/tmp/c.txt");
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept with CR" : "captured now");
+        if (kept)
+            files.setTextRepresentation(QStringLiteral("/tmp/a b.txt\r/tmp/c.txt"));
+        const QJsonObject text = QJsonDocument::fromJson(read(2).mid(3)).object();
+        EXPECT_EQ(text.value(QLatin1StringView("text")).toString(), lines);
+        EXPECT_EQ(PasteEngine::plainTextForItem(files), lines) << "what a paste of its text writes";
+    }
+}
+
+// No opener on the desktop: the user hears what is missing, once, however
+// many addresses "Go To All URLs" tries, and not again for the next one.
+TEST_F(MenusTest, OpeningAnAddressWithoutAnOpenerSaysWhatIsMissingOnce)
+{
+    for (const char *url : {"https://example.com/one", "https://example.com/two"}) {
+        fake.pasteboards.general().simulateCopyText(QString::fromLatin1(url));
+        delegate->checkClipboard();
+    }
+    const QString missing = QStringLiteral("xdg-open is not installed.");
+    fake.workspace.setUrlOpenerMissing(missing);
+    const qsizetype before = dialogs.shown.size();
+    delegate->clipboardChosenAtIndex(-1, QString(FunctionNames::GoToAllUrls));
+    delegate->clipboardChosenAtIndex(0, QString(FunctionNames::GoToUrl));
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.last(),
+        QStringLiteral("Cannot Open Addresses\nQuillbox could not open the address: xdg-open is not installed."));
+
+    // Once it is there, addresses open.
+    fake.workspace.setUrlOpenerMissing({});
+    delegate->clipboardChosenAtIndex(0, QString(FunctionNames::GoToUrl));
+    EXPECT_EQ(fake.workspace.openedUrls(), QList<QUrl> {QUrl(QStringLiteral("https://example.com/two"))});
+}
+
 // While a window of ours holds the keyboard the hotkeys rest; a script's
 // show or paste waits too, instead of covering the window with the grid or
 // pasting into it. Reading the clipboards still works.
@@ -629,10 +712,10 @@ TEST_F(MenusTest, TheMenuModifiersWithAClickOrADigitOpenThatCellsMenu)
 {
     auto &values = const_cast<PreferenceValues &>(delegate->preferenceValues());
     values.gShortcuts.clear();
-    for (const quint64 mask : FunctionShortcuts::defaults().toStored())
+    for (const quint64 mask : FunctionShortcuts::formerDefaults().toStored())
         values.gShortcuts.append(static_cast<qint64>(mask));
     delegate->gridController()->applyPreferences();
-    // "Menu" is Super in the default table; both open the third cell's menu.
+    // "Menu" is Super in this table; both open the third cell's menu.
     const std::pair<const char *, std::function<void()>> ways[] = {
         {"click",
             [this] {

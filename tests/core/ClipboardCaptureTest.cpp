@@ -127,6 +127,7 @@ struct SkipCase
     std::function<void(CaptureTest &)> act;
     QString reason;
     qsizetype captured = 0; // the first copy of a duplicate is taken
+    bool sized = false; // the line ends with the size the report names
 };
 
 class SkipTest : public CaptureTest, public ::testing::WithParamInterface<SkipCase>
@@ -138,7 +139,12 @@ TEST_P(SkipTest, IsLoggedOnceWithTheApplicationAndNotCaptured)
     const qsizetype before = clipboards().size();
     GetParam().act(*this);
     EXPECT_EQ(clipboards().size(), before + GetParam().captured);
-    const QString expected = QStringLiteral("2024-05-06 10:00:00 +0000: ") + GetParam().reason + kEditor;
+    QString expected = QStringLiteral("2024-05-06 10:00:00 +0000: ") + GetParam().reason + kEditor;
+    if (GetParam().sized) {
+        const QString size = capture->clipboardInfo().section(QStringLiteral(", size: "), 1);
+        ASSERT_FALSE(size.isEmpty()) << qPrintable(capture->clipboardInfo());
+        expected += QStringLiteral(", size: ") + size;
+    }
     EXPECT_EQ(ignoredLines(), QStringList {expected});
     EXPECT_EQ(readFile(log.indexFilePath()), QStringLiteral("0"));
 }
@@ -176,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
             [](CaptureTest &f) {
                 f.copy({item({{Types::Png, QByteArray()}})});
             },
-            QStringLiteral("empty clipoard ")},
+            QStringLiteral("empty clipboard ")},
         SkipCase {"tooLarge",
             [](CaptureTest &f) {
                 f.store.preferences.dontSaveLargerThan = true;
@@ -186,7 +192,38 @@ INSTANTIATE_TEST_SUITE_P(Reasons, SkipTest,
                 EXPECT_TRUE(f.capture->clipboardInfo().contains(QStringLiteral(", size: 2097")))
                     << qPrintable(f.capture->clipboardInfo());
             },
-            QStringLiteral("too large ")},
+            QStringLiteral("too large "), 0, true},
+        // The report describes the clipboard skipped, not the one before it.
+        SkipCase {"readStoppedAtTheBound",
+            [](CaptureTest &f) {
+                f.copyText(QStringLiteral("kept"));
+                f.store.preferences.dontSaveLargerThan = true;
+                f.store.preferences.largerThanSize = 1024;
+                f.copyText(QString(200 * 1024, QLatin1Char('x')));
+                EXPECT_TRUE(f.capture->clipboardInfo().contains(
+                    QStringLiteral(" not kept: too large to read, size: more than ")))
+                    << qPrintable(f.capture->clipboardInfo());
+            },
+            QStringLiteral("too large "), 1, true},
+        SkipCase {"ownerDoesNotAnswer",
+            [](CaptureTest &f) {
+                f.copyText(QStringLiteral("kept"));
+                f.capture->setReadTimeout(std::chrono::milliseconds {50});
+                f.pasteboard.setOwnerUnresponsive(true);
+                f.copyText(QStringLiteral("hung"));
+                EXPECT_TRUE(f.capture->clipboardInfo().contains(
+                    QStringLiteral(" not kept: its owner did not answer within 50 ms")))
+                    << qPrintable(f.capture->clipboardInfo());
+            },
+            QStringLiteral("timed out "), 1},
+        SkipCase {"transientReported",
+            [](CaptureTest &f) {
+                f.copyText(QStringLiteral("kept"));
+                f.copy({item({{Types::PlainText, "scratch"}, {Types::Transient, "1"}})});
+                EXPECT_TRUE(f.capture->clipboardInfo().contains(QStringLiteral(" not kept: marked transient")))
+                    << qPrintable(f.capture->clipboardInfo());
+            },
+            QStringLiteral("transient "), 1},
         SkipCase {"emptyString",
             [](CaptureTest &f) {
                 f.copy({item({{Types::PlainText, QByteArrayLiteral("")}})});
@@ -249,7 +286,7 @@ TEST_F(CaptureTest, OwnerThatDoesNotAnswerCostsOneReadPerChange)
     capture->actuallyCheckClipboard();
     EXPECT_EQ(pasteboard.readCount(), reads);
     EXPECT_EQ(shown(), QStringList {QStringLiteral("kept")});
-    EXPECT_TRUE(ignoredLines().isEmpty());
+    EXPECT_EQ(ignoredLines().size(), 1) << "one line for the one change";
 }
 
 TEST_F(CaptureTest, EmptySetTakesWhatIsThereButDoesNotRereadADeclinedClipboard)
@@ -368,7 +405,7 @@ TEST_F(CaptureTest, FilesShowTheirNamesAndSeveralShowThePicture)
     EXPECT_FALSE(picture.isNull());
     EXPECT_LE(picture.width(), 160);
     EXPECT_LE(picture.height(), 80);
-    EXPECT_EQ(two.textRepresentation(), QStringLiteral("/tmp/a.txt\r/tmp/b.txt"));
+    EXPECT_EQ(two.textRepresentation(), QStringLiteral("/tmp/a.txt\n/tmp/b.txt"));
     EXPECT_EQ(two.matchType(), -2);
     EXPECT_EQ(two.items()->items().size(), 2);
 }

@@ -70,7 +70,7 @@ TEST(DebuggingReportTest, HoldsItsSectionsInOrderAndNoSecret)
     DebuggingReport::Sources sources;
     sources.version = QStringLiteral("1.2.3");
     sources.operatingSystem = QStringLiteral("Debian GNU/Linux 13");
-    sources.debugInfo = QStringLiteral("\n\nCFBundleIdentifier:firefox");
+    sources.debugInfo = QStringLiteral("\n\nApplication rule for /apps/firefox.desktop: window class firefox");
     sources.clipboardInfo = QStringLiteral("\n\nLast Clipboard at now from Editor with items: 1, types: 2");
     sources.setsInfo = QStringLiteral("{\"sets\": []}");
     sources.preferences.insert(QStringLiteral("saveCount"), 40);
@@ -83,13 +83,13 @@ TEST(DebuggingReportTest, HoldsItsSectionsInOrderAndNoSecret)
 
     EXPECT_TRUE(report.startsWith(QStringLiteral("Quillbox 1.2.3 Debugging info is included below.")));
     const QStringList inOrder = {QStringLiteral("\nOS Debian GNU/Linux 13\n"),
-        QStringLiteral("--------------------------   Debug Info   --------------------------\n\nCFBundleIdentifier"),
+        QStringLiteral("--------------------------   Debug Info   --------------------------\n\nApplication rule"),
         QStringLiteral("--------------------------   Clipboard Info   --------------------------\n\nLast Clipboard"),
         QStringLiteral("--------------------------   Sets Info   --------------------------\n\n{\"sets\""),
         QStringLiteral("--------------------------   Preferences   --------------------------\n\n"),
         QStringLiteral("\"saveCount\": 40"),
         QStringLiteral("--------------------------   Log Entries   --------------------------\n\nquillbox[12]: "
-                       "missing clipboards\rquillbox[12]: started\r"),
+                       "missing clipboards\nquillbox[12]: started\n"),
         QStringLiteral("--------------------------   User Crash Report   --------------------------\n\nPID: 12")};
     qsizetype at = 0;
     for (const QString &part : inOrder) {
@@ -97,6 +97,7 @@ TEST(DebuggingReportTest, HoldsItsSectionsInOrderAndNoSecret)
         EXPECT_GE(found, at) << part.toStdString();
         at = std::max(at, found);
     }
+    EXPECT_FALSE(report.contains(QLatin1Char('\r'))) << "lines end as they do on Linux";
     EXPECT_FALSE(report.contains(QStringLiteral("hunter2")));
     EXPECT_FALSE(report.contains(QStringLiteral("t0k3n")));
     EXPECT_TRUE(report.contains(QStringLiteral("#0 crash")));

@@ -16,9 +16,9 @@ constexpr quint64 CapsLock = ModifierFlags::AlphaShift;
 
 TEST(FunctionShortcuts, ChoosesTheFunctionForModifiersAndMatchType)
 {
-    // Besides the default table: Shift on three rows with overlapping types,
-    // and Control-Shift on "Lock", which accepts every clipboard.
-    FunctionShortcuts shared = FunctionShortcuts::defaults();
+    // Besides the former default table: Shift on three rows with overlapping
+    // types, and Super+Shift on "Lock", which accepts every clipboard.
+    FunctionShortcuts shared = FunctionShortcuts::formerDefaults();
     shared.setShortcut(PasteFunction::PasteAsUnformattedText, FunctionShortcuts::ShiftMask);
     shared.setShortcut(PasteFunction::GoToUrl, FunctionShortcuts::ShiftMask);
     shared.setShortcut(PasteFunction::CreateMultipleClipboards, FunctionShortcuts::ShiftMask);
@@ -33,18 +33,22 @@ TEST(FunctionShortcuts, ChoosesTheFunctionForModifiersAndMatchType)
         std::optional<QString> expected;
     };
     const FunctionShortcuts defaults = FunctionShortcuts::defaults();
+    const FunctionShortcuts former = FunctionShortcuts::formerDefaults();
     const FunctionShortcuts empty;
     const Case cases[] = {
         {"no modifiers pastes", defaults, 0, 0, QStringLiteral("Paste")},
         {"no modifiers pastes with an empty table", empty, 0, 5, QStringLiteral("Paste")},
-        {"Command on a number", defaults, Command, 1, QStringLiteral("Paste As Separate")},
-        {"Option on a number", defaults, Option, 1, QStringLiteral("Together")},
-        {"Command on an image", defaults, Command, 0, std::nullopt},
+        {"Ctrl on a number", defaults, Command, 1, QStringLiteral("Paste As Separate")},
+        {"Shift on a number", defaults, Shift, 1, QStringLiteral("Together")},
+        {"Ctrl on an image", defaults, Command, 0, std::nullopt},
         {"-1 to -1 is an empty range", defaults, Command, -1, std::nullopt},
-        {"Option on words", defaults, Option, 3, std::nullopt},
-        {"Command-Option on files", defaults, Command | Option, -2, QStringLiteral("Delete")},
-        {"the menu row is never chosen", defaults, Control, 0, std::nullopt},
-        {"unassigned combination", defaults, Shift, 1, std::nullopt},
+        {"Shift on words", defaults, Shift, 3, std::nullopt},
+        {"Ctrl+Shift on files", defaults, Command | Shift, -2, QStringLiteral("Delete")},
+        {"Alt is on no default row", defaults, Option, 1, std::nullopt},
+        {"Super is on no default row", defaults, Control, 1, std::nullopt},
+        {"formerly Alt on a number", former, Option, 1, QStringLiteral("Together")},
+        {"the menu row is never chosen", former, Control, 0, std::nullopt},
+        {"unassigned combination", former, Shift, 1, std::nullopt},
         {"latched Caps Lock alone still pastes", defaults, CapsLock, 4, QStringLiteral("Paste")},
         {"Caps Lock does not hide Command", defaults, Command | CapsLock | ModifierFlags::NumericPad, 1,
             QStringLiteral("Paste As Separate")},
@@ -63,12 +67,15 @@ TEST(FunctionShortcuts, ChoosesTheFunctionForModifiersAndMatchType)
 
 TEST(FunctionShortcuts, OpensMenuOnlyForItsExactCombination)
 {
-    const FunctionShortcuts defaults = FunctionShortcuts::defaults();
-    EXPECT_TRUE(defaults.opensMenu(Control));
-    EXPECT_TRUE(defaults.opensMenu(Control | CapsLock));
-    EXPECT_FALSE(defaults.opensMenu(Control | Shift));
-    EXPECT_FALSE(defaults.opensMenu(0));
+    const FunctionShortcuts former = FunctionShortcuts::formerDefaults();
+    EXPECT_TRUE(former.opensMenu(Control));
+    EXPECT_TRUE(former.opensMenu(Control | CapsLock));
+    EXPECT_FALSE(former.opensMenu(Control | Shift));
+    EXPECT_FALSE(former.opensMenu(0));
     EXPECT_FALSE(FunctionShortcuts().opensMenu(0));
+    // By default only the right button opens it.
+    for (const quint64 held : {quint64(0), Control, Option, Command, Shift})
+        EXPECT_FALSE(FunctionShortcuts::defaults().opensMenu(held)) << held;
 }
 
 TEST(FunctionShortcuts, BringsStoredListsToThirteenEntries)
@@ -92,6 +99,8 @@ TEST(FunctionShortcuts, BringsStoredListsToThirteenEntries)
         EXPECT_EQ(FunctionShortcuts::fromStored(c.stored).toStored(), c.expected);
     }
     EXPECT_EQ(FunctionShortcuts::defaults().toStored(),
+        (QList<quint64> {0, 0, 0x100100, 0x20200, 0, 0, 0, 0x120300, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(FunctionShortcuts::formerDefaults().toStored(),
         (QList<quint64> {0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
 }
 
@@ -119,7 +128,12 @@ TEST(FunctionShortcuts, NamesModifiersForDisplay)
 
 TEST(FunctionShortcuts, BuildsTheHelpLine)
 {
+    // The defaults name only keys window managers leave to applications.
     EXPECT_EQ(FunctionShortcuts::defaults().modifiersHelpString(),
+        QStringLiteral("\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
+                       "\u00a0Paste\u00a0Together:Shift\u00a0 "
+                       "\u00a0Delete:Ctrl+Shift\u00a0 "));
+    EXPECT_EQ(FunctionShortcuts::formerDefaults().modifiersHelpString(),
         QStringLiteral("\u00a0Menu:Super\u00a0 "
                        "\u00a0Paste\u00a0Separate:Ctrl\u00a0 "
                        "\u00a0Paste\u00a0Together:Alt\u00a0 "

@@ -107,8 +107,9 @@ TEST_F(StoreDefaultPreferencesTest, FirstRunStoresWhatTheWindowShows)
         EXPECT_EQ(written.integerForKey(K::hotKeyModifierFlagsKey(hotKey)), flags);
     }
 
+    // Ctrl, Shift and Ctrl+Shift: no Alt or Super, which window managers take.
     EXPECT_EQ(written.objectForKey(K::shortcuts).toArray(),
-        (QCborArray {0x41000, 0, 0x100100, 0x80800, 0, 0, 0, 0x180900, 0, 0, 0, 0, 0}));
+        (QCborArray {0, 0, 0x100100, 0x20200, 0, 0, 0, 0x120300, 0, 0, 0, 0, 0}));
 
     // Nothing is left to fill in, so a second pass neither stores nor writes.
     QFile::remove(prefs.prefsPath());

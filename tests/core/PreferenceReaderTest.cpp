@@ -1,6 +1,7 @@
 #include "core/preferences/PreferenceReader.h"
 
 #include "TemporaryHome.h"
+#include "core/functions/FunctionShortcuts.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -262,6 +263,74 @@ TEST_F(PreferenceReaderTest, ShortcutsAreUpgradedToThirteenEntries)
     }
 }
 
+TEST_F(PreferenceReaderTest, AKeyCodeOfNoKeyReadsAsNone)
+{
+    const QString key = QStringLiteral("keyCode");
+    const std::pair<QCborValue, int> cases[] = {
+        {QCborValue(), -1},
+        {QCborValue(qint64(4294967295LL)), -1},
+        {QCborValue(-1), -1},
+        {QCborValue(qint64(1) << 40), -1},
+        {QCborValue(70000), -1},
+        {QCborValue(44), 44},
+        {QCborValue(QStringLiteral("39")), 39},
+    };
+    for (const auto &[stored, expected] : cases) {
+        SCOPED_TRACE(stored.toDiagnosticNotation().toStdString());
+        VXPrefs prefs(home.paths());
+        prefs.setObject(stored, key);
+        EXPECT_EQ(PreferenceReader(prefs, &fakeBundle).readKeyCode(key), expected);
+    }
+}
+
+// The former defaults put Alt and Super on clicks window managers take. A
+// user who never changed them gets today's, once; any other table is kept.
+TEST_F(PreferenceReaderTest, TheFormerDefaultKeyModifiersBecomeTodaysOnce)
+{
+    const auto asArray = [](const FunctionShortcuts &table) {
+        QCborArray array;
+        for (const quint64 mask : table.toStored())
+            array.append(static_cast<qint64>(mask));
+        return array;
+    };
+    const QCborArray former = asArray(FunctionShortcuts::formerDefaults());
+    const QCborArray today = asArray(FunctionShortcuts::defaults());
+    QCborArray own = former;
+    own[3] = static_cast<qint64>(FunctionShortcuts::CommandMask | FunctionShortcuts::ShiftMask);
+    struct Case
+    {
+        const char *name;
+        QCborArray stored;
+        bool checkedBefore;
+        QCborArray expected;
+    };
+    const Case cases[] = {
+        {"the former defaults", former, false, today},
+        {"the former defaults chosen after the check", former, true, former},
+        {"a table of the user's own", own, false, own},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.paths().configHome).removeRecursively();
+        VXPrefs prefs(home.paths());
+        prefs.setObject(c.stored, K::shortcuts);
+        if (c.checkedBefore)
+            prefs.setBool(true, K::shortcutsCheckedForWindowManagers);
+        const PreferenceValues values = read(prefs);
+        QList<qint64> expected;
+        for (const QCborValue &mask : c.expected)
+            expected.append(mask.toInteger());
+        EXPECT_EQ(values.gShortcuts, expected);
+        const VXPrefs written(home.paths());
+        if (!c.checkedBefore) {
+            EXPECT_EQ(written.objectForKey(K::shortcuts).toArray(), c.expected);
+            EXPECT_TRUE(written.boolForKey(K::shortcutsCheckedForWindowManagers));
+        }
+        // The next start keeps whatever is stored now.
+        EXPECT_EQ(read(prefs).gShortcuts, expected);
+    }
+}
+
 TEST_F(PreferenceReaderTest, ReadersTellAbsentFromStored)
 {
     VXPrefs prefs(home.paths());
@@ -309,10 +378,17 @@ TEST_F(PreferenceReaderTest, ApplicationRulesBecomeLookUpLists)
     EXPECT_EQ(values.pasteFormattedArray, QStringList {QStringLiteral("gone")});
     EXPECT_EQ(values.applicationSetDictionary,
         (QHash<QString, QString> {{QStringLiteral("Editor"), QStringLiteral("Code")}}));
-    EXPECT_TRUE(values.debugInfo.startsWith(QStringLiteral(
-        "\n\nCFBundleIdentifier:(null); CFBundleName:(null); CFBundleExecutable:(null); CFBundleDisplayName:(null)")));
-    EXPECT_TRUE(values.debugInfo.endsWith(QStringLiteral("\n\nCFBundleIdentifier:Editor; CFBundleName:Text Editor; "
-                                                         "CFBundleExecutable:editor; CFBundleDisplayName:Editor")));
+    // The report names what the desktop entries say, in this desktop's words.
+    EXPECT_TRUE(values.debugInfo.startsWith(
+        QStringLiteral("\n\nApplication rule for /apps/gone.desktop: no such application is installed")))
+        << qPrintable(values.debugInfo);
+    EXPECT_TRUE(values.debugInfo.contains(QStringLiteral(
+        "\n\nApplication rule for /apps/term.desktop: window class Term, name Terminal, program term\n")));
+    EXPECT_TRUE(values.debugInfo.endsWith(QStringLiteral("\n\nApplication rule for /apps/editor.desktop: window "
+                                                         "class Editor, name Text Editor, program editor, display "
+                                                         "name Editor")));
+    EXPECT_FALSE(values.debugInfo.contains(QStringLiteral("CFBundle")));
+    EXPECT_FALSE(values.debugInfo.contains(QStringLiteral("(null)")));
 
     // Older entries are converted in the store itself.
     const QCborArray stored = prefs.objectForKey(K::exclusionApplicationArray).toArray();

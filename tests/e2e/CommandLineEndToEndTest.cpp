@@ -59,6 +59,16 @@ TEST_F(CommandLineEndToEnd, AddListReadPasteIntoAGtkEntryAndQuit)
     EXPECT_EQ(read.exitCode, 0);
     EXPECT_EQ(read.standardOutput, kText) << "exactly the text, nothing added";
     EXPECT_EQ(run({QStringLiteral("read"), QStringLiteral("99")}).exitCode, 1);
+    // Types by their MIME names, as a script knows them.
+    const auto typed =
+        run({QStringLiteral("read"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("text/plain")});
+    EXPECT_EQ(typed.exitCode, 0) << typed.standardError.toStdString();
+    EXPECT_EQ(typed.standardOutput, kText);
+    const auto absent =
+        run({QStringLiteral("read"), QStringLiteral("1"), QStringLiteral("--type"), QStringLiteral("image/png")});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_TRUE(absent.standardError.contains(QStringLiteral("it has: text/plain")))
+        << absent.standardError.toStdString();
     const auto found = run({QStringLiteral("search"), QStringLiteral("from the COMMAND")});
     EXPECT_EQ(found.exitCode, 0);
     EXPECT_EQ(found.standardOutput, QStringLiteral("Main 1: ") + kText + QLatin1Char('\n'));

@@ -2,9 +2,11 @@
 #include "QuillboxUnderTest.h"
 #include "XclipOwner.h"
 #include "ZenityDialog.h"
+#include "core/functions/FunctionShortcuts.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/VXPrefs.h"
 
+#include <QCborArray>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,68 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "choosing the new clipboard left the grid up";
     locate(0); // waits out the paste
     EXPECT_EQ(entry.accept(), fresh);
+}
+
+/// The grid of a user whose key-modifier table is still the former defaults
+/// (Super opens the menu, Alt pastes together, Ctrl+Alt deletes), as every
+/// earlier first run stored it.
+class GridModifiersEndToEnd : public GridEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
+            QuillboxUnderTest::setHotKey(prefs, PreferenceKeys::HotKey::Main, kSlashKeyCode, kCommandHotKeyFlag);
+            QCborArray former;
+            for (const quint64 mask : FunctionShortcuts::formerDefaults().toStored())
+                former.append(static_cast<qint64>(mask));
+            prefs.setObject(former, QString(PreferenceKeys::shortcuts));
+        }));
+        ASSERT_TRUE(quillbox.start(true));
+    }
+
+    /// Clicks grid cell \a cell with \a modifiers (xdotool's names) held.
+    bool clickHolding(int cell, const QString &modifiers)
+    {
+        const std::optional<QPoint> centre = locate(cell);
+        return centre &&
+            xdotool({QStringLiteral("keydown"), modifiers, QStringLiteral("mousemove"), QString::number(centre->x()),
+                QString::number(centre->y()), QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("keyup"),
+                modifiers});
+    }
+};
+
+// Openbox, as most window managers, takes Alt+click (and Alt+drag) to move
+// windows: the default modifiers must be ones it leaves to the grid. The
+// former defaults became today's, and both clicks work under openbox.
+TEST_F(GridModifiersEndToEnd, TheDefaultModifiersReachTheGridUnderOpenbox)
+{
+    for (const char *text : {"doomed-entry", "AB12-CD34"})
+        ASSERT_TRUE(copy(QString::fromLatin1(text))) << "the program never saved " << text;
+    ASSERT_TRUE(quillbox.dismissNoTrayNotice());
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=ModifierTarget")});
+    ASSERT_FALSE(entry.window().isEmpty());
+    ASSERT_TRUE(entry.focus());
+
+    // Shift+click pastes the hyphenated fields together.
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(clickHolding(0, QStringLiteral("shift")));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Shift+click left the grid up";
+    locate(0); // waits out the paste
+
+    // Ctrl+Shift+click deletes.
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(clickHolding(1, QStringLiteral("ctrl+shift")));
+    locate(0); // waits out the deletion
+    if (!gridWindow().isEmpty()) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+    ASSERT_TRUE(waitFor([] { return gridWindow().isEmpty(); }));
+
+    EXPECT_EQ(entry.accept(), QStringLiteral("AB12CD34"));
+    // Quitting saves the set as the deletion left it.
+    ASSERT_TRUE(quillbox.quit());
+    EXPECT_EQ(quillbox.savedTexts(), QStringList {QStringLiteral("AB12-CD34")}) << "Ctrl+Shift+click did not delete";
 }
 
 // Our own notice holds the keyboard when the hotkey is pressed: the

@@ -169,4 +169,41 @@ TEST(X11Workspace, OpensUrlsAndLaunchesWithoutAShell)
     qunsetenv("RECORD");
 }
 
+// No xdg-open, or one that finds no program for the address (status 3):
+// the workspace says what is missing instead of failing silently.
+TEST(X11Workspace, SaysWhenNoOpenerCanOpenAnAddress)
+{
+    TemporaryHome home;
+    const QString bin = home.filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    X11Workspace workspace;
+    QStringList missing;
+    QObject::connect(
+        &workspace, &Workspace::urlOpenerMissing, [&missing](const QString &what) { missing.append(what); });
+    const QUrl url(QStringLiteral("https://example.com/"));
+
+    qputenv("PATH", bin.toUtf8());
+    EXPECT_FALSE(workspace.openUrl(url));
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing.first().contains(QStringLiteral("xdg-open"))) << qPrintable(missing.first());
+    EXPECT_TRUE(missing.first().contains(QStringLiteral("xdg-utils"))) << qPrintable(missing.first());
+
+    writeFile(bin + QStringLiteral("/xdg-open"),
+        "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n",
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", bin.toUtf8() + ':' + savedPath);
+    EXPECT_TRUE(workspace.openUrl(url)) << "xdg-open started";
+    EXPECT_TRUE(waitUntil([&] { return missing.size() == 2; }));
+    EXPECT_TRUE(missing.last().contains(QStringLiteral("no program to open https addresses")))
+        << qPrintable(missing.last());
+
+    // An opener that ends well, or runs on with the browser it started, says nothing.
+    writeFile(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nexit 0\n",
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(workspace.openUrl(url));
+    EXPECT_FALSE(waitUntil([&] { return missing.size() > 2; }, 1000));
+    qputenv("PATH", savedPath);
+}
+
 } // namespace

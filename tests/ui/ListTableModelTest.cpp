@@ -37,15 +37,12 @@ struct RecordingDelegate : ListTableDelegate
     }
     void editedEntry(ListTableModel &, const QCborValue &, int) override { ++edited; }
     void changed(ListTableModel &) override { ++changes; }
-    std::optional<bool> addEntry(ListTableModel &) override
-    {
-        if (!addsItself)
-            return std::nullopt;
-        return true;
-    }
+    [[nodiscard]] bool addsEntries() const override { return addsItself; }
+    void addEntry(ListTableModel &) override { ++adds; }
 
     QStringList refusedDeletion;
     bool addsItself = false;
+    int adds = 0;
     int edited = 0;
     int changes = 0;
 };
@@ -161,7 +158,9 @@ TEST(ListTableModelTest, BlankRowsGoWhenAnotherRowIsEditedAndAtOk)
     delegate.addsItself = true;
     model.start(strings({QStringLiteral("a"), QString()}), {column(QStringLiteral("name"))}, &delegate);
     EXPECT_EQ(model.addEntryToTable(), -1);
+    EXPECT_EQ(delegate.adds, 1);
     EXPECT_EQ(model.ok().size(), 2);
+    EXPECT_EQ(delegate.adds, 1) << "ending the editing adds nothing";
 }
 
 TEST(ListTableModelTest, ARefusedDeletionStopsThereAndKeepsWhatWentBefore)
@@ -271,8 +270,18 @@ TEST(ApplicationRulesTableTest, ChosenApplicationsAlreadyListedAreNamedOrCounted
     model.addEntryToTable();
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.errorText(), ApplicationRulesDelegate::kSeveralAlreadyListed);
-    // Rules are never typed in: the table keeps no blank row at the end.
+
+    // Ending the editing neither opens the chooser nor adds what it would
+    // give; rules are never typed in, so no blank row is dropped either.
+    int chosen = 0;
+    const QString d = QStringLiteral("/apps/d.desktop");
+    delegate.chooseApplications = [&] {
+        ++chosen;
+        return QStringList {d};
+    };
     EXPECT_EQ(model.ok().size(), 3);
+    EXPECT_EQ(chosen, 0) << "ok() opened the application chooser";
+    EXPECT_EQ(stores, 2);
 }
 
 } // namespace

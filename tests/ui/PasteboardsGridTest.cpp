@@ -75,7 +75,8 @@ protected:
         for (int i = 0; i < 9; ++i)
             records.append(test::textRecord(qPrintable(QStringLiteral("clip %1").arg(i))));
         grid.setCells(records, {});
-        grid.setFunctionShortcuts(FunctionShortcuts::defaults());
+        // A table with a Menu combination (Super); the defaults have none.
+        grid.setFunctionShortcuts(FunctionShortcuts::formerDefaults());
     }
 
     QPoint centreOf(int index) const { return grid.cellAt(index)->geometry().center(); }

@@ -166,16 +166,26 @@ ClipboardCapture::ClipboardCapture(Pasteboard &pasteboard, Workspace &workspace,
 
 ClipboardCapture::~ClipboardCapture() = default;
 
-void ClipboardCapture::ignoring(const QString &reason, const QString &bundleIdentifier)
+void ClipboardCapture::ignoring(const QString &reason, const QString &bundleIdentifier, const QString &size)
 {
-    m_ignoredLog.ignoring(reason + bundleIdentifier);
+    QString line = reason + bundleIdentifier;
+    if (!size.isEmpty())
+        line += QStringLiteral(", size: ") + size;
+    m_ignoredLog.ignoring(line);
 }
 
-void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bundleIdentifier)
+void ClipboardCapture::endTickWithSkip(const QString &reason, const QString &bundleIdentifier, const QString &size)
 {
-    ignoring(reason, bundleIdentifier);
+    ignoring(reason, bundleIdentifier, size);
     if (m_sets.clipboards().isEmpty())
         m_declinedWhileEmpty = m_checkedChangeCount;
+}
+
+void ClipboardCapture::describeSkipped(const ApplicationInfo &front, const QString &why)
+{
+    m_clipboardInfo =
+        QStringLiteral("\n\nLast Clipboard at %1 from %2 not kept: %3")
+            .arg(IgnoredClipboardLog::dateDescription(QDateTime::currentDateTimeUtc()), front.localizedName, why);
 }
 
 void ClipboardCapture::makeCurrent(const QString &name, bool updateGrid)
@@ -328,7 +338,9 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
     if (bounded.tooLarge) {
         qCWarning(lcCapture) << "the clipboard is too large: more than" << check.readBound
                              << "bytes; clipboard not captured";
-        endTickWithSkip(QStringLiteral("too large "), bundleIdentifier);
+        const QString size = QStringLiteral("more than %1").arg(check.readBound);
+        describeSkipped(front, QStringLiteral("too large to read, size: %1").arg(size));
+        endTickWithSkip(QStringLiteral("too large "), bundleIdentifier, size);
         return;
     }
     const std::optional<QList<PasteboardItem>> &read = bounded.items;
@@ -337,8 +349,8 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
         // not asked again every tick, only when the clipboard changes.
         qCWarning(lcCapture) << "the clipboard owner did not answer within" << m_readTimeout.count()
                              << "ms; clipboard not captured";
-        if (clipboards.isEmpty())
-            m_declinedWhileEmpty = changeCount;
+        describeSkipped(front, QStringLiteral("its owner did not answer within %1 ms").arg(m_readTimeout.count()));
+        endTickWithSkip(QStringLiteral("timed out "), bundleIdentifier);
         return;
     }
 
@@ -349,6 +361,7 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
             continue;
         if (transient == Types::Concealed && !marksConcealed(dataOf(*read, transient)))
             continue;
+        describeSkipped(front, QStringLiteral("marked transient or concealed"));
         endTickWithSkip(QStringLiteral("transient "), bundleIdentifier);
         return;
     }
@@ -372,7 +385,7 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
             .arg(items.size())
             .arg(typeTotal);
     if (items.isEmpty()) {
-        endTickWithSkip(QStringLiteral("empty clipoard "), bundleIdentifier);
+        endTickWithSkip(QStringLiteral("empty clipboard "), bundleIdentifier);
         return;
     }
 
@@ -381,7 +394,7 @@ void ClipboardCapture::finishCheck(const Check &check, const Pasteboard::Bounded
         const qint64 size = contents.toCbor().toCbor().size();
         m_clipboardInfo += QStringLiteral(", size: %1").arg(size);
         if (size > m_preferences.largerThanSize) {
-            endTickWithSkip(QStringLiteral("too large "), bundleIdentifier);
+            endTickWithSkip(QStringLiteral("too large "), bundleIdentifier, QString::number(size));
             return;
         }
     }
@@ -515,7 +528,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
             image = tiffOfResource(QStringLiteral(":/quillbox/FinderItems.png"));
         }
         const QString string =
-            has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText)) : names.join(QLatin1Char('\r'));
+            has(Types::PlainText) ? QString::fromUtf8(data(Types::PlainText)) : names.join(QLatin1Char('\n'));
         if (!image.isEmpty()) {
             shown.display = image;
             shown.text = string;

@@ -27,9 +27,10 @@ struct PreferenceValues;
 /// holds something new, whether it must be ignored (our own write, an
 /// application rule, a transient or concealed clipboard, nothing usable, too
 /// large), what the record shows, whether it duplicates a saved clipboard,
-/// and which set receives it. Every skip leaves exactly one line in the
-/// ignored-clipboards log: the reason directly followed by the frontmost
-/// application's identifier.
+/// and which set receives it. Every skip, a read that timed out included,
+/// leaves exactly one line in the ignored-clipboards log: the reason directly
+/// followed by the frontmost application's identifier, and the size where
+/// the size was the reason.
 ///
 /// Main thread only. The poll's tick, checkClipboard(), never waits for the
 /// clipboard's owner: it starts a read and returns, and what was read is taken
@@ -148,7 +149,12 @@ private:
     [[nodiscard]] std::optional<Check> beginCheck(std::optional<qint64> handedOver = std::nullopt);
     void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded);
     void abandonRead();
-    void ignoring(const QString &reason, const QString &bundleIdentifier);
+    /// One line in the ignored-clipboards log: \a reason, the application's
+    /// identifier and, when known, the clipboard's \a size.
+    void ignoring(const QString &reason, const QString &bundleIdentifier, const QString &size = {});
+    /// The debugging report's description of a clipboard skipped before its
+    /// items were looked at, and \a why.
+    void describeSkipped(const ApplicationInfo &front, const QString &why);
     /// std::nullopt, with the ignored-clipboards log's reason, when \a items show nothing.
     [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, QString &skipReason) const;
     void switchSetsFor(const QString &bundleIdentifier);
@@ -156,7 +162,7 @@ private:
     /// Applies the duplicate rules; false when the new clipboard is to be
     /// skipped (an equal one is then the record of the change).
     bool handleDuplicates(const ClipboardEntry::DisplayItem &display, const QString &bundleIdentifier);
-    void endTickWithSkip(const QString &reason, const QString &bundleIdentifier);
+    void endTickWithSkip(const QString &reason, const QString &bundleIdentifier, const QString &size = {});
 
     Pasteboard &m_pasteboard;
     Workspace &m_workspace;

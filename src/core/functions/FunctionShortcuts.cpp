@@ -25,6 +25,18 @@ std::size_t rowOf(PasteFunction function)
 
 FunctionShortcuts FunctionShortcuts::defaults()
 {
+    // Only Ctrl and Shift: window managers take Alt+click and Super+click
+    // (openbox, Xfce and KDE move windows with Alt, GNOME with Super), so
+    // those clicks never reach the grid. The menu has the right button.
+    FunctionShortcuts table;
+    table.setShortcut(PasteFunction::PasteAsSeparate, CommandMask);
+    table.setShortcut(PasteFunction::Together, ShiftMask);
+    table.setShortcut(PasteFunction::Delete, CommandMask | ShiftMask);
+    return table;
+}
+
+FunctionShortcuts FunctionShortcuts::formerDefaults()
+{
     FunctionShortcuts table;
     table.setShortcut(PasteFunction::Menu, ControlMask);
     table.setShortcut(PasteFunction::PasteAsSeparate, CommandMask);

@@ -31,9 +31,13 @@ public:
     /// No function has a combination.
     FunctionShortcuts() = default;
 
-    /// The table used when none is stored: Control opens the menu, Command
-    /// pastes separately, Option pastes together, Command-Option deletes.
+    /// The table used when none is stored, of modifiers window managers
+    /// leave to applications: Ctrl pastes separately, Shift pastes together,
+    /// Ctrl+Shift deletes; the menu is the right button's.
     [[nodiscard]] static FunctionShortcuts defaults();
+    /// The defaults of earlier versions (Super opens the menu, Alt pastes
+    /// together, Ctrl+Alt deletes), which window managers take.
+    [[nodiscard]] static FunctionShortcuts formerDefaults();
 
     /// A stored list brought to thirteen entries: a list of exactly seven
     /// predates the address row and gets a zero at row 4; then zeros are

@@ -4,6 +4,7 @@
 #include "core/capture/RichTextPlainText.h"
 #include "core/paste/PasteLog.h"
 #include "core/preferences/PreferenceValues.h"
+#include "core/recognition/MatchType.h"
 #include "core/records/ClipboardEntry.h"
 #include "core/store/StoreFiles.h"
 #include "platform/KeyCodes.h"
@@ -291,13 +292,17 @@ bool PasteEngine::setClipboardString(const QString &text, Capture capture)
 QString PasteEngine::plainTextForItem(const ClipboardEntry &entry)
 {
     const ClipboardEntry::DisplayItem &display = entry.displayItem();
-    if (const auto *text = std::get_if<QString>(&display))
-        return *text;
     if (std::holds_alternative<AttributedString>(display)) {
         const QString text = entry.shownText();
         return text.isEmpty() ? QString(UnknownClipboardType) : text;
     }
-    return entry.textRepresentation().value_or(QString());
+    QString text = std::holds_alternative<QString>(display) ? std::get<QString>(display)
+                                                            : entry.textRepresentation().value_or(QString());
+    // Earlier versions kept a file list's paths apart with CR, which no
+    // Linux program reads as a line end; read as text it is one path a line.
+    if (entry.matchType() == toInt(MatchType::FinderItems))
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
 void PasteEngine::pasteString(const QString &text)

@@ -113,7 +113,8 @@ public:
 
     // --- Pasting ----------------------------------------------------------------
     /// The text a record shows: its plain text, UnknownClipboardType for
-    /// formatted text without any, the text behind an image when it has one.
+    /// formatted text without any, the text behind an image when it has one;
+    /// a file list one path a line.
     [[nodiscard]] static QString plainTextForItem(const ClipboardEntry &entry);
     /// \a text alone on the general pasteboard, the paste keystroke, the pause.
     void pasteString(const QString &text);

@@ -3,6 +3,9 @@
 #include "core/preferences/PreferenceValues.h"
 
 #include <QFileInfo>
+#include <QStringList>
+
+#include <utility>
 
 namespace quillbox::ApplicationRules {
 
@@ -26,9 +29,20 @@ qint64 integerOf(const QCborValue &value)
     return 0;
 }
 
-QString orNull(const QString &value)
+// What the debugging report says of a rule's application: what its desktop
+// entry names, the values it lacks left out.
+QString describeApplication(const QString &appPath, const std::optional<ApplicationBundle> &bundle)
 {
-    return value.isEmpty() ? QStringLiteral("(null)") : value;
+    if (!bundle)
+        return QStringLiteral("\n\nApplication rule for %1: no such application is installed").arg(appPath);
+    QStringList parts;
+    const std::pair<const char *, QString> values[] = {{"window class", bundle->bundleIdentifier},
+        {"name", bundle->bundleName}, {"program", bundle->executableName}, {"display name", bundle->displayName}};
+    for (const auto &[what, value] : values) {
+        if (!value.isEmpty())
+            parts.append(QString::fromLatin1(what) + QLatin1Char(' ') + value);
+    }
+    return QStringLiteral("\n\nApplication rule for %1: %2").arg(appPath, parts.join(QStringLiteral(", ")));
 }
 
 void addNames(QStringList &list, const QString &fileName, const std::optional<ApplicationBundle> &bundle)
@@ -107,11 +121,7 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
         const QString identifier = bundle ? bundle->bundleIdentifier : QString();
         const QString fileName = QFileInfo(appPath).completeBaseName();
 
-        values.debugInfo += QStringLiteral("\n\nCFBundleIdentifier:%1; CFBundleName:%2; CFBundleExecutable:%3; "
-                                           "CFBundleDisplayName:%4")
-                                .arg(orNull(identifier), orNull(bundle ? bundle->bundleName : QString()),
-                                    orNull(bundle ? bundle->executableName : QString()),
-                                    orNull(bundle ? bundle->displayName : QString()));
+        values.debugInfo += describeApplication(appPath, bundle);
 
         if (!identifier.isEmpty()) {
             switch (integerOf(entry.value(Key::Ignore))) {

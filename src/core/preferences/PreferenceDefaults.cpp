@@ -79,11 +79,9 @@ const HotKeyDefault &hotKeyDefault(K::HotKey hotKey)
 
 QList<qint64> defaultShortcuts()
 {
-    QList<qint64> table(shortcutCount, 0);
-    table[0] = controlMask;
-    table[2] = commandMask;
-    table[3] = optionMask;
-    table[7] = commandMask + optionMask;
+    QList<qint64> table;
+    for (const quint64 mask : FunctionShortcuts::defaults().toStored())
+        table.append(static_cast<qint64>(mask));
     return table;
 }
 

@@ -71,6 +71,9 @@ inline constexpr QLatin1StringView cHotKeyInsert {"cHotKeyInsert"};
 
 // Key modifiers and application rules.
 inline constexpr QLatin1StringView shortcuts {"shortcuts"};
+/// Set once a stored "shortcuts" table was looked at for the former
+/// defaults, which put Alt and Super on clicks window managers take.
+inline constexpr QLatin1StringView shortcutsCheckedForWindowManagers {"shortcutsCheckedForWindowManagers"};
 inline constexpr QLatin1StringView exclusionApplicationArray {"exclusionApplicationArray"};
 
 // Keys owned by search, Dropbox and the login item.

@@ -1,11 +1,13 @@
 #include "core/preferences/PreferenceReader.h"
 
+#include "core/functions/FunctionShortcuts.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceDefaults.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/PreferencesLog.h"
 #include "core/preferences/VXPrefs.h"
+#include "platform/KeyCodes.h"
 
 #include <QCborArray>
 
@@ -24,6 +26,10 @@ namespace {
 // trim every set away to its newest clipboard.
 constexpr int kDefaultSaveCount = 99;
 constexpr int kMaximumSaveCount = 99;
+
+constexpr qint64 kNoKeyStored = 0xffffffffLL;
+// Virtual key codes are 16-bit wherever they are sent.
+constexpr qint64 kMaximumKeyCode = 0xffff;
 
 } // namespace
 
@@ -73,13 +79,30 @@ int PreferenceReader::readCountPreference(const QString &key, int minimum, int m
     return static_cast<int>(*value);
 }
 
+int PreferenceReader::readKeyCode(const QString &key) const
+{
+    if (!m_prefs.contains(key))
+        return KeyCodes::None;
+    // Stored unsigned: all 32 bits set is "no key", as is the -1 a signed
+    // writer leaves. Clamped to an int it would name a key that exists nowhere.
+    const qint64 code = m_prefs.integerForKey(key);
+    if (code == kNoKeyStored || code == KeyCodes::None)
+        return KeyCodes::None;
+    if (code < 0 || code > kMaximumKeyCode) {
+        qCWarning(lcPreferences).nospace()
+            << "preference \"" << key << "\" holds " << code << ", which is no key; the hotkey has no key";
+        return KeyCodes::None;
+    }
+    return static_cast<int>(code);
+}
+
 void PreferenceReader::readHotKeys(PreferenceValues &values) const
 {
     for (const K::HotKey hotKey : K::allHotKeys) {
         const auto members = PreferenceValues::hotKeyMembers(hotKey);
         values.*members.enable =
             readBooleanPreference(K::hotKeyEnableKey(hotKey), PreferenceDefaults::hotKeyDefault(hotKey).enabled);
-        values.*members.code = readIntegerPreference(K::hotKeyCodeKey(hotKey), -1);
+        values.*members.code = readKeyCode(K::hotKeyCodeKey(hotKey));
         values.*members.modifierFlags = readIntegerPreference(K::hotKeyModifierFlagsKey(hotKey), 0);
     }
 }
@@ -151,6 +174,7 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
         for (const auto &entry : stored)
             values.gShortcuts.append(entry.isInteger() ? entry.toInteger() : qint64(entry.toDouble()));
         values.gShortcuts = PreferenceDefaults::upgradeShortcuts(values.gShortcuts);
+        replaceFormerDefaultShortcuts(values);
     }
 
     // A frame kept from a time the user positioned the grid would otherwise
@@ -166,6 +190,27 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     values.cHotKeyInsert = readIntegerPreference(K::cHotKeyInsert, 0);
 
     values.pasteKeystrokes = PasteKeystrokeTable::withStoredEntries(m_prefs.objectForKey(K::pasteKeystrokes));
+}
+
+void PreferenceReader::replaceFormerDefaultShortcuts(PreferenceValues &values)
+{
+    // Once: a table the user sets to the former defaults afterwards is theirs.
+    if (m_prefs.contains(K::shortcutsCheckedForWindowManagers))
+        return;
+    m_prefs.setBool(true, K::shortcutsCheckedForWindowManagers);
+    QList<qint64> former;
+    for (const quint64 mask : FunctionShortcuts::formerDefaults().toStored())
+        former.append(static_cast<qint64>(mask));
+    if (values.gShortcuts == former) {
+        values.gShortcuts = PreferenceDefaults::defaultShortcuts();
+        QCborArray table;
+        for (const qint64 mask : std::as_const(values.gShortcuts))
+            table.append(mask);
+        m_prefs.setObject(table, K::shortcuts);
+        qCInfo(lcPreferences) << "the key modifiers were the former defaults, which window managers take; they are "
+                                 "now Ctrl, Shift and Ctrl+Shift";
+    }
+    m_prefs.synchronize();
 }
 
 void PreferenceReader::readApplicationRules(PreferenceValues &values)

@@ -34,6 +34,9 @@ public:
 
     /// Fills the members of the nine hotkeys from the store; writes nothing.
     void readHotKeys(PreferenceValues &values) const;
+    /// A hotkey's stored key code; KeyCodes::None when absent, stored as
+    /// "no key" (4294967295) or out of any key code's range.
+    [[nodiscard]] int readKeyCode(const QString &key) const;
     /// Fills every member of \a values from the store.
     void readPreferences(PreferenceValues &values);
     /// Rebuilds only the look-up lists of the application rules, after the
@@ -41,6 +44,11 @@ public:
     void readApplicationRules(PreferenceValues &values);
 
 private:
+    /// A stored table equal to the former defaults, which put Alt and Super
+    /// on clicks window managers take, becomes today's defaults; only the
+    /// first time a table is read.
+    void replaceFormerDefaultShortcuts(PreferenceValues &values);
+
     VXPrefs &m_prefs;
     ApplicationBundleReader m_readBundle;
 };

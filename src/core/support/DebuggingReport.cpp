@@ -102,7 +102,7 @@ QString DebuggingReport::build(const Sources &s)
     report += header(QStringLiteral("Preferences")) + QStringLiteral("\n\n") + preferencesDescription(s.preferences);
     report += header(QStringLiteral("Log Entries")) + QStringLiteral("\n\n");
     for (const QString &line : s.logLines)
-        report += line + QLatin1Char('\r');
+        report += line + QLatin1Char('\n');
     for (const QString &crash : s.crashReports)
         report += header(QStringLiteral("User Crash Report")) + QStringLiteral("\n\n") + crashSummary(crash);
 

@@ -24,8 +24,9 @@ class Workspace;
 ///
 /// Only web, mail and streaming URLs are handed to the desktop: a copied
 /// "file://" text or a custom scheme would otherwise start whatever program
-/// the desktop associates with it. Failures are silent for the user and
-/// logged; the results say what happened.
+/// the desktop associates with it. Failures are logged and the results say
+/// what happened; a desktop that cannot open URLs at all tells the user
+/// through Workspace::urlOpenerMissing().
 class DesktopUrlFunctions final : public UrlFunctions
 {
 public:

@@ -20,6 +20,10 @@ bool FakeWorkspace::openUrl(const QUrl &url)
 {
     if (!url.isValid() || m_refuseUrls)
         return false;
+    if (!m_openerMissing.isEmpty()) {
+        Q_EMIT urlOpenerMissing(m_openerMissing);
+        return false;
+    }
     m_openedUrls.append(url);
     return true;
 }

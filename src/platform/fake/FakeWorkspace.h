@@ -28,6 +28,9 @@ public:
     [[nodiscard]] const QList<QUrl> &openedUrls() const { return m_openedUrls; }
     /// openUrl() fails from now on, as on a desktop with no program for the URL.
     void refuseUrls(bool refuse) { m_refuseUrls = refuse; }
+    /// openUrl() fails from now on and says \a missing, as on a desktop
+    /// without xdg-open; empty: URLs open again.
+    void setUrlOpenerMissing(const QString &missing) { m_openerMissing = missing; }
     [[nodiscard]] const QList<QString> &launchedApplications() const { return m_launched; }
     struct OwnActivation
     {
@@ -43,6 +46,7 @@ private:
     QList<ApplicationInfo> m_open;
     QList<QUrl> m_openedUrls;
     bool m_refuseUrls = false;
+    QString m_openerMissing;
     QList<QString> m_launched;
     QList<OwnActivation> m_ownActivations;
 };

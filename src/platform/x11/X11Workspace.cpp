@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -29,6 +30,23 @@ template<typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 // for the user: window managers grant it without focus-stealing checks.
 constexpr quint32 kSourceIndicationPager = 2;
 constexpr quint32 kSourceIndicationApplication = 1;
+
+// xdg-open's status when nothing on the desktop can open the URL.
+constexpr int kXdgOpenNoProgram = 3;
+
+// Runs the opener ($0) on the URL ($1) in the background and answers its
+// status if it ends within about ten seconds, else 0: by then it has
+// started a program, which it may stay waiting for.
+constexpr char kOpenerWatch[] = R"(
+"$0" "$1" </dev/null >/dev/null 2>&1 & opener=$!
+i=0
+while kill -0 "$opener" 2>/dev/null; do
+  i=$((i + 1))
+  [ "$i" -gt 50 ] && exit 0
+  sleep 0.2
+done
+wait "$opener"
+)";
 
 XcbReply<xcb_get_property_reply_t> readProperty(
     xcb_connection_t *connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type, quint32 maxWords = 1024)
@@ -239,12 +257,44 @@ bool X11Workspace::openUrl(const QUrl &url)
 {
     if (!url.isValid() || url.isEmpty())
         return false;
-    // One argument, no shell: the URL cannot add options or commands.
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)})) {
-        // The address itself may carry a report or a clipboard's text: not logged.
-        qCWarning(lcX11) << "cannot start xdg-open for a" << url.scheme() << "address";
+    // The address itself may carry a report or a clipboard's text: never logged.
+    const QString scheme = url.scheme();
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        qCWarning(lcX11) << "xdg-open is not installed: cannot open a" << scheme << "address";
+        Q_EMIT urlOpenerMissing(QStringLiteral("xdg-open, the program that opens web and mail addresses with "
+                                               "your browser and mail program, is not installed (it comes with "
+                                               "the xdg-utils package)."));
         return false;
     }
+    // The URL goes as one argument, never through the shell's parsing. The
+    // shell only waits for xdg-open a while for its status: it may run as
+    // long as the browser it started, and neither may end with us.
+    auto *process = new QProcess(this);
+    process->setProgram(QStringLiteral("/bin/sh"));
+    process->setArguments(
+        {QStringLiteral("-c"), QString::fromLatin1(kOpenerWatch), opener, url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this, [this, process, scheme](int status, QProcess::ExitStatus how) {
+        process->deleteLater();
+        if (how != QProcess::NormalExit || status == 0)
+            return;
+        qCWarning(lcX11) << "xdg-open could not open a" << scheme << "address (status" << status << ")";
+        if (status == kXdgOpenNoProgram)
+            Q_EMIT urlOpenerMissing(QStringLiteral("xdg-open found no program to open %1 addresses: install a web "
+                                                   "browser or mail program, or choose a default one in your "
+                                                   "desktop's settings.")
+                                        .arg(scheme));
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, scheme](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        qCWarning(lcX11) << "cannot start xdg-open for a" << scheme << "address";
+        process->deleteLater();
+    });
+    process->start();
     return true;
 }
 

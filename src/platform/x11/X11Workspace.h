@@ -36,7 +36,9 @@ public:
     /// takes requests. Nothing is sent without a time: Qt's own request
     /// stands then.
     bool activateOwnWindow(quint64 window, quint32 userTime) override;
-    /// Opens \a url with xdg-open, the URL passed as one argument.
+    /// Opens \a url with xdg-open, the URL passed as one argument. xdg-open
+    /// missing from the PATH, or ending with "no program for it" (status 3),
+    /// is told by urlOpenerMissing().
     bool openUrl(const QUrl &url) override;
     /// Starts the executable at \a path, without arguments and without a shell.
     bool launchApplication(const QString &path) override;

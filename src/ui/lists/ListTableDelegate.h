@@ -21,10 +21,14 @@ class ListTableDelegate
 public:
     virtual ~ListTableDelegate() = default;
 
-    /// The add button. True: the owner added the entry itself. Nothing
-    /// (the default): the table appends a blank row to be typed into, and
-    /// drops blank rows when editing ends.
-    virtual std::optional<bool> addEntry(ListTableModel &) { return std::nullopt; }
+    /// Whether the owner adds entries itself: the add button then runs
+    /// addEntry(), and editing ends with the list as the owner left it.
+    /// Otherwise (the default) the add button appends a blank row to be
+    /// typed into, and blank rows are dropped when editing ends. Asked
+    /// without adding anything.
+    [[nodiscard]] virtual bool addsEntries() const { return false; }
+    /// The add button of an owner that addsEntries().
+    virtual void addEntry(ListTableModel &) { }
     /// Validates a cell edit (\a newEntry given) or the deletion of
     /// \a oldEntry (\a newEntry nothing); an error text refuses it.
     virtual QString editEntryError(

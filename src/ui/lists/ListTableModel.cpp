@@ -233,11 +233,10 @@ void ListTableModel::removeBlankEntries(int keep)
 int ListTableModel::addEntryToTable()
 {
     hideError();
-    if (m_delegate) {
-        if (const std::optional<bool> added = m_delegate->addEntry(*this); added && *added) {
-            reload();
-            return -1;
-        }
+    if (m_delegate && m_delegate->addsEntries()) {
+        m_delegate->addEntry(*this);
+        reload();
+        return -1;
     }
     m_array.append(blankEntry());
     reload();
@@ -282,7 +281,7 @@ void ListTableModel::deleteSelectedEntries()
 
 QList<QCborValue> ListTableModel::ok()
 {
-    if (!m_delegate || !m_delegate->addEntry(*this).has_value())
+    if (!m_delegate || !m_delegate->addsEntries())
         removeBlankEntries();
     return m_array;
 }

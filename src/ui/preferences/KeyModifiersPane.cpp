@@ -29,7 +29,10 @@ KeyModifiersPane::KeyModifiersPane(PreferencesModel &model, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *intro =
-        new QLabel(tr("Modifier keys held while clicking a clipboard in the grid choose what is done with it:"), this);
+        new QLabel(tr("Modifier keys held while clicking a clipboard in the grid choose what is done with it. Many "
+                      "window managers keep Alt+click and Super+click for moving windows: such clicks never reach "
+                      "Quillbox there, so Ctrl and Shift are the safe choices."),
+            this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 

@@ -60,7 +60,7 @@ QString ApplicationRulesDelegate::applicationName(const QString &appPath)
     return QFileInfo(appPath).completeBaseName();
 }
 
-std::optional<bool> ApplicationRulesDelegate::addEntry(ListTableModel &table)
+void ApplicationRulesDelegate::addEntry(ListTableModel &table)
 {
     const QStringList chosen = chooseApplications ? chooseApplications() : QStringList();
     QString error;
@@ -81,7 +81,6 @@ std::optional<bool> ApplicationRulesDelegate::addEntry(ListTableModel &table)
         store(table.entries());
     if (!error.isEmpty())
         table.showError(error);
-    return true;
 }
 
 void ApplicationRulesDelegate::editedEntry(ListTableModel &table, const QCborValue &, int row)

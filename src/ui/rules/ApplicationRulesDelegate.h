@@ -34,7 +34,9 @@ public:
     /// The name the rule's application is shown with.
     [[nodiscard]] QString applicationName(const QString &appPath);
 
-    std::optional<bool> addEntry(ListTableModel &table) override;
+    /// Rules are never typed in: the add button asks for applications.
+    [[nodiscard]] bool addsEntries() const override { return true; }
+    void addEntry(ListTableModel &table) override;
     void editedEntry(ListTableModel &table, const QCborValue &oldEntry, int row) override;
     void changed(ListTableModel &table) override;
     std::optional<QVariant> displayValue(const ListTableModel &table, int column, int row) override;
