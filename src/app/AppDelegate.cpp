@@ -710,7 +710,10 @@ bool AppDelegate::importClipboard(const QString &path)
     ClipboardImport::Read read = ClipboardImport::readFile(path, *m_capture);
     if (!read.record)
         return cannotImport(read.problem);
-    ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards);
+    if (!ClipboardImport::insert(std::move(read), *m_sets, m_values.saveClipboards))
+        return cannotImport(QStringLiteral("every clipboard of the set \"%1\" is locked, so it has no place; unlock "
+                                           "one and open the file again")
+                                .arg(m_sets->clipboardSetsCurrentName()));
     qCInfo(lcApp) << "imported a clipboard into" << m_sets->clipboardSetsCurrentName();
     if (m_gridController)
         m_gridController->refreshIfShown();
@@ -1039,7 +1042,7 @@ void AppDelegate::createPasteEngine()
 void AppDelegate::createNotesAndEditing()
 {
     m_notesController = std::make_unique<NotesController>(*m_sets, *m_capture, *m_pasteEngine, *m_dispatcher, m_values,
-        m_dialogs, m_gridController.get(), *m_dialogPresenter);
+        *m_prefs, m_dialogs, m_gridController.get(), *m_dialogPresenter);
     connect(m_hotKeyController.get(), &HotKeyController::noteDialogRequested, m_notesController.get(),
         &NotesController::displayEnterNoteDialog);
     connect(m_gridController.get(), &GridController::newNoteRequested, m_notesController.get(),

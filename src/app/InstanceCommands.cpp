@@ -65,6 +65,13 @@ QJsonObject describe(const ClipboardEntry &record, int position)
     return object;
 }
 
+QString fullOfLockedMessage(const QString &set)
+{
+    return QStringLiteral("the clipboard was not added: every clipboard of the set \"%1\" is locked, so it has no "
+                          "place; unlock one first")
+        .arg(set);
+}
+
 } // namespace
 
 InstanceCommands::InstanceCommands(AppDelegate &delegate, Workspace &workspace)
@@ -208,7 +215,8 @@ QByteArray InstanceCommands::add(const QJsonObject &arguments)
     ClipboardImport::Read read = ClipboardImport::readData(text, ExportFormat::Text, *m_delegate.capture());
     if (!read.record)
         return InstanceProtocol::error(QStringLiteral("the text cannot be added: %1").arg(read.problem));
-    ClipboardImport::insert(std::move(read), sets, m_delegate.preferenceValues().saveClipboards);
+    if (!ClipboardImport::insert(std::move(read), sets, m_delegate.preferenceValues().saveClipboards))
+        return InstanceProtocol::error(fullOfLockedMessage(sets.clipboardSetsCurrentName()));
     if (GridController *grid = m_delegate.gridController())
         grid->refreshIfShown();
     return InstanceProtocol::ok(QJsonObject {{QStringLiteral("message"),

@@ -6,7 +6,9 @@
 #include "core/notes/NoteSaver.h"
 #include "core/notes/PasswordGenerator.h"
 #include "core/paste/PasteEngine.h"
+#include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
+#include "core/preferences/VXPrefs.h"
 #include "core/store/ClipboardSetManager.h"
 #include "ui/dialogs/StartupDialogs.h"
 #include "ui/notes/NoteWindow.h"
@@ -16,13 +18,20 @@
 
 namespace quillbox {
 
+namespace {
+
+const QString kNoteSetKey = QString(PreferenceKeys::noteClipboardSetsCurrentName);
+
+} // namespace
+
 NotesController::NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-    ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
-    DialogPresenter &presenter, QObject *parent)
+    ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
+    GridController *grid, DialogPresenter &presenter, QObject *parent)
     : QObject(parent)
     , m_sets(sets)
     , m_engine(engine)
     , m_values(values)
+    , m_prefs(prefs)
     , m_dialogs(dialogs)
     , m_grid(grid)
     , m_saver(std::make_unique<NoteSaver>(sets, capture, engine, dispatcher))
@@ -48,11 +57,7 @@ void NotesController::displayEnterNoteDialog()
         for (const ClipboardSet &set : m_sets.gClipboardSets())
             sets.append(set.name);
     }
-    // A set deleted since is forgotten.
-    if (!m_sets.noteClipboardSetsCurrentName().isEmpty() &&
-        m_sets.clipboardSetForName(m_sets.noteClipboardSetsCurrentName()) == nullptr)
-        m_sets.setNoteClipboardSetsCurrentName(QString());
-    m_window->prepare(sets.size() >= 2 ? sets : QStringList(), m_sets.noteClipboardSetsCurrentName());
+    m_window->prepare(sets.size() >= 2 ? sets : QStringList(), rememberedSet());
     // A note that found no room comes back as it was, to be saved again.
     if (m_keptNote) {
         const NoteSaver::Note kept = *std::exchange(m_keptNote, std::nullopt);
@@ -66,6 +71,23 @@ void NotesController::displayEnterNoteDialog()
 void NotesController::clipboardSetChosenFromCreateNote(const QString &name)
 {
     m_sets.setNoteClipboardSetsCurrentName(name);
+    // At once: the sets information is written later, and a run that ends
+    // without an orderly quit would lose the choice.
+    m_prefs.setObject(name, kNoteSetKey);
+    m_prefs.synchronize();
+}
+
+QString NotesController::rememberedSet()
+{
+    QString name = m_sets.noteClipboardSetsCurrentName();
+    if (m_prefs.contains(kNoteSetKey))
+        name = m_prefs.objectForKey(kNoteSetKey).toString();
+    // A set deleted since is forgotten.
+    if (!name.isEmpty() && m_sets.clipboardSetForName(name) == nullptr)
+        name.clear();
+    if (name != m_sets.noteClipboardSetsCurrentName())
+        m_sets.setNoteClipboardSetsCurrentName(name);
+    return name;
 }
 
 void NotesController::generateRandomPassword(int tag)

@@ -18,6 +18,7 @@ class GridController;
 class NoteWindow;
 class PasteEngine;
 class StartupDialogs;
+class VXPrefs;
 struct PreferenceValues;
 
 /// The note window in the running program: the note hotkey, the tray menu
@@ -31,8 +32,8 @@ class NotesController final : public QObject
     Q_OBJECT
 public:
     NotesController(ClipboardSetManager &sets, ClipboardCapture &capture, PasteEngine &engine,
-        ClipboardDispatcher &dispatcher, const PreferenceValues &values, StartupDialogs &dialogs, GridController *grid,
-        DialogPresenter &presenter, QObject *parent = nullptr);
+        ClipboardDispatcher &dispatcher, const PreferenceValues &values, VXPrefs &prefs, StartupDialogs &dialogs,
+        GridController *grid, DialogPresenter &presenter, QObject *parent = nullptr);
     ~NotesController() override;
 
     /// Opens the note window, empty, as the key window (or raises it when
@@ -48,12 +49,16 @@ private:
     void pasteNote();
     void generateRandomPassword(int tag);
     void clipboardSetChosenFromCreateNote(const QString &name);
+    /// The set the window last chose, empty for the current set: as the
+    /// preferences hold it when they do, a set that is gone forgotten.
+    [[nodiscard]] QString rememberedSet();
     /// The set \a note went to: the one chosen, or the current one.
     [[nodiscard]] QString setOf(const NoteSaver::Note &note) const;
 
     ClipboardSetManager &m_sets;
     PasteEngine &m_engine;
     const PreferenceValues &m_values;
+    VXPrefs &m_prefs;
     StartupDialogs &m_dialogs;
     GridController *m_grid;
     std::unique_ptr<NoteSaver> m_saver;

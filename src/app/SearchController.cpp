@@ -145,13 +145,52 @@ void SearchController::cancelled()
     giveFocusBack();
 }
 
+std::optional<SearchMatch> SearchController::stillThere(const SearchMatch &found) const
+{
+    SearchMatch now = found;
+    const bool current = found.setName == m_sets.clipboardSetsCurrentName();
+    if (current) {
+        const int index = m_sets.indexOfClipboard(found.setName, found.clipboard.identity());
+        if (index >= 0) {
+            now.clipboardIndex = index;
+            now.clipboard = m_sets.clipboards().at(index);
+            now.setFolder = m_sets.gCurrentClipboardSetPath();
+            return now;
+        }
+    }
+    if (!m_sets.clipboardSetForName(found.setName))
+        return std::nullopt;
+    // A set read from its folder gives its records identities of their own:
+    // a saved record is known by its items file, whose name is unique.
+    const ClipboardList clipboards = current ? m_sets.clipboards() : m_sets.savedClipboardsForName(found.setName);
+    const QString itemsFile = found.clipboard.itemsPath().value_or(QString()).section(QLatin1Char('/'), -1);
+    for (qsizetype i = 0; i < clipboards.size(); ++i) {
+        const ClipboardEntry &record = clipboards.at(i);
+        const bool same = !itemsFile.isEmpty()
+            ? record.itemsPath().value_or(QString()).section(QLatin1Char('/'), -1) == itemsFile
+            : record.displayItem() == found.clipboard.displayItem() && record.label() == found.clipboard.label();
+        if (same) {
+            now.clipboardIndex = static_cast<int>(i);
+            now.clipboard = record;
+            now.setFolder = current ? m_sets.gCurrentClipboardSetPath() : m_sets.filePathForClipboardSet(found.setName);
+            return now;
+        }
+    }
+    return std::nullopt;
+}
+
 void SearchController::searchFunctionChosen(const QString &function)
 {
     if (m_menu)
         m_menu->close();
-    const std::optional<SearchMatch> found = m_window->found();
-    if (!found)
+    if (!m_window->found())
         return;
+    const std::optional<SearchMatch> found = stillThere(*m_window->found());
+    if (!found) {
+        qCInfo(lcApp) << "search: the clipboard found is gone; nothing done";
+        giveFocusBack();
+        return;
+    }
     if (function == SearchWindow::kShowClipboardInGrid) {
         m_search->end();
         m_engine.endModalFunction();

@@ -64,6 +64,10 @@ Q_SIGNALS:
 
 private:
     void searchFunctionChosen(const QString &function);
+    /// \a found as it is now, or std::nullopt when it is gone: the dialog
+    /// shows a clipboard found earlier, which may since have been edited,
+    /// moved or deleted, or had its set left or deleted.
+    [[nodiscard]] std::optional<SearchMatch> stillThere(const SearchMatch &found) const;
     void cancelled();
     void openFunctionMenu(QPoint globalPos);
     void assureKeyWindow();

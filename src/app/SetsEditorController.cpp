@@ -67,6 +67,14 @@ void SetsEditorController::finishClipboardSetsEdit(int result)
     }
     for (qsizetype i = 0; i < dropped.size(); ++i)
         m_dialogs.inform(QStringLiteral("Quillbox"), kRulesLostSet, [] {});
+
+    // The note window's set follows a rename, and a deleted one becomes "Current Set".
+    const QString noteSetKey = QString(PreferenceKeys::noteClipboardSetsCurrentName);
+    const QString noteSet = m_prefs.objectForKey(noteSetKey).toString();
+    if (outcome.renamed.contains(noteSet) || outcome.deleted.contains(noteSet)) {
+        m_prefs.setObject(outcome.renamed.value(noteSet), noteSetKey);
+        m_prefs.synchronize();
+    }
 }
 
 } // namespace quillbox

@@ -56,20 +56,35 @@ QString TransferController::suggestedFileName(const ClipboardEntry &record)
 void TransferController::exportClipboard(int index)
 {
     if (index >= 0 && index < m_sets.clipboards().size())
-        exportRecord(m_sets.clipboards().at(index), m_files.gCurrentClipboardSetPath());
+        exportRecord(
+            m_sets.clipboards().at(index), m_files.gCurrentClipboardSetPath(), m_sets.clipboardSetsCurrentName());
 }
 
-void TransferController::exportRecord(const ClipboardEntry &found, const QString &folder)
+void TransferController::exportRecord(const ClipboardEntry &found, const QString &folder, const QString &currentSet)
 {
+    // A copy: \a found may be an element of the list the chooser lets change.
     ClipboardEntry record = found;
+    const quint64 identity = record.identity();
     if (!m_files.getItemsFromPathIfNeeded(record, folder)) {
         m_dialogs.inform(QStringLiteral("Cannot export clipboard"),
             QStringLiteral("The clipboard's contents cannot be read."), [] {});
         return;
     }
-    const QList<ExportFormat> formats = ExportFormats::available(*record.items());
+    const QList<ExportFormat> formats = ExportFormats::available(record);
     std::optional<ExportFileDialog::Choice> choice;
     m_presenter.runModal([&] { choice = m_hooks.chooseExportFile(formats, suggestedFileName(record)); });
+    if (choice && !currentSet.isEmpty()) {
+        // The chooser let the program run: the clipboard may have been
+        // edited, moved or deleted meanwhile.
+        const int index = m_sets.indexOfClipboard(currentSet, identity);
+        if (index < 0) {
+            qCInfo(lcApp) << "the clipboard being exported is gone; nothing written";
+            m_dialogs.inform(QStringLiteral("Cannot export clipboard"),
+                QStringLiteral("The clipboard was deleted, or its set left, while the file was chosen."), [] {});
+            return;
+        }
+        record = m_sets.clipboards().at(index);
+    }
     if (choice) {
         QString problem;
         if (!ClipboardExport::write(record, m_files, choice->format, choice->path, problem, folder)) {

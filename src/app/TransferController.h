@@ -49,8 +49,10 @@ public:
     /// Prints the clipboard at \a index of the current set, through the print dialog.
     void printClipboard(int index);
     /// The same for \a record of the set whose folder is \a folder, such as
-    /// a clipboard the search found in another set.
-    void exportRecord(const ClipboardEntry &record, const QString &folder);
+    /// a clipboard the search found in another set. With \a currentSet, the
+    /// record of the current set of that name: it is found again once the
+    /// file is chosen, and nothing is written when it has gone.
+    void exportRecord(const ClipboardEntry &record, const QString &folder, const QString &currentSet = {});
     void printRecord(const ClipboardEntry &record, const QString &folder);
 
     /// The name an export file is offered under: the label, else the first

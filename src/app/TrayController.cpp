@@ -267,14 +267,29 @@ void TrayController::chosen(const MenuEntry &entry)
 
 void TrayController::carryOut(const MenuEntry &entry, quint64 modifierFlags)
 {
+    // The menu was built from the set as it was when it opened: a copy, a
+    // deletion or another set made current since moved what its positions
+    // named. Its entries find their set and clipboard again by identity.
+    if (!entry.set.isEmpty() && entry.set != m_sets.clipboardSetsCurrentName()) {
+        qCInfo(lcApp) << "the set of the tray menu's entry is no longer current; nothing done";
+        return;
+    }
+    int index = -1;
+    if (entry.clipboard != 0) {
+        index = m_sets.indexOfClipboard(entry.set, entry.clipboard);
+        if (index < 0) {
+            qCInfo(lcApp) << "the clipboard of the tray menu's entry is gone; nothing done";
+            return;
+        }
+    }
     QString function = entry.function;
     if (entry.command == TrayMenu::kChooseClipboard) {
         const ClipboardList &clipboards = m_sets.clipboards();
-        if (entry.index < 0 || entry.index >= clipboards.size())
+        if (index < 0 || index >= clipboards.size())
             return;
         // As in the grid, modifiers that choose no function do nothing.
         const std::optional<QString> chosen =
-            functionShortcuts().functionForKeyModifiers(modifierFlags, clipboards.at(entry.index).matchType());
+            functionShortcuts().functionForKeyModifiers(modifierFlags, clipboards.at(index).matchType());
         if (!chosen) {
             qCInfo(lcApp) << "no function for a tray entry chosen with modifiers" << Qt::hex << modifierFlags;
             return;
@@ -287,7 +302,7 @@ void TrayController::carryOut(const MenuEntry &entry, quint64 modifierFlags)
     }
     // The tray acts on its own clipboard, never on the grid's selection.
     m_dispatcher.setSelectMode(false);
-    m_dispatcher.clipboardChosenAtIndex(entry.index, function);
+    m_dispatcher.clipboardChosenAtIndex(index, function);
     if (reopensMenu(function))
         reopenMenu();
 }

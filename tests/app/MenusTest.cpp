@@ -51,6 +51,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -59,6 +60,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -194,6 +197,46 @@ TEST_F(MenusTest, TrayEntriesRunTheirFunctionOnTheirOwnClipboard)
     tray().menuWillOpen();
     EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Delete Unlocked Clipboards")})->isEnabled());
     EXPECT_FALSE(tray().menu()->actionForPath({QStringLiteral("Lock All Clipboards")})->isEnabled());
+}
+
+// The menu lists the clipboards as they were when it opened: an entry chosen
+// acts on its own clipboard wherever it is by then, and on nothing once it is gone.
+TEST_F(MenusTest, TrayEntriesFollowTheirClipboardThroughChangesMadeWhileTheMenuIsOpen)
+{
+    tray().menuWillOpen();
+    QAction *deleteTwo = tray().menu()->actionForPath({QStringLiteral("two"), QStringLiteral("Delete")});
+    ASSERT_NE(deleteTwo, nullptr);
+    copy(QStringLiteral("four"));
+    deleteTwo->trigger();
+    carryOutChoice();
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("one")}));
+
+    tray().menuWillOpen();
+    QAction *pasteOne = tray().menu()->actionForPath({QStringLiteral("one")});
+    QAction *lockOne = tray().menu()->actionForPath({QStringLiteral("one"), QStringLiteral("Lock")});
+    ASSERT_TRUE(pasteOne && lockOne);
+    delegate->clipboardChosenAtIndex(2, QStringLiteral("Delete"));
+    copy(QStringLiteral("five"));
+    for (QAction *action : {lockOne, pasteOne}) {
+        action->trigger();
+        carryOutChoice();
+    }
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("five"), QStringLiteral("four"), QStringLiteral("three")}));
+    EXPECT_EQ(delegate->setManager().lockedCount(), 0);
+    EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+}
+
+// "Make A Copy" makes another clipboard: a menu naming the copy must not
+// reach the original, nor the other way round.
+TEST_F(MenusTest, ACopyIsAClipboardOfItsOwn)
+{
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Make A Copy")}));
+    const ClipboardList &clipboards = delegate->setManager().clipboards();
+    ASSERT_EQ(texts().count(QStringLiteral("two")), 2);
+    QSet<quint64> identities;
+    for (const ClipboardEntry &entry : clipboards)
+        identities.insert(entry.identity());
+    EXPECT_EQ(identities.size(), clipboards.size());
 }
 
 TEST_F(MenusTest, TrayOptionsChangeAndKeepTheirSettings)
@@ -564,6 +607,40 @@ TEST_F(MenusTest, OpeningAnAddressWithoutAnOpenerSaysWhatIsMissingOnce)
 // While a window of ours holds the keyboard the hotkeys rest; a script's
 // show or paste waits too, instead of covering the window with the grid or
 // pasting into it. Reading the clipboards still works.
+// A set whose every place holds a locked clipboard has no room for another:
+// a script's add and an import say so and fail, and the set stays as it was.
+TEST_F(MenusTest, AddingOrImportingIntoASetFullOfLockedClipboardsFailsAndSaysWhy)
+{
+    const_cast<PreferenceValues &>(delegate->preferenceValues()).saveCount = 3;
+    delegate->clipboardChosenAtIndex(-1, QStringLiteral("Lock All Clipboards"));
+    ASSERT_EQ(delegate->setManager().lockedCount(), 3);
+    const QStringList before = texts();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("note.txt"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("from a file");
+    written.close();
+
+    InstanceCommands commands(*delegate, fake.workspace);
+    const QByteArray added =
+        commands.answer({QString(InstanceProtocol::add), {{QStringLiteral("text"), QStringLiteral("bmV3")}}, {}});
+    EXPECT_TRUE(added.startsWith("error the clipboard was not added: every clipboard of the set \"Main\" is locked"))
+        << added.constData();
+    const QByteArray imported =
+        commands.answer({QString(InstanceProtocol::importFile), {{QStringLiteral("path"), file}}, {}});
+    EXPECT_TRUE(imported.startsWith("error ")) << imported.constData();
+    EXPECT_EQ(texts(), before);
+
+    // Opened from a file manager, the file is refused with the reason.
+    dialogs.shown.clear();
+    delegate->openFile(file);
+    EXPECT_EQ(texts(), before);
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.shown.first().contains(QStringLiteral("every clipboard of the set \"Main\" is locked")))
+        << dialogs.shown.first().toStdString();
+}
+
 TEST_F(MenusTest, ShowAndPasteOfAScriptWaitForTheWindowThatHoldsTheKeyboard)
 {
     const QByteArray refused("error A window of Quillbox is open (a note, the clipboard editor, the search or a file "
@@ -1047,6 +1124,119 @@ TEST_F(MenusTest, ANoteForASetFullOfLockedClipboardsIsToldOnceAndKeptByTheWindow
     note.reject();
 }
 
+/// The program with the sets "Main", "Work" and "Passwords", started again
+/// as often as a test asks.
+class NoteSetTest : public RunningProgramTest<RecordingDialogs>
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            writePreferences(home.paths(), [](VXPrefs &prefs) { seedSavingWithGridHotKey(prefs); }));
+        ASSERT_NO_FATAL_FAILURE(seedSets(home.paths(), {QStringLiteral("Work"), QStringLiteral("Passwords")}));
+        start();
+    }
+    void start()
+    {
+        delegate.reset();
+        ASSERT_NO_FATAL_FAILURE(
+            launchInFrontOfEditor([](AppDelegate &app) { app.setTrayAvailability([] { return true; }); }));
+    }
+    NoteWindow &note() const { return delegate->notesController()->window(); }
+    TrayController &tray() const { return *delegate->trayController(); }
+    /// Chooses \a name (empty: "Current Set") in the open window's set chooser, as a click does.
+    void chooseSet(const QString &name) const
+    {
+        const int row = note().setChooser()->findData(name);
+        ASSERT_GE(row, 0);
+        note().setChooser()->setCurrentIndex(row);
+        Q_EMIT note().setChooser()->activated(row);
+    }
+    QStringList savedTexts(const QString &set) const
+    {
+        QStringList out;
+        ClipboardSetManager &sets = delegate->setManager();
+        for (const ClipboardEntry &entry :
+            set == sets.clipboardSetsCurrentName() ? sets.clipboards() : sets.savedClipboardsForName(set))
+            out.append(entry.displayText());
+        return out;
+    }
+};
+
+TEST_F(NoteSetTest, TheSetChosenForNotesOutlivesARestartAndAPasswordsSetIsForThatNoteOnly)
+{
+    // Chosen, and the program ends without an orderly quit.
+    delegate->notesController()->displayEnterNoteDialog();
+    ASSERT_TRUE(note().setChooserShown());
+    ASSERT_NO_FATAL_FAILURE(chooseSet(QStringLiteral("Work")));
+    note().reject();
+    ASSERT_NO_FATAL_FAILURE(start());
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_EQ(note().chosenSet(), QStringLiteral("Work"));
+
+    // "Current Set" is a choice of its own, not "Main".
+    ASSERT_NO_FATAL_FAILURE(chooseSet(QString()));
+    note().reject();
+    delegate->setManager().saveCurrentClipboardSet();
+    delegate->setManager().ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
+    delegate->notesController()->displayEnterNoteDialog();
+    note().setNoteText(QStringLiteral("into the current set"));
+    note().saveButton()->click();
+    // A generated password goes to "Passwords", and the choice stays.
+    delegate->notesController()->displayEnterNoteDialog();
+    Q_EMIT note().passwordChooser()->activated(note().passwordChooser()->findData(116));
+    EXPECT_EQ(note().chosenSet(), QStringLiteral("Passwords"));
+    const QString password = note().noteText();
+    note().saveButton()->click();
+    EXPECT_EQ(savedTexts(QStringLiteral("Passwords")), QStringList {password});
+
+    delegate->quit();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_TRUE(note().chosenSet().isEmpty()) << note().chosenSet().toStdString();
+    note().setNoteText(QStringLiteral("after the restart"));
+    note().saveButton()->click();
+    EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("after the restart")));
+    EXPECT_TRUE(savedTexts(QStringLiteral("Work")).contains(QStringLiteral("into the current set")));
+    EXPECT_TRUE(savedTexts(QStringLiteral("Main")).isEmpty());
+}
+
+// Entries and windows that outlive a turn of the event loop name their set
+// too: once another set is current they change nothing, in either set.
+TEST_F(NoteSetTest, TheTrayMenuAndTheEditorActOnNothingOnceAnotherSetIsCurrent)
+{
+    ClipboardSetManager &sets = delegate->setManager();
+    for (const char *text : {"a", "b"})
+        copy(QString::fromLatin1(text));
+    tray().menuWillOpen();
+    EntryMenu &menu = *tray().menu();
+    const QList<QAction *> actions {menu.actionForPath({QStringLiteral("Delete All Clipboards")}),
+        menu.actionForPath({QStringLiteral("b"), QStringLiteral("Delete")}),
+        menu.actionForPath({TrayMenu::currentSetTitle(QStringLiteral("Main")), QStringLiteral("Lock Clipboard Set")})};
+    ASSERT_FALSE(actions.contains(nullptr));
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(edit.isVisible());
+    edit.textField()->setPlainText(QStringLiteral("edited"));
+
+    sets.saveCurrentClipboardSet();
+    sets.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
+    copy(QStringLiteral("w"));
+    const QStringList work = savedTexts(QStringLiteral("Work"));
+    ASSERT_TRUE(work.contains(QStringLiteral("w")));
+    for (QAction *action : actions) {
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    edit.okButton()->click();
+
+    EXPECT_EQ(savedTexts(QStringLiteral("Work")), work);
+    EXPECT_FALSE(sets.currentClipboardSetIsLocked());
+    sets.waitForSaves();
+    EXPECT_EQ(savedTexts(QStringLiteral("Main")), (QStringList {QStringLiteral("b"), QStringLiteral("a")}));
+}
+
 TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
 {
     ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Edit...")}));
@@ -1072,6 +1262,56 @@ TEST_F(MenusTest, EditInAFunctionMenuOpensTheEditorAndItsOkChangesThatClipboard)
     delegate->clipboardChosenAtIndex(1, QStringLiteral("Paste"));
     EXPECT_EQ(pastedText(), QStringLiteral("2"));
     EXPECT_TRUE(pastedWithCtrlV());
+}
+
+// The editor's text field reads line ends, no-break spaces and line and
+// paragraph separators back in forms of its own: a text the user left alone
+// must stay exactly as copied, formatting, recognition and bytes.
+TEST_F(MenusTest, EditingOnlyTheLabelLeavesTheClipboardAsCopied)
+{
+    const auto plain = [](const QString &text) {
+        PasteboardItem item;
+        item.setData(QString(PasteboardTypes::PlainText), text.toUtf8());
+        return item;
+    };
+    PasteboardItem formatted = plain(QStringLiteral("Hello\u00A0world\r\nagain"));
+    formatted.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<b>Hello&nbsp;world</b><br>again"));
+    const struct
+    {
+        const char *name;
+        PasteboardItem item;
+        QString text;
+    } cases[] = {
+        {"CRLF and CR line ends", plain(QStringLiteral("first\r\nsecond\rthird")),
+            QStringLiteral("first\r\nsecond\rthird")},
+        {"no-break space and separators", plain(QStringLiteral("a\u00A0b\u2028c\u2029d")),
+            QStringLiteral("a\u00A0b\u2028c\u2029d")},
+        {"formatted text", formatted, QStringLiteral("Hello\u00A0world\r\nagain")},
+    };
+    EditClipboardWindow &edit = delegate->editController()->window();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.pasteboards.general().simulateCopy({c.item});
+        delegate->checkClipboard();
+        const ClipboardEntry before = delegate->setManager().clipboards().first();
+        ASSERT_FALSE(before.displayOnlyAsUnformatted());
+
+        delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+        ASSERT_TRUE(edit.isVisible());
+        edit.labelField()->setText(QStringLiteral("labelled"));
+        edit.okButton()->click();
+        ASSERT_FALSE(edit.isVisible());
+
+        const ClipboardEntry &after = delegate->setManager().clipboards().first();
+        EXPECT_EQ(after.label(), QStringLiteral("labelled"));
+        EXPECT_TRUE(after.displayItem() == before.displayItem()) << after.displayText().toStdString();
+        EXPECT_EQ(after.displayOnlyAsUnformatted(), false);
+        EXPECT_EQ(after.matchType(), before.matchType());
+        EXPECT_EQ(after.textRepresentation(), before.textRepresentation());
+
+        delegate->clipboardChosenAtIndex(0, QStringLiteral("Paste"));
+        EXPECT_EQ(pastedText(), c.text) << "pasted as copied";
+    }
 }
 
 TEST_F(MenusTest, TheHotKeysRestUntilTheLastOfTheNoteWindowAndTheEditorHasClosed)
@@ -1264,6 +1504,65 @@ TEST_F(TransferMenusTest, ExportWritesTheChosenFileAndOpeningItMakesTheSameClipb
     EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral(" Cannot import clipboard\nbroken.qbe: ")))
         << dialogs.shown.first().toStdString();
     EXPECT_EQ(texts().size(), 3);
+}
+
+// An export writes what the user sees and pastes, and the file is the
+// user's document, made as their other files are.
+TEST_F(TransferMenusTest, AnEditedClipboardExportsItsEditedTextAsADocumentOfTheUsersOwn)
+{
+    PasteboardItem formatted;
+    formatted.setData(QString(PasteboardTypes::PlainText), QByteArrayLiteral("Hello world"));
+    formatted.setData(QString(PasteboardTypes::Html), QByteArrayLiteral("<b>Hello</b> world"));
+    fake.pasteboards.general().simulateCopy({formatted});
+    delegate->checkClipboard();
+    EditClipboardWindow &edit = delegate->editController()->window();
+    delegate->clipboardChosenAtIndex(0, QStringLiteral("Edit..."));
+    ASSERT_TRUE(edit.isVisible());
+    edit.textField()->setPlainText(QStringLiteral("Goodbye world"));
+    edit.okButton()->click();
+    ASSERT_EQ(texts().first(), QStringLiteral("Goodbye world"));
+
+    const QString path = folder.filePath(QStringLiteral("edited.txt"));
+    chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
+    const mode_t umask = ::umask(027);
+    const bool chosenInTray = chooseInTray({QStringLiteral("Goodbye world"), QStringLiteral("Export...")});
+    ::umask(umask);
+    ASSERT_TRUE(chosenInTray);
+    EXPECT_EQ(offered, (QList<ExportFormat> {ExportFormat::Clipboard, ExportFormat::Text}))
+        << "its HTML still holds the words from before the edit";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArrayLiteral("Goodbye world"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the umask's permissions, not a private file's";
+
+    // A file replaced keeps the permissions its owner gave it.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+    ASSERT_TRUE(chooseInTray({QStringLiteral("Goodbye world"), QStringLiteral("Export...")}));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0664u);
+}
+
+// The file chooser lets the program run: a clipboard deleted meanwhile is
+// not written from the copy taken before.
+TEST_F(TransferMenusTest, AClipboardDeletedWhileItsFileIsChosenIsNotExported)
+{
+    const QString path = folder.filePath(QStringLiteral("two.txt"));
+    chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
+    whileDialogOpen = [this] {
+        delegate->clipboardChosenAtIndex(1, QStringLiteral("Delete"));
+        copy(QStringLiteral("four"));
+    };
+    dialogs.shown.clear();
+    ASSERT_TRUE(chooseInTray({QStringLiteral("two"), QStringLiteral("Export...")}));
+    EXPECT_EQ(texts(), (QStringList {QStringLiteral("four"), QStringLiteral("three"), QStringLiteral("one")}));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith(QStringLiteral("Cannot export clipboard\nThe clipboard was deleted")))
+        << dialogs.shown.first().toStdString();
 }
 
 TEST_F(TransferMenusTest, TextPrintsWithinOneInchMarginsOnAsManyPagesAsItTakes)

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace quillbox;
 using namespace quillbox::test;
 
@@ -123,6 +125,45 @@ TEST_F(SearchControllerTest, AFunctionOfTheMenuFromTheKeyboardPastesTheClipboard
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000));
     EXPECT_EQ(pastedText(), QStringLiteral("beta invoice"));
     EXPECT_EQ(fake.workspace.frontmostApplication().bundleIdentifier, editor.bundleIdentifier);
+}
+
+// The dialog shows a clipboard found earlier: one deleted while it is open,
+// in the current set or in another, is pasted no more.
+TEST_F(SearchControllerTest, AClipboardFoundAndDeletedMeanwhileIsNotPasted)
+{
+    ClipboardSetManager &sets = delegate->setManager();
+    const auto deleteIn = [&sets](const QString &set, const QString &text) {
+        const QString current = sets.clipboardSetsCurrentName();
+        if (set != current) {
+            sets.saveCurrentClipboardSet();
+            sets.ClipboardsSetsMakeCurrent(set, false);
+        }
+        const ClipboardList &clipboards = sets.clipboards();
+        for (qsizetype i = 0; i < clipboards.size(); ++i) {
+            if (clipboards.at(i).displayText() == text)
+                sets.deleteClipboard(static_cast<int>(i));
+        }
+        sets.saveCurrentClipboardSet();
+        sets.waitForSaves();
+        if (set != current)
+            sets.ClipboardsSetsMakeCurrent(current, false);
+    };
+    for (const auto &[set, text] : {std::pair {QStringLiteral("Main"), QStringLiteral("delta")},
+             std::pair {QStringLiteral("Work"), QStringLiteral("beta invoice")}}) {
+        SCOPED_TRACE(set.toStdString());
+        searchFor(text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().found().has_value(); }, 5000));
+        ASSERT_EQ(window().found()->clipboard.displayText(), text);
+        // A paste of another clipboard puts it on the clipboard: a paste of
+        // the one found would put it back.
+        fake.pasteboards.general().simulateCopyText(QStringLiteral("elsewhere"));
+        deleteIn(set, text);
+        QTest::keyClick(window().searchTerm(), Qt::Key_Return);
+        EXPECT_FALSE(window().isVisible());
+        EXPECT_TRUE(fake.keyEvents.keyStrokes().isEmpty()) << "nothing was pasted";
+        EXPECT_EQ(pastedText(), QStringLiteral("elsewhere"));
+        EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    }
 }
 
 // The clipboard found lives in "Work" while "Main" is current: its items

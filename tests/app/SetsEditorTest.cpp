@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/ApplicationRulesController.h"
 #include "app/GridController.h"
+#include "app/NotesController.h"
 #include "app/PreferencesController.h"
 #include "app/SetsEditorController.h"
 #include "app/TrayController.h"
@@ -16,11 +17,13 @@
 #include "ui/lists/ListTable.h"
 #include "ui/lists/ListTableModel.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/notes/NoteWindow.h"
 #include "ui/rules/ApplicationRulesTable.h"
 #include "ui/sets/SetsEditorWindow.h"
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -169,6 +172,13 @@ public:
 TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)
 {
     ASSERT_EQ(textsOf(QStringLiteral("Work")), QStringList {QStringLiteral("from the browser")});
+    NoteWindow &note = delegate->notesController()->window();
+    delegate->notesController()->displayEnterNoteDialog();
+    const int work = note.setChooser()->findData(QStringLiteral("Work"));
+    ASSERT_GT(work, 0);
+    note.setChooser()->setCurrentIndex(work);
+    Q_EMIT note.setChooser()->activated(work);
+    note.reject();
     ASSERT_TRUE(openFromTray());
 
     EXPECT_TRUE(table().setCellValue(rowOf(QStringLiteral("Work")), 0, QStringLiteral("Projects")));
@@ -186,6 +196,12 @@ TEST_F(SetsEditorTest, RenamingAddingAndDeletingReachTheStoreTheRulesAndCapture)
     EXPECT_EQ(rules.at(0).toMap().value(QStringLiteral("setName")).toString(), QStringLiteral("Projects"));
     EXPECT_FALSE(rules.at(1).toMap().contains(QStringLiteral("setName")));
     EXPECT_EQ(rules.at(1).toMap().value(QStringLiteral("set")).toInteger(), 0);
+    // The set chosen for notes is remembered under its new name.
+    EXPECT_EQ(delegate->prefs()->objectForKey(QString(Keys::noteClipboardSetsCurrentName)).toString(),
+        QStringLiteral("Projects"));
+    delegate->notesController()->displayEnterNoteDialog();
+    EXPECT_EQ(note.chosenSet(), QStringLiteral("Projects"));
+    note.reject();
 
     // The renamed set still receives the browser's copies.
     copyIn(browser, QStringLiteral("again from the browser"));

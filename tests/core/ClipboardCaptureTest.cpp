@@ -388,6 +388,53 @@ TEST_F(CaptureTest, EliminationRemovesOlderPlainDuplicatesOnly)
     EXPECT_TRUE(clipboards().at(3).hasLabel());
 }
 
+/// A large picture and one that differs from it in a single pixel: their
+/// thumbnails are the same bytes.
+std::pair<QByteArray, QByteArray> alikePictures()
+{
+    QImage image(1600, 800, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 200));
+    const QByteArray first = pngBytes(image);
+    image.setPixelColor(801, 401, QColor(21, 120, 200));
+    return {first, pngBytes(image)};
+}
+
+// The thumbnail of a picture is no proof of sameness: only the same content
+// is a duplicate, whether the older record holds its hash, its items in
+// memory, or only its items file (a record saved before the hash was kept).
+TEST_F(CaptureTest, PicturesAreDuplicatesOnlyWithTheSameContent)
+{
+    prefs.setBool(true, QString(PreferenceKeys::eliminateDuplicates));
+    const auto [first, second] = alikePictures();
+    copy({item({{Types::Png, first}})});
+    ASSERT_EQ(clipboards().size(), 1);
+    ASSERT_TRUE(clipboards().first().contentHash());
+
+    copy({item({{Types::Png, second}})});
+    ASSERT_EQ(clipboards().size(), 2) << "the alike picture was taken for the same";
+    EXPECT_EQ(clipboards().at(0).displayItem(), clipboards().at(1).displayItem()) << "the fixture's thumbnails differ";
+    EXPECT_EQ(clipboards().at(0).items()->items().first().data(QString(Types::Png)), second);
+    EXPECT_EQ(clipboards().at(1).items()->items().first().data(QString(Types::Png)), first);
+
+    // Older records: written to disk, without the hash.
+    store.manager->saveCurrentClipboardSet();
+    store.manager->waitForSaves();
+    for (ClipboardEntry &record : clipboards()) {
+        ClipboardEntry older(record.displayItem());
+        older.setItemsPath(record.itemsPath().value_or(QString()));
+        record = older;
+    }
+    copy({item({{Types::Png, second}})});
+    EXPECT_EQ(clipboards().size(), 2);
+    ASSERT_EQ(ignoredLines().size(), 1);
+    EXPECT_TRUE(ignoredLines().first().contains(QStringLiteral(": same data "))) << qPrintable(ignoredLines().first());
+    // The same picture as the older one below: it replaces it.
+    copy({item({{Types::Png, first}})});
+    ASSERT_EQ(clipboards().size(), 2);
+    EXPECT_EQ(clipboards().first().items()->items().first().data(QString(Types::Png)), first);
+    EXPECT_TRUE(clipboards().first().contentHash());
+}
+
 TEST_F(CaptureTest, FilesShowTheirNamesAndSeveralShowThePicture)
 {
     const auto file = [](const char *path) {

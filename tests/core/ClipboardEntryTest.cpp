@@ -202,6 +202,49 @@ TEST(ClipboardEntry, EveryTruncationOfARecordReadsAsNothing)
     EXPECT_EQ(ClipboardEntry::fromCbor(*whole), test::everyKeyRecord());
 }
 
+// The writer encodes records and items straight into their bytes; they must
+// be the bytes the CBOR containers give, whatever the text holds.
+TEST(ClipboardEntry, StreamedEncodingIsTheContainersEncoding)
+{
+    const qsizetype piece = 1024 * 1024;
+    QString straddling(piece + 10, QLatin1Char('a'));
+    straddling[piece - 1] = QChar(0xD83D); // a pair across the first piece's end
+    straddling[piece] = QChar(0xDE00);
+    QString lone(70 * 1024, QChar(0x00e9));
+    lone[100] = QChar(0xD800); // a lone surrogate
+    QList<ClipboardEntry> records;
+    for (const QString &text : {QString(3 * piece, QLatin1Char('x')), straddling, lone, QStringLiteral("short")}) {
+        ClipboardEntry record {text};
+        PasteboardItem first;
+        first.setData(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
+        first.setData(QStringLiteral("t\u00e9xt"), QByteArray(300, 'b'));
+        PasteboardItem second;
+        second.setData(QStringLiteral("public.png"), QByteArray(70000, '\x7f'));
+        record.setItems(ClipboardItems(QList<ClipboardItem> {first, second}));
+        record.setLabel(QStringLiteral("label"));
+        record.setMatchType(3);
+        records.append(record);
+    }
+    // A record with more keys than a one-byte map head counts.
+    QCborMap many = records.first().toCbor().toMap();
+    for (int i = 0; i < 30; ++i)
+        many.insert(QStringLiteral("newer%1").arg(i), i);
+    records.append(*ClipboardEntry::fromCbor(many));
+    records.append(ClipboardEntry(QByteArray("picture")));
+
+    QCborArray array;
+    for (const ClipboardEntry &record : std::as_const(records)) {
+        SCOPED_TRACE(record.displayText().left(10).toStdString());
+        EXPECT_EQ(record.encodedCbor(), record.toCbor().toCbor());
+        EXPECT_EQ(record.items().value_or(ClipboardItems()).encodedCbor(),
+            record.items().value_or(ClipboardItems()).toCbor().toCbor());
+        EXPECT_EQ(record.items().value_or(ClipboardItems()).encodedSize(),
+            record.items().value_or(ClipboardItems()).toCbor().toCbor().size());
+        array.append(record.toCbor());
+    }
+    EXPECT_EQ(ClipboardEntry::encodedCborList(records), QCborValue(array).toCbor());
+}
+
 TEST(ClipboardItems, FormIsDecidedByTheFirstElement)
 {
     const QCborMap flavor = Flavor {1, str("public.png"), 0, QByteArrayLiteral("p")}.toCbor().toMap();

@@ -77,7 +77,7 @@ TEST_F(ClipboardTransferTest, SavedImageClipboardTravelsWholeToAnotherSet)
     ASSERT_TRUE(fromElsewhere->items());
     EXPECT_EQ(fromElsewhere->items()->asTypeMap().first().data(Types::Png), png);
     EXPECT_FALSE(ClipboardExport::exportedRecord(saved, store.files)); // not in the current set's folder
-    ClipboardImport::insert(std::move(read), *store.manager, true);
+    ASSERT_TRUE(ClipboardImport::insert(std::move(read), *store.manager, true));
     ASSERT_EQ(clipboards().size(), 1);
     ClipboardEntry imported = clipboards().first();
     EXPECT_EQ(imported.displayItem(), saved.displayItem());
@@ -96,7 +96,7 @@ TEST_F(ClipboardTransferTest, ImportWithoutPreviewGetsAnEmptyPreviewPathAndTrims
     setClipboards({textRecord(str("c")), textRecord(str("b")), textRecord(str("a"))});
     ClipboardEntry label = textRecord(str("note"));
     label.setLabel(str("shopping"));
-    ClipboardImport::insert(readBack(label, ExportFormat::Clipboard), *store.manager, true);
+    ASSERT_TRUE(ClipboardImport::insert(readBack(label, ExportFormat::Clipboard), *store.manager, true));
     EXPECT_EQ(texts(clipboards()), QStringList({str("note"), str("c"), str("b")}));
     EXPECT_EQ(clipboards().first().toolTipImagePath(), QString());
     EXPECT_EQ(clipboards().first().label(), str("shopping"));
@@ -162,7 +162,7 @@ TEST_F(ClipboardTransferTest, OrdinaryFilesHoldTheFormsBytesAndReadBackAsACopyWo
         copy({c.item});
         ASSERT_EQ(clipboards().size(), 1);
         const ClipboardEntry record = clipboards().first();
-        EXPECT_TRUE(ExportFormats::available(*record.items()).contains(c.format));
+        EXPECT_TRUE(ExportFormats::available(record).contains(c.format));
         const std::optional<ClipboardEntry> exported = ClipboardExport::exportedRecord(record, store.files);
         EXPECT_EQ(ClipboardExport::fileData(*exported, c.format), c.item.data(c.type));
 

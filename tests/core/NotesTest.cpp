@@ -177,7 +177,9 @@ TEST_F(NoteSaverTest, ANoteForAnotherSetLandsThereOnlyAndTheCurrentSetStays)
     ASSERT_EQ(texts(work), list({"for work"}));
     EXPECT_EQ(work.at(0).label(), QStringLiteral("pin"));
     EXPECT_TRUE(work.at(0).isLocked());
-    EXPECT_EQ(store.manager->setsInfo()->noteCurrent, QStringLiteral("Work"));
+    // The set notes go to is remembered when the user chooses it in the
+    // note window, not by each note (a password goes to "Passwords" alone).
+    EXPECT_EQ(store.manager->setsInfo()->noteCurrent, QStringLiteral("Main"));
 }
 
 TEST_F(NoteSaverTest, ALockedCurrentSetStillTakesTheNote)

@@ -436,7 +436,8 @@ TEST_F(PreferenceReaderTest, RulesNameDesktopEntries)
         K::exclusionApplicationArray);
     PreferenceValues values;
     PreferenceReader(prefs).readPreferences(values);
-    EXPECT_EQ(values.exclusionArray, QStringList {QStringLiteral("WriterPro")});
+    // Its windows are known by their class or by the entry's id.
+    EXPECT_EQ(values.exclusionArray, (QStringList {QStringLiteral("WriterPro"), QStringLiteral("org.example.Writer")}));
     EXPECT_EQ(values.pasteUnformattedArray,
         (QStringList {
             QStringLiteral("org.example.Writer"), QStringLiteral("Writer Pro"), QStringLiteral("writer app")}));

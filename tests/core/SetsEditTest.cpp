@@ -112,7 +112,7 @@ TEST_F(SetsEditTest, DeletingTheCurrentSetAndTheNoteSetFallsBack)
     EXPECT_EQ(outcome.deleted, QStringList {QStringLiteral("A")});
     EXPECT_EQ(store.manager->clipboardSetsCurrentName(), QStringLiteral("Main"));
     EXPECT_EQ(texts(store.manager->clipboards()), QStringList {QStringLiteral("main 1")});
-    EXPECT_EQ(store.manager->noteClipboardSetsCurrentName(), QStringLiteral("CURRENT"));
+    EXPECT_TRUE(store.manager->noteClipboardSetsCurrentName().isEmpty()) << "the current set";
     EXPECT_FALSE(folders().contains(SetFolderName::forSet(QStringLiteral("A"))));
     EXPECT_EQ(reopened(), QStringList({QStringLiteral("Main: main 1"), QStringLiteral("B: B 2,B 1")}));
 }

@@ -219,5 +219,22 @@ TEST_F(CaptureEndToEnd, GtkApplicationsCopyIsCapturedFromIt)
     EXPECT_EQ(record->matchType(), 3);
 }
 
+// Any application can put a small file that says it is an enormous picture
+// on the clipboard: it is refused from its header, and the program goes on
+// capturing at once.
+TEST_F(CaptureEndToEnd, APictureBombIsRefusedAndCaptureGoesOn)
+{
+    {
+        XclipOwner bomb(QStringLiteral("image/png"), pictureBomb(30000));
+        ASSERT_TRUE(waitFor([this] { return ignoreLog().contains(QStringLiteral(": too large ")); }))
+            << qPrintable(ignoreLog());
+    }
+    XclipOwner after(QStringLiteral("UTF8_STRING"), "after the bomb");
+    ASSERT_TRUE(waitFor([this] { return !savedWithText(QStringLiteral("after the bomb")).isEmpty(); }, 3000))
+        << "capture was held up";
+    for (const ClipboardEntry &entry : saved())
+        EXPECT_FALSE(entry.displaysImage());
+}
+
 } // namespace
 } // namespace quillbox::test

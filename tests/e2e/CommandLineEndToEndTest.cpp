@@ -3,6 +3,8 @@
 #include "EndToEndSupport.h"
 #include "QuillboxUnderTest.h"
 #include "ZenityDialog.h"
+#include "core/preferences/PreferenceKeys.h"
+#include "core/preferences/VXPrefs.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +14,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace quillbox::test {
 namespace {
@@ -110,6 +114,56 @@ TEST_F(CommandLineEndToEnd, AnExportedFileHasTheRightBytesAndImportingItMakesThe
     const auto list = run({QStringLiteral("list")});
     EXPECT_TRUE(list.standardOutput.startsWith(QStringLiteral("1: %1\n2: %1\n").arg(kText)))
         << list.standardOutput.toStdString();
+}
+
+/// The command line against a program that keeps two clipboards a set.
+class FullSetEndToEnd : public CommandLineEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) { prefs.setInteger(2, QString(PreferenceKeys::saveCount)); }));
+        ASSERT_TRUE(quillbox.start(true));
+        ASSERT_TRUE(waitFor([this] {
+            const auto sets = quillbox.runAnother({QStringLiteral("sets")});
+            return sets && sets->exitCode == 0;
+        }));
+    }
+};
+
+// A set whose every place holds a locked clipboard takes no new one: the
+// command line says so, with status 1, instead of reporting it added.
+TEST_F(FullSetEndToEnd, AddAndImportIntoASetFullOfLockedClipboardsFailAndSayWhy)
+{
+    for (const char *text : {"first", "second"})
+        ASSERT_TRUE(quillbox.copyText(QString::fromLatin1(text)));
+    ASSERT_TRUE(quillbox.command(QStringLiteral("choose -1 Lock All Clipboards")));
+    const auto listed = [this] { return run({QStringLiteral("list")}).standardOutput; };
+    const QString full = QStringLiteral("1 (locked): second\n2 (locked): first\n");
+    ASSERT_TRUE(waitFor([&] {
+        const QJsonArray clipboards =
+            QJsonDocument::fromJson(run({QStringLiteral("--json"), QStringLiteral("list")}).standardOutput.toUtf8())
+                .object()
+                .value(QStringLiteral("clipboards"))
+                .toArray();
+        return clipboards.size() == 2 && std::all_of(clipboards.begin(), clipboards.end(), [](const QJsonValue &entry) {
+            return entry.toObject().value(QStringLiteral("locked")).toBool();
+        });
+    })) << listed().toStdString();
+
+    const auto added = run({QStringLiteral("add"), QStringLiteral("third")});
+    EXPECT_EQ(added.exitCode, 1);
+    EXPECT_TRUE(QString(added.standardError + added.standardOutput).contains(QStringLiteral("is locked")))
+        << added.standardError.toStdString() << added.standardOutput.toStdString();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("from a file");
+    file.close();
+    const auto imported = run({path});
+    EXPECT_NE(imported.exitCode, 0) << imported.standardOutput.toStdString();
+    EXPECT_EQ(listed(), full);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QPoint>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,9 @@ namespace {
 
 const QString kIgnoredClass = QStringLiteral("QuillboxIgnored");
 const QString kOwnerClass = QStringLiteral("QuillboxOwner");
+// An installed application whose entry names its windows' instance.
+const QString kToolClass = QStringLiteral("QuillboxTool");
+const QString kMousepadEntry = QStringLiteral("/usr/share/applications/org.xfce.mousepad.desktop");
 
 /// quillbox_test_copier: a window of a known class that copies each line it is given.
 class Copier
@@ -68,10 +74,12 @@ private:
     bool m_ready = false;
 };
 
+/// A rule on the windows of \a windowClass, or on the desktop entry at \a windowClass when it is a path.
 QCborMap rule(const QString &windowClass, int ignore, const QString &setName = {})
 {
     QCborMap entry {{QStringLiteral("appIcon"), QStringLiteral("appIcon")},
-        {QStringLiteral("appPath"), ApplicationBundle::windowClassPath(windowClass)},
+        {QStringLiteral("appPath"),
+            windowClass.startsWith(u'/') ? windowClass : ApplicationBundle::windowClassPath(windowClass)},
         {QStringLiteral("ignore"), ignore}, {QStringLiteral("paste"), 0}, {QStringLiteral("set"), 0}};
     if (!setName.isEmpty()) {
         entry.insert(QStringLiteral("set"), 2);
@@ -97,8 +105,16 @@ protected:
     {
         QString problem;
         ASSERT_TRUE(tray.start(&problem)) << qPrintable(problem);
-        ASSERT_TRUE(quillbox.prepare([](VXPrefs &prefs) {
-            prefs.setObject(QCborArray {rule(kIgnoredClass, 2), rule(kOwnerClass, 0, QStringLiteral("Owned"))},
+        const QString tool = quillbox.home().filePath(QStringLiteral(".local/share/applications/quillbox-tool.desktop"));
+        QDir().mkpath(QFileInfo(tool).path());
+        QFile entry(tool);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Quillbox Tool\nExec=tool\nStartupWMClass=" +
+            kToolClass.toLower().toUtf8() + "\n");
+        entry.close();
+        ASSERT_TRUE(quillbox.prepare([&tool](VXPrefs &prefs) {
+            prefs.setObject(QCborArray {rule(kIgnoredClass, 2), rule(kOwnerClass, 0, QStringLiteral("Owned")),
+                                rule(tool, 2), rule(kMousepadEntry, 2)},
                 QString(PreferenceKeys::exclusionApplicationArray));
         }));
         ASSERT_TRUE(quillbox.addSet(QStringLiteral("Owned")));
@@ -186,6 +202,74 @@ TEST_F(SetsEndToEnd, RulesIgnoreAndRouteCopiesAndARenamedSetKeepsThem)
     EXPECT_TRUE(waitFor([this] {
         return texts(quillbox.savedIn(QStringLiteral("Renamed"))).contains(QStringLiteral("after the rename"));
     }));
+}
+
+// The poll reads the clipboard again when the set made current is empty; a
+// copy an "Ignore" rule refused stays refused, whoever is in front by then.
+TEST_F(SetsEndToEnd, AnIgnoredCopyStaysOutOfAnEmptySetMadeCurrent)
+{
+    const QString secret = QStringLiteral("ignored before the switch");
+    Copier ignored(kIgnoredClass);
+    ASSERT_TRUE(ignored.activate());
+    ASSERT_TRUE(ignored.copy(secret));
+    ASSERT_TRUE(waitFor([this] { return ignoreLog().contains(kIgnoredClass); })) << qPrintable(ignoreLog());
+
+    Copier other(QStringLiteral("QuillboxOther"));
+    ASSERT_TRUE(other.activate());
+    const auto selected = quillbox.runAnother({QStringLiteral("select-set"), QStringLiteral("Owned")});
+    ASSERT_TRUE(selected && selected->exitCode == 0) << qPrintable(selected ? selected->standardError : QString());
+    // The poll looks at an empty set within a tick; give it several.
+    QThread::msleep(1500);
+    XclipOwner after(QStringLiteral("UTF8_STRING"), "after the switch");
+    ASSERT_TRUE(waitFor([this] {
+        return texts(quillbox.savedIn(QStringLiteral("Owned"))).contains(QStringLiteral("after the switch"));
+    }));
+    EXPECT_FALSE(texts(quillbox.savedIn(QStringLiteral("Owned"))).contains(secret));
+    EXPECT_FALSE(texts(quillbox.saved()).contains(secret));
+}
+
+// Rules chosen among the installed applications: mousepad's entry is
+// org.xfce.mousepad.desktop while its windows' class is "Mousepad" (its GTK
+// application id names the entry), and the tool's entry gives its windows'
+// instance as StartupWMClass.
+TEST_F(SetsEndToEnd, RulesOnInstalledApplicationsMatchTheirWindows)
+{
+    ASSERT_TRUE(QFileInfo::exists(kMousepadEntry)) << "mousepad is missing (scripts/ensure-deps.sh installs it)";
+    {
+        Copier tool(kToolClass);
+        ASSERT_TRUE(tool.activate());
+        ASSERT_TRUE(tool.copy(QStringLiteral("copied in the tool")));
+        EXPECT_TRUE(waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion ") + kToolClass); }))
+            << qPrintable(ignoreLog());
+    }
+
+    QProcess mousepad;
+    mousepad.start(QStringLiteral("mousepad"), {});
+    ASSERT_TRUE(mousepad.waitForStarted());
+    QString window;
+    ASSERT_TRUE(waitFor([&] {
+        window = output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("Mousepad")})
+                     .value_or(QString())
+                     .section(u'\n', 0, 0);
+        return !window.isEmpty();
+    })) << "mousepad never showed its window";
+    ASSERT_TRUE(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+        QStringLiteral("typed in mousepad")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+        QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    const bool ignored =
+        waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion Mousepad")); });
+    mousepad.kill();
+    mousepad.waitForFinished(5000);
+    EXPECT_TRUE(ignored) << qPrintable(ignoreLog());
+
+    XclipOwner after(QStringLiteral("UTF8_STRING"), "after mousepad");
+    ASSERT_TRUE(waitFor([this] { return texts(quillbox.saved()).contains(QStringLiteral("after mousepad")); }));
+    for (const QString &text : {QStringLiteral("typed in mousepad"), QStringLiteral("copied in the tool")})
+        EXPECT_FALSE(texts(quillbox.saved()).contains(text)) << qPrintable(text);
 }
 
 } // namespace

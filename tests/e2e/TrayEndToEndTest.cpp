@@ -167,6 +167,34 @@ TEST_F(TrayEndToEnd, TheTrayMenuPastesRunsFunctionsAndQuitsWithEverythingSaved)
     EXPECT_EQ(entry.accept(), QStringLiteral("bravo twocharlie three"));
 }
 
+// The menu keeps the entries it opened with: a copy captured while it is
+// open moves every clipboard down one place, and Delete must still delete
+// the clipboard it names.
+TEST_F(TrayEndToEnd, DeleteInTheMenuDeletesItsOwnClipboardAfterACopyCapturedWhileItWasOpen)
+{
+    for (const char *text : {"alpha", "beta", "gamma"})
+        ASSERT_TRUE(quillbox.copyText(QString::fromLatin1(text))) << "the program never saved " << text;
+    const std::optional<QPoint> icon = waitForOnScreen();
+    ASSERT_TRUE(icon) << "the tray icon never showed";
+
+    const QStringList gamma {QStringLiteral("gamma")};
+    const std::optional<QPoint> entry = openMenuShowing(*icon, gamma);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(hover(*entry));
+    const std::optional<QPoint> remove = waitForOnScreen(gamma + QStringList {QStringLiteral("Delete")});
+    ASSERT_TRUE(remove) << "the clipboard's function menu never opened";
+    ASSERT_TRUE(hover(QPoint(remove->x(), entry->y())));
+
+    ASSERT_TRUE(quillbox.copyText(QStringLiteral("delta"))) << "the copy made while the menu is open was not saved";
+    ASSERT_TRUE(locate(gamma + QStringList {QStringLiteral("Delete")})) << "the menu closed";
+    ASSERT_TRUE(click(*remove));
+    ASSERT_TRUE(waitFor([&] { return !locate(gamma); })) << "the menu stayed open";
+    locate(); // answered after the deletion, from the program's event loop
+    ASSERT_TRUE(quillbox.quit()) << "the orderly quit saves the deletion";
+    EXPECT_EQ(quillbox.savedTexts(),
+        (QStringList {QStringLiteral("delta"), QStringLiteral("beta"), QStringLiteral("alpha")}));
+}
+
 TEST_F(TrayEndToEnd, ASecondStartOpensTheTrayMenuAndEnds)
 {
     ASSERT_TRUE(quillbox.copyText(QStringLiteral("alpha one")));

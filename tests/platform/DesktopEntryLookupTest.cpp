@@ -111,4 +111,41 @@ TEST_F(DesktopEntryLookupFiles, MatchesByWindowClassThenFileName)
     EXPECT_EQ(lookup.nameForWindowClass(QString()), QString());
 }
 
+// The entry of a window, as desktops find it: StartupWMClass; else the
+// entry's id as the window's instance or class, ignoring case; else the
+// application id the window carries (GTK's, or the desktop file Qt names).
+TEST_F(DesktopEntryLookupFiles, FindsTheEntryOfAWindowAsDesktopsDo)
+{
+    write(QStringLiteral("system/applications/org.xfce.mousepad.desktop"), "[Desktop Entry]\nName=Mousepad\n");
+    write(QStringLiteral("system/applications/zenity.desktop"), "[Desktop Entry]\nName=Zenity\n");
+    write(QStringLiteral("system/applications/tool.desktop"), "[Desktop Entry]\nName=Tool\nStartupWMClass=toolwin\n");
+    // A user's hidden entry hides the system's entry of the same id.
+    write(QStringLiteral("system/applications/removed.desktop"), "[Desktop Entry]\nName=Removed\n");
+    write(QStringLiteral(".local/share/applications/removed.desktop"), "[Desktop Entry]\nName=Removed\nHidden=true\n");
+
+    const struct
+    {
+        const char *windowClass;
+        const char *instance;
+        const char *applicationId;
+        const char *id;
+    } cases[] = {
+        {"Mousepad", "mousepad", "org.xfce.mousepad", "org.xfce.mousepad"},
+        {"Mousepad", "mousepad", "org.xfce.mousepad.desktop", "org.xfce.mousepad"},
+        {"Mousepad", "mousepad", "", ""},
+        {"Zenity", "zenity", "", "zenity"},
+        {"ZENITY", "", "", "zenity"},
+        {"ToolWindow", "toolwin", "", "tool"},
+        {"Removed", "removed", "", ""},
+    };
+    DesktopEntryLookup lookup;
+    for (const auto &c : cases) {
+        const auto match = lookup.entryForWindow(QString::fromLatin1(c.windowClass), QString::fromLatin1(c.instance),
+            QString::fromLatin1(c.applicationId));
+        EXPECT_EQ(match.id, QString::fromLatin1(c.id)) << c.windowClass << " " << c.applicationId;
+    }
+    EXPECT_EQ(lookup.entryForWindow(QStringLiteral("Mousepad"), {}, QStringLiteral("org.xfce.mousepad")).name,
+        QStringLiteral("Mousepad"));
+}
+
 } // namespace

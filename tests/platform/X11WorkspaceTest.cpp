@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+#include <QGuiApplication>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,61 @@ TEST(X11Workspace, ListsEachApplicationWithAWindowOpenOnce)
     EXPECT_EQ(std::count_if(open.cbegin(), open.cend(),
                   [](const ApplicationInfo &a) { return a.bundleIdentifier == QStringLiteral("Zenity"); }),
         1);
+}
+
+// GTK and Qt applications name their desktop entry on their windows; a
+// window whose class does not say which entry it belongs to is known by it.
+TEST(X11Workspace, AWindowIsKnownByTheApplicationIdItCarries)
+{
+    TemporaryHome home;
+    writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.Pad.desktop")),
+        "[Desktop Entry]\nType=Application\nName=Example Pad\n");
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isAvailable());
+    xcb_connection_t *connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto intern = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return atom;
+    };
+    const struct
+    {
+        const char *property;
+        QByteArray value;
+        QString applicationId;
+        QString entry;
+    } cases[] = {
+        {"_GTK_APPLICATION_ID", "org.example.Pad", QStringLiteral("org.example.Pad"), QStringLiteral("org.example.Pad")},
+        {"_KDE_NET_WM_DESKTOP_FILE", "org.example.Pad", QStringLiteral("org.example.Pad"),
+            QStringLiteral("org.example.Pad")},
+        {"_GTK_APPLICATION_ID", "org.example.Other", QStringLiteral("org.example.Other"), QString()},
+        {"_GTK_APPLICATION_ID", "../../etc/passwd", QString(), QString()},
+        {"_GTK_APPLICATION_ID", QByteArray(4000, 'a'), QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value.left(40).constData());
+        QWidget window;
+        window.resize(100, 50);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, intern(c.property), intern("UTF8_STRING"), 8,
+            static_cast<quint32>(c.value.size()), c.value.constData());
+        xcb_flush(connection);
+        ApplicationInfo application;
+        waitUntil([&] {
+            application = workspace.applicationForWindow(id);
+            return application.applicationId == c.applicationId;
+        });
+        EXPECT_EQ(application.applicationId, c.applicationId);
+        EXPECT_EQ(application.desktopEntryId, c.entry);
+        if (!c.entry.isEmpty()) {
+            EXPECT_EQ(application.localizedName, QStringLiteral("Example Pad"));
+            EXPECT_TRUE(application.identities().contains(c.entry));
+        }
+    }
 }
 
 TEST(X11Workspace, AHiddenWindowIsNotInFront)

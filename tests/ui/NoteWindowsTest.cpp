@@ -47,7 +47,7 @@ TEST(NoteWindowTest, APasswordLocksTheNoteAndChoosesThePasswordsSetWhereThereIsO
         EXPECT_EQ(window.noteText(), QStringLiteral("s3cret!"));
         EXPECT_TRUE(window.isLocked());
         EXPECT_EQ(window.chosenSet(), passwordsSet ? QStringLiteral("Passwords") : QStringLiteral("Work"));
-        EXPECT_EQ(chosen.size(), passwordsSet ? 1 : 0);
+        EXPECT_EQ(chosen.size(), 0) << "for this note only: the set remembered stays";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,13 @@ public:
     [[nodiscard]] static QStringList defaultTransientClipboardTypes();
 
     static constexpr std::chrono::milliseconds DefaultReadTimeout {1000};
+    /// The largest picture a clipboard may hold, a side and in all (8192 by
+    /// 8192, or a strip of 16384 by 4096): a larger one, such as a small
+    /// file that says it is 30000 by 30000, is refused before it is decoded.
+    static constexpr int MaxPictureSide = 16384;
+    static constexpr qint64 MaxPicturePixels = qint64(8192) * 8192;
+    /// From this size on a tick prepares a picture on a worker thread.
+    static constexpr qint64 PrepareElsewherePixels = qint64(2000) * 2000;
 
     ClipboardCapture(Pasteboard &pasteboard, Workspace &workspace, ClipboardSetManager &sets,
         const PreferenceValues &preferences, const VXPrefs &prefs, const ContentRecognizer &recognizer,
@@ -66,11 +74,14 @@ public:
     /// none; once the read is answered the check runs again, so a change
     /// announced meanwhile is not left for the poll.
     void checkClipboard();
-    /// Whether a tick's read is outstanding.
+    /// Whether a tick's read is outstanding, or the picture it read is still
+    /// being prepared.
     [[nodiscard]] bool isReading() const { return m_reading.has_value(); }
     /// Whether a tick now would look at the pasteboard: it changed since the
     /// last tick that did, or the current set is empty and what it holds
-    /// has not been declined. False while saving is suspended. Between
+    /// has not been declined (a clipboard refused by a rule, a mark or its
+    /// size stays refused whichever set becomes current). False while
+    /// saving is suspended. Between
     /// ticks only the pasteboard's changed(), the sets' clipboardListChanged()
     /// and suspendSavingChanged() can turn it true.
     [[nodiscard]] bool hasClipboardToCheck() const;
@@ -135,19 +146,60 @@ Q_SIGNALS:
     void clipboardChecked();
 
 private:
-    struct Shown;
+    /// What a record shows and what it is.
+    struct Shown
+    {
+        ClipboardEntry::DisplayItem display;
+        std::optional<QString> text;
+        int code = 0;
+    };
     /// What a check knew when it started its read.
     struct Check
     {
         qint64 changeCount = 0;
         qint64 previousChangeCount = 0; // restored when the read is abandoned
+        /// The application that made the copy: the one in front when this
+        /// change was first looked at, however often it is read again.
         ApplicationInfo front;
         qint64 readBound = 0;
+    };
+    /// Who made the clipboard of a change, and whether its application's
+    /// set already had its say.
+    struct Origin
+    {
+        qint64 changeCount = 0;
+        ApplicationInfo front;
+        bool placed = false;
+    };
+    /// A clipboard taken, up to its record.
+    struct Taken
+    {
+        qint64 changeCount = 0;
+        QString bundleIdentifier;
+        bool noSave = false;
+        ClipboardItems contents;
+        Shown shown;
+    };
+    /// What a picture's record needs from decoding it.
+    struct Prepared
+    {
+        QByteArray preview;
+        QByteArray thumbnail;
+        QByteArray contentHash;
     };
     /// The checks before the read; std::nullopt when the check ended there.
     /// \a handedOver names the change whose contents are at hand already.
     [[nodiscard]] std::optional<Check> beginCheck(std::optional<qint64> handedOver = std::nullopt);
-    void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded);
+    /// With \a mayPrepareElsewhere a large picture is decoded on a worker,
+    /// and the read stays outstanding until it is done.
+    void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded, bool mayPrepareElsewhere);
+    void keep(Taken taken, std::optional<Prepared> prepared);
+    void endRead();
+    /// Thread-safe: touches nothing of the object.
+    [[nodiscard]] static Prepared preparePicture(const QByteArray &data, const ClipboardItems &contents);
+    /// The size a picture's header gives, without decoding it.
+    [[nodiscard]] static std::optional<QSize> pictureSize(const QByteArray &data);
+    [[nodiscard]] static bool withinPictureBound(QSize size);
     void abandonRead();
     /// One line in the ignored-clipboards log: \a reason, the application's
     /// identifier and, when known, the clipboard's \a size.
@@ -156,13 +208,22 @@ private:
     /// items were looked at, and \a why.
     void describeSkipped(const ApplicationInfo &front, const QString &why);
     /// std::nullopt, with the ignored-clipboards log's reason, when \a items show nothing.
-    [[nodiscard]] std::optional<Shown> whatToShow(const QList<PasteboardItem> &items, QString &skipReason) const;
-    void switchSetsFor(const QString &bundleIdentifier);
+    /// \a applicationName names an unknown kind of clipboard.
+    [[nodiscard]] std::optional<Shown> whatToShow(
+        const QList<PasteboardItem> &items, const QString &applicationName, QString &skipReason) const;
+    void switchSetsFor(const ApplicationInfo &application);
     void makeCurrent(const QString &name, bool updateGrid);
     /// Applies the duplicate rules; false when the new clipboard is to be
     /// skipped (an equal one is then the record of the change).
-    bool handleDuplicates(const ClipboardEntry::DisplayItem &display, const QString &bundleIdentifier);
+    bool handleDuplicates(const ClipboardEntry &record, const QString &bundleIdentifier);
+    /// The same display and, for pictures, whose display is only a
+    /// thumbnail, the same items.
+    [[nodiscard]] bool sameClipboard(const ClipboardEntry &a, const ClipboardEntry &b, bool ignoreFormatting) const;
+    [[nodiscard]] std::optional<QByteArray> contentHashOf(const ClipboardEntry &record) const;
     void endTickWithSkip(const QString &reason, const QString &bundleIdentifier, const QString &size = {});
+    /// A skip for what the clipboard is or who made it (a rule, a concealed
+    /// or transient mark, its size): no set takes it until it changes.
+    void decline(const QString &reason, const QString &bundleIdentifier, const QString &size = {});
 
     Pasteboard &m_pasteboard;
     Workspace &m_workspace;
@@ -180,6 +241,9 @@ private:
     /// empty set examines the pasteboard without a new change, but not the
     /// same declined content every tick.
     std::optional<qint64> m_declinedWhileEmpty;
+    /// The change count declined for good (decline()), whichever set is current.
+    std::optional<qint64> m_declined;
+    std::optional<Origin> m_origin;
     QStringList m_transientClipboardTypes;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
     /// The check whose read is outstanding, and the number of the read an
@@ -187,6 +251,8 @@ private:
     std::optional<Check> m_reading;
     quint64 m_readNumber = 0;
     bool m_checkAgain = false;
+    /// The outstanding tick's picture is being prepared on a worker.
+    bool m_preparing = false;
     /// The change count of the check being finished: what an empty set declines.
     qint64 m_checkedChangeCount = 0;
     /// The latest change that a record holds, and that record's identity.

@@ -24,6 +24,7 @@ std::optional<ClipboardEditor::Opening> ClipboardEditor::open(int index) const
     const ClipboardEntry &record = clipboards.at(index);
     Opening opening;
     opening.identity = record.identity();
+    opening.setName = m_sets.clipboardSetsCurrentName();
     opening.index = index;
     opening.image = record.displaysImage();
     if (!opening.image) {
@@ -44,15 +45,7 @@ std::optional<ClipboardEditor::Opening> ClipboardEditor::open(int index) const
 
 int ClipboardEditor::indexOf(const Opening &opening) const
 {
-    const ClipboardList &clipboards = m_sets.clipboards();
-    if (opening.index >= 0 && opening.index < clipboards.size() &&
-        clipboards.at(opening.index).identity() == opening.identity)
-        return opening.index;
-    for (qsizetype i = 0; i < clipboards.size(); ++i) {
-        if (clipboards.at(i).identity() == opening.identity)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return m_sets.indexOfClipboard(opening.setName, opening.identity);
 }
 
 ClipboardEditor::Result ClipboardEditor::apply(const Opening &opening, const Edit &edit)

@@ -26,8 +26,10 @@ public:
     /// What the editor shows of a clipboard, taken when it opens.
     struct Opening
     {
-        /// The record edited, found again by it when the set changed meanwhile.
+        /// The record edited and its set, found again by them when the set
+        /// changed meanwhile; nothing is changed once another set is current.
         quint64 identity = 0;
+        QString setName;
         /// Its position in the current set when the editor opened.
         int index = -1;
         bool image = false;

@@ -33,7 +33,6 @@ NoteSaver::Result NoteSaver::saveNote(const Note &note)
 {
     if (note.text.isEmpty())
         return Result::Empty;
-    m_sets.setNoteClipboardSetsCurrentName(note.setName);
     m_saving = true;
     bool fullOfLocked = false;
     const QMetaObject::Connection trimmed = QObject::connect(

@@ -99,6 +99,16 @@ std::optional<ApplicationBundle> ApplicationBundle::read(const QString &appPath)
     return bundle;
 }
 
+QStringList ApplicationBundle::identifiers() const
+{
+    QStringList names;
+    for (const QString &name : {bundleIdentifier, desktopEntryId}) {
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 QString ApplicationBundle::windowClassPath(const QString &windowClass)
 {
     return kWindowClassScheme + windowClass;
@@ -120,9 +130,10 @@ std::optional<ApplicationBundle> ApplicationBundle::fromDesktopEntry(const QStri
         return std::nullopt;
 
     ApplicationBundle bundle;
+    bundle.desktopEntryId = QFileInfo(path).completeBaseName();
     bundle.bundleIdentifier = entries.value(QStringLiteral("StartupWMClass"));
     if (bundle.bundleIdentifier.isEmpty())
-        bundle.bundleIdentifier = QFileInfo(path).completeBaseName();
+        bundle.bundleIdentifier = bundle.desktopEntryId;
     bundle.bundleName = entries.value(QStringLiteral("Name"));
     bundle.iconName = entries.value(QStringLiteral("Icon"));
     bundle.hidden = entries.value(QStringLiteral("NoDisplay")) == QLatin1StringView("true") ||

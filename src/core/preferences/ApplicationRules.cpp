@@ -123,20 +123,21 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
 
         values.debugInfo += describeApplication(appPath, bundle);
 
-        if (!identifier.isEmpty()) {
-            switch (integerOf(entry.value(Key::Ignore))) {
-            case DoNotSave:
-                values.exclusionArray.append(identifier);
-                break;
-            case Ignore:
-                values.ignoreArray.append(identifier);
-                break;
-            case Always:
-                values.alwaysArray.append(identifier);
-                break;
-            default:
-                break;
-            }
+        // A window answers to its class and to its desktop entry's id
+        // (ApplicationInfo::identities()); the rule is listed under both.
+        const QStringList identifiers = bundle ? bundle->identifiers() : QStringList();
+        switch (integerOf(entry.value(Key::Ignore))) {
+        case DoNotSave:
+            values.exclusionArray.append(identifiers);
+            break;
+        case Ignore:
+            values.ignoreArray.append(identifiers);
+            break;
+        case Always:
+            values.alwaysArray.append(identifiers);
+            break;
+        default:
+            break;
         }
 
         switch (integerOf(entry.value(Key::Paste))) {
@@ -151,8 +152,10 @@ void deriveLists(const QCborArray &rules, const ApplicationBundleReader &readBun
         }
 
         const QCborValue setName = entry.value(Key::SetName);
-        if (!identifier.isEmpty() && setName.isString())
-            values.applicationSetDictionary.insert(identifier, setName.toString());
+        if (setName.isString()) {
+            for (const QString &name : identifiers)
+                values.applicationSetDictionary.insert(name, setName.toString());
+        }
     }
 }
 

@@ -76,7 +76,9 @@ inline constexpr QLatin1StringView shortcuts {"shortcuts"};
 inline constexpr QLatin1StringView shortcutsCheckedForWindowManagers {"shortcutsCheckedForWindowManagers"};
 inline constexpr QLatin1StringView exclusionApplicationArray {"exclusionApplicationArray"};
 
-// Keys owned by search, Dropbox and the login item.
+// Keys owned by notes, search, Dropbox and the login item.
+/// The set the note window last chose; empty for "Current Set".
+inline constexpr QLatin1StringView noteClipboardSetsCurrentName {"noteClipboardSetsCurrentName"};
 inline constexpr QLatin1StringView searchFoundClipboardShowTextAsIs {"searchFoundClipboardShowTextAsIs"};
 inline constexpr QLatin1StringView dropboxClipboards {"dropboxClipboards"};
 inline constexpr QLatin1StringView dropboxClipboardsUnsynced {"dropboxClipboardsUnsynced"};

@@ -1,5 +1,7 @@
 #include "core/records/ClipboardEntry.h"
 
+#include "core/records/CborHead.h"
+
 #include <atomic>
 #include <limits>
 #include <tuple>
@@ -27,6 +29,7 @@ bool isKnownKey(const QString &key)
         Keys::Selected,
         Keys::DisplayOnlyAsUnformatted,
         Keys::ID,
+        Keys::ContentHash,
     };
     for (QLatin1StringView name : known) {
         if (key == name)
@@ -119,7 +122,7 @@ bool operator==(const ClipboardEntry &a, const ClipboardEntry &b)
     const auto contents = [](const ClipboardEntry &e) {
         return std::tie(e.m_displayItem, e.m_items, e.m_itemsPath, e.m_toolTipImagePath, e.m_toolTipImageData,
             e.m_toolTipImage, e.m_noSave, e.m_matchType, e.m_textRepresentation, e.m_label, e.m_locked, e.m_selected,
-            e.m_displayOnlyAsUnformatted, e.m_id, e.m_unknown);
+            e.m_displayOnlyAsUnformatted, e.m_id, e.m_contentHash, e.m_unknown);
     };
     return contents(a) == contents(b);
 }
@@ -174,9 +177,72 @@ QCborValue ClipboardEntry::toCbor() const
         // counter that starts at 1 never gets there.
         map.insert(Keys::ID, static_cast<qint64>(std::min<quint64>(*m_id, std::numeric_limits<qint64>::max())));
     }
+    if (m_contentHash)
+        map.insert(Keys::ContentHash, *m_contentHash);
     for (auto it = m_unknown.cbegin(); it != m_unknown.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
+}
+
+QByteArray ClipboardEntry::encodedCbor() const
+{
+    QByteArray out;
+    appendEncodedCbor(out);
+    return out;
+}
+
+void ClipboardEntry::appendEncodedCbor(QByteArray &out) const
+{
+    const auto *text = std::get_if<QString>(&m_displayItem);
+    constexpr qsizetype LongText = 64 * 1024;
+    if (!text || text->size() < LongText) {
+        out.append(toCbor().toCbor());
+        return;
+    }
+    // The record with an empty display, encoded: "displayItem" is its first
+    // key, so its value (0x60, the empty text) follows the map's head and
+    // the key; the text takes its place.
+    ClipboardEntry rest = *this;
+    rest.m_displayItem = QString();
+    const QByteArray encoded = rest.toCbor().toCbor();
+    QByteArray key;
+    CborHead::append(key, CborHead::TextString, static_cast<quint64>(Keys::DisplayItem.size()));
+    key.append(Keys::DisplayItem.data(), Keys::DisplayItem.size());
+    const int additional = encoded.isEmpty() ? 0 : (static_cast<quint8>(encoded.at(0)) & 0x1f);
+    const qsizetype headSize = additional < 24 ? 1 : additional == 24 ? 2 : additional == 25 ? 3 : additional == 26 ? 5 : 9;
+    const qsizetype valueAt = headSize + key.size();
+    if (encoded.size() <= valueAt || encoded.mid(headSize, key.size()) != key || encoded.at(valueAt) != '\x60') {
+        out.append(toCbor().toCbor());
+        return;
+    }
+
+    // Pieces that never split a surrogate pair encode as the whole does.
+    static constexpr qsizetype Piece = 1024 * 1024;
+    const auto forEachPiece = [text](auto &&use) {
+        for (qsizetype at = 0; at < text->size();) {
+            qsizetype length = std::min(Piece, text->size() - at);
+            if (at + length < text->size() && text->at(at + length - 1).isHighSurrogate())
+                ++length;
+            use(QStringView(*text).mid(at, length).toUtf8());
+            at += length;
+        }
+    };
+    qsizetype utf8Size = 0;
+    forEachPiece([&utf8Size](const QByteArray &piece) { utf8Size += piece.size(); });
+    out.reserve(out.size() + encoded.size() + utf8Size + 9);
+    out.append(QByteArrayView(encoded).first(valueAt));
+    CborHead::append(out, CborHead::TextString, static_cast<quint64>(utf8Size));
+    forEachPiece([&out](const QByteArray &piece) { out.append(piece); });
+    out.append(QByteArrayView(encoded).sliced(valueAt + 1));
+}
+
+QByteArray ClipboardEntry::encodedCborList(const QList<ClipboardEntry> &records)
+{
+    QByteArray out;
+    CborHead::append(out, CborHead::Array, static_cast<quint64>(records.size()));
+    for (const ClipboardEntry &record : records)
+        record.appendEncodedCbor(out);
+    return out;
 }
 
 std::optional<ClipboardEntry> ClipboardEntry::fromCbor(const QCborValue &value)
@@ -216,6 +282,11 @@ std::optional<ClipboardEntry> ClipboardEntry::fromCbor(const QCborValue &value)
             return std::nullopt;
         entry.m_matchType = static_cast<int>(matchType.toInteger());
     }
+
+    // Only a help to tell duplicates: a hash of another shape is dropped,
+    // not the record.
+    if (const QCborValue hash = map.value(Keys::ContentHash); hash.isByteArray() && hash.toByteArray().size() == 32)
+        entry.m_contentHash = hash.toByteArray();
 
     const QCborValue id = map.value(Keys::ID);
     if (!id.isUndefined()) {

@@ -48,6 +48,7 @@ public:
         static constexpr QLatin1StringView Selected {"selected"};
         static constexpr QLatin1StringView DisplayOnlyAsUnformatted {"displayOnlyAsUnformatted"};
         static constexpr QLatin1StringView ID {"ID"};
+        static constexpr QLatin1StringView ContentHash {"contentHash"};
     };
 
     /// A record showing an empty string and nothing else.
@@ -55,7 +56,12 @@ public:
     explicit ClipboardEntry(DisplayItem displayItem);
 
     [[nodiscard]] const DisplayItem &displayItem() const { return m_displayItem; }
-    void setDisplayItem(DisplayItem item) { m_displayItem = std::move(item); }
+    /// A new display is content of its own: the hash of the items no longer stands for it.
+    void setDisplayItem(DisplayItem item)
+    {
+        m_displayItem = std::move(item);
+        m_contentHash.reset();
+    }
     /// The shown text (plain or the text of formatted text); empty for an image.
     [[nodiscard]] QString displayText() const;
     /// The display text as the grid and the tray menu show it, and so as the
@@ -129,13 +135,27 @@ public:
     /// Keys read from a file that this version does not know, written back as they were.
     [[nodiscard]] const QCborMap &unknownKeys() const { return m_unknown; }
 
+    /// The hash of the items (ClipboardItems::contentHash()), kept with a
+    /// picture's record: its display is a thumbnail that different pictures
+    /// can share, so duplicates are told by this. Absent on older records.
+    [[nodiscard]] const std::optional<QByteArray> &contentHash() const { return m_contentHash; }
+    void setContentHash(QByteArray hash) { m_contentHash = std::move(hash); }
+
     /// Who this record is while the program runs: new for every record made
     /// or read, kept by its copies and through every change to it. Never
     /// written, and no part of ==, which compares contents.
     [[nodiscard]] quint64 identity() const { return m_identity; }
+    /// Makes this copy another clipboard, with an identity of its own (a
+    /// copy placed beside its original, or in another set).
+    void renewIdentity() { m_identity = newIdentity(); }
 
     /// The record as a CBOR map under the keys above; absent values write no key.
     [[nodiscard]] QCborValue toCbor() const;
+    /// toCbor() encoded, the same bytes; a long plain-text display goes
+    /// straight into them, a piece at a time, not through a CBOR container.
+    [[nodiscard]] QByteArray encodedCbor() const;
+    /// The array of \a records encoded, as QCborArray of their toCbor() would be.
+    [[nodiscard]] static QByteArray encodedCborList(const QList<ClipboardEntry> &records);
     /// std::nullopt for anything but a map with a valid "displayItem" whose known
     /// keys all hold values of their kind. \a value must come from a decode that
     /// reported no error (StoreFiles::decode()), as Qt's decoder leaves broken
@@ -160,10 +180,12 @@ private:
     bool m_selected = false;
     bool m_displayOnlyAsUnformatted = false;
     std::optional<quint64> m_id;
+    std::optional<QByteArray> m_contentHash;
     QCborMap m_unknown;
     quint64 m_identity = newIdentity();
 
     [[nodiscard]] static quint64 newIdentity();
+    void appendEncodedCbor(QByteArray &out) const;
 };
 
 } // namespace quillbox

@@ -1,7 +1,11 @@
 #include "core/records/ClipboardItems.h"
 
+#include "core/records/CborHead.h"
+
 #include <QCborArray>
 #include <QCborMap>
+#include <QCryptographicHash>
+#include <QtEndian>
 
 namespace quillbox {
 
@@ -31,6 +35,28 @@ std::optional<ClipboardItem> itemFromCbor(const QCborValue &value)
 }
 
 } // namespace
+
+QByteArray ClipboardItems::contentHash() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto addLength = [&hash](qsizetype length) {
+        const quint64 value = qToBigEndian(static_cast<quint64>(length));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&value), sizeof value));
+    };
+    const QList<ClipboardItem> items = m_form == Form::TypeMap ? m_items : asTypeMap();
+    addLength(items.size());
+    for (const ClipboardItem &item : items) {
+        addLength(item.representations().size());
+        for (const auto &[type, data] : item.representations()) {
+            const QByteArray name = type.toUtf8();
+            addLength(name.size());
+            hash.addData(name);
+            addLength(data.size());
+            hash.addData(data);
+        }
+    }
+    return hash.result();
+}
 
 ClipboardItems::ClipboardItems(QList<ClipboardItem> items)
     : m_form(Form::TypeMap)
@@ -71,6 +97,47 @@ QCborValue ClipboardItems::toCbor() const
             array.append(flavor.toCbor());
     }
     return array;
+}
+
+QByteArray ClipboardItems::encodedCbor() const
+{
+    if (m_form != Form::TypeMap)
+        return toCbor().toCbor();
+    qsizetype size = 9;
+    for (const ClipboardItem &item : m_items) {
+        size += 9;
+        for (const auto &[type, data] : item.representations())
+            size += 18 + type.size() * 3 + data.size();
+    }
+    QByteArray out;
+    out.reserve(size);
+    CborHead::append(out, CborHead::Array, static_cast<quint64>(m_items.size()));
+    for (const ClipboardItem &item : m_items) {
+        // A map keeps one value for a key, the last set; an item has each type once.
+        CborHead::append(out, CborHead::Map, static_cast<quint64>(item.representations().size()));
+        for (const auto &[type, data] : item.representations()) {
+            const QByteArray name = type.toUtf8();
+            CborHead::append(out, CborHead::TextString, static_cast<quint64>(name.size()));
+            out.append(name);
+            CborHead::append(out, CborHead::ByteString, static_cast<quint64>(data.size()));
+            out.append(data);
+        }
+    }
+    return out;
+}
+
+qint64 ClipboardItems::encodedSize() const
+{
+    if (m_form != Form::TypeMap)
+        return toCbor().toCbor().size();
+    const auto sized = [](qsizetype length) { return CborHead::size(static_cast<quint64>(length)) + length; };
+    qint64 size = CborHead::size(static_cast<quint64>(m_items.size()));
+    for (const ClipboardItem &item : m_items) {
+        size += CborHead::size(static_cast<quint64>(item.representations().size()));
+        for (const auto &[type, data] : item.representations())
+            size += sized(type.toUtf8().size()) + sized(data.size());
+    }
+    return size;
 }
 
 ClipboardItems::Form ClipboardItems::formOf(const QCborArray &array)

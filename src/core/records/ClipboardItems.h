@@ -44,11 +44,20 @@ public:
 
     /// The array in the record's own form.
     [[nodiscard]] QCborValue toCbor() const;
+    /// toCbor() encoded, the same bytes, written straight from the items:
+    /// a large clipboard is not copied into a CBOR container first.
+    [[nodiscard]] QByteArray encodedCbor() const;
+    /// The size of encodedCbor(), counted without encoding.
+    [[nodiscard]] qint64 encodedSize() const;
     /// Reads either form: an array whose first element is a map with "itemID"
     /// is a flavor list, any other array a type map. std::nullopt when an
     /// element does not have the shape of its form.
     [[nodiscard]] static std::optional<ClipboardItems> fromCbor(const QCborValue &value);
     [[nodiscard]] static Form formOf(const QCborArray &array);
+
+    /// SHA-256 of the items as pasteboard items (asTypeMap()), each type and
+    /// its data with their lengths: equal exactly when they paste the same.
+    [[nodiscard]] QByteArray contentHash() const;
 
     friend bool operator==(const ClipboardItems &, const ClipboardItems &) = default;
 

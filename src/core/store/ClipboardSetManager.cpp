@@ -461,6 +461,9 @@ ClipboardSetManager::Injection ClipboardSetManager::injectPasteboardIntoSetNamed
 void ClipboardSetManager::moveClipboard(
     ClipboardEntry record, ClipboardList &targetList, const QString &targetFolder, int index)
 {
+    // The copy is a clipboard of its own: "Make A Copy" puts it beside its
+    // original, and a menu naming one of them must not reach the other.
+    record.renewIdentity();
     record.setSelected(false);
     const bool encrypted = m_files.encrypted();
     if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty()) {
@@ -578,7 +581,8 @@ SetsEditOutcome ClipboardSetManager::applyEditedSets(const QList<EditedSet> &edi
         return names.contains(name) && !outcome.deleted.contains(name) ? name : otherwise;
     };
     info.current = follow(m_clipboardSetsCurrentName, SetsInfo::kMainSetName);
-    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QStringLiteral("CURRENT"));
+    // Notes of a deleted set go to the current set, the note window's "Current Set".
+    info.noteCurrent = follow(m_noteClipboardSetsCurrentName, QString());
     plan.setsInfo = info.toCbor();
 
     if (!staged) {
@@ -667,6 +671,22 @@ void ClipboardSetManager::armAutoDeleteTimersForSet(const QString &setName)
 bool ClipboardSetManager::canLockAnotherClipboard() const
 {
     return m_lockedCount < m_preferences.saveCount - 1;
+}
+
+int ClipboardSetManager::indexOfClipboard(const QString &setName, quint64 identity) const
+{
+    if (identity == 0 || setName != m_clipboardSetsCurrentName)
+        return -1;
+    const auto it = std::find_if(m_clipboards.cbegin(), m_clipboards.cend(),
+        [identity](const ClipboardEntry &e) { return e.identity() == identity; });
+    return it == m_clipboards.cend() ? -1 : static_cast<int>(it - m_clipboards.cbegin());
+}
+
+bool ClipboardSetManager::hasPlaceForNewClipboard() const
+{
+    const auto locked =
+        std::count_if(m_clipboards.cbegin(), m_clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); });
+    return locked < m_preferences.saveCount;
 }
 
 void ClipboardSetManager::lockClipboard(ClipboardEntry &record)
@@ -1383,7 +1403,9 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
     const bool encrypted = files.encrypted();
     QStringList &written = result.itemsWritten;
     QSet<quint64> recordsWritten;
-    QCborArray metadata;
+    // Encoded straight from the records: a large clipboard is not copied
+    // into a CBOR container on its way to the file.
+    QList<ClipboardEntry> metadata;
     for (ClipboardEntry &record : list) {
         // The user asked for this application's clipboards never to be
         // saved: they live in memory only, in no metadata and no file.
@@ -1396,7 +1418,7 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
             // with content already holds what a paste loaded back.
             const std::optional<QString> path = fileInFolder(folder, *record.itemsPath());
             if (record.items() && (!path || QFileInfo(suffixed(*path, encrypted)).size() == 0)) {
-                if (path && files.archive(record.items()->toCbor(), *path)) {
+                if (path && files.archiveEncoded(record.items()->encodedCbor(), *path)) {
                     written.append(*record.itemsPath());
                     record.removeItems();
                 } else {
@@ -1410,12 +1432,12 @@ ClipboardSetManager::WriteResult ClipboardSetManager::writeClipboardsToDirectory
         }
         if (record.toolTipImagePath() && !record.toolTipImagePath()->isEmpty())
             keep(*record.toolTipImagePath());
-        metadata.append(stored.toCbor());
+        metadata.append(std::move(stored));
         recordsWritten.insert(record.identity());
     }
     // Files are removed only once the new metadata no longer names them: a
     // failed or interrupted write leaves the old metadata with all its files.
-    if (files.archive(metadata, folder + QLatin1Char('/') + kMetadata)) {
+    if (files.archiveEncoded(ClipboardEntry::encodedCborList(metadata), folder + QLatin1Char('/') + kMetadata)) {
         result.recordsWritten = std::move(recordsWritten);
         ClipboardList saved = list;
         saved.removeIf([](const ClipboardEntry &e) { return e.noSave(); });

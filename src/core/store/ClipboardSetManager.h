@@ -62,6 +62,13 @@ public:
     /// Whether one more clipboard of the current set may be locked: one place
     /// always stays unlocked, or a new clipboard would have nowhere to go.
     [[nodiscard]] bool canLockAnotherClipboard() const;
+    /// Whether a clipboard added to the current set would stay there: not
+    /// when every place is taken by a locked one, as the trim takes the new one.
+    [[nodiscard]] bool hasPlaceForNewClipboard() const;
+    /// The position of the clipboard of \a identity in set \a setName, -1
+    /// unless that set is current and holds it: what a menu or window kept
+    /// open meanwhile finds its clipboard by.
+    [[nodiscard]] int indexOfClipboard(const QString &setName, quint64 identity) const;
     /// Recounts the locked records, after records were changed directly.
     void recountLockedClipboards();
 

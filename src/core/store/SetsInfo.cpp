@@ -48,9 +48,10 @@ std::optional<SetsInfo> SetsInfo::fromCbor(const QCborValue &root)
     info.current = map.value(kCurrent).toString();
     if (info.indexOf(info.current) < 0)
         info.current = kMainSetName;
+    // Empty is the note window's "Current Set"; a set that is gone is forgotten.
     info.noteCurrent = map.value(kNoteCurrent).toString();
     if (info.indexOf(info.noteCurrent) < 0)
-        info.noteCurrent = kMainSetName;
+        info.noteCurrent.clear();
     return info;
 }
 

@@ -131,8 +131,13 @@ std::optional<QCborValue> StoreFiles::decode(const QByteArray &data)
 
 bool StoreFiles::archive(const QCborValue &value, const QString &path)
 {
+    return archiveEncoded(value.toCbor(), path);
+}
+
+bool StoreFiles::archiveEncoded(const QByteArray &cbor, const QString &path)
+{
     const Settings current = settings();
-    QByteArray data = value.toCbor();
+    QByteArray data = cbor;
     if (current.encrypted) {
         if (!current.cipher) {
             qCWarning(lcStore) << "no cipher to seal" << path;

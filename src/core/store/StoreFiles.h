@@ -67,6 +67,8 @@ public:
     /// \a path) when encrypted. False when encoding, sealing or writing fails;
     /// a failed write leaves any earlier file in place.
     bool archive(const QCborValue &value, const QString &path);
+    /// archive() of what is already CBOR: \a cbor goes to the file as it is.
+    bool archiveEncoded(const QByteArray &cbor, const QString &path);
     /// The value stored at \a path (or sealed in path + ".kdx"), or std::nullopt
     /// when the file is missing, unreadable, cannot be opened by the cipher or
     /// is not exactly one well-formed CBOR value. Failures are logged.

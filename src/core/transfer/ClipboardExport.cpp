@@ -1,13 +1,13 @@
 #include "core/transfer/ClipboardExport.h"
 
 #include "core/capture/RichTextPlainText.h"
-#include "core/files/PrivateFiles.h"
 #include "core/store/StoreFiles.h"
 #include "core/transfer/TransferLog.h"
 #include "platform/PasteboardTypes.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QSaveFile>
 
 namespace quillbox {
 
@@ -87,6 +87,10 @@ std::optional<QByteArray> ClipboardExport::fileData(const ClipboardEntry &export
 {
     if (format == ExportFormat::Clipboard)
         return exported.toCbor().toCbor();
+    // An edited text is what the clipboard shows and pastes; its items are
+    // still the ones copied before the edit.
+    if (format == ExportFormat::Text && exported.displayOnlyAsUnformatted() && !exported.displaysImage())
+        return exported.shownText().toUtf8();
     if (!exported.items())
         return std::nullopt;
     const QList<ClipboardItem> items = exported.items()->asTypeMap();
@@ -118,8 +122,13 @@ bool ClipboardExport::write(const ClipboardEntry &record, StoreFiles &files, Exp
         problem = QStringLiteral("the clipboard has no %1 form").arg(ExportFormats::extension(format));
         return false;
     }
-    if (!PrivateFiles::write(path, *data)) {
-        problem = QStringLiteral("the file cannot be written");
+    // Not a private file of ours: QSaveFile makes a new file with the
+    // umask's permissions and keeps those of a file it replaces.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
+        problem = file.errorString().isEmpty()
+            ? QStringLiteral("the file cannot be written")
+            : QStringLiteral("the file cannot be written (%1)").arg(file.errorString());
         return false;
     }
     qCInfo(lcTransfer) << "exported a clipboard as" << ExportFormats::extension(format);

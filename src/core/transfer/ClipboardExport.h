@@ -29,12 +29,14 @@ namespace ClipboardExport {
     const ClipboardEntry &record, StoreFiles &files, const QString &folder = {});
 
 /// The bytes of the file of \a format for \a exported (from exportedRecord());
-/// std::nullopt when the clipboard has no such form.
+/// std::nullopt when the clipboard has no such form. The text of an edited
+/// clipboard is the one it shows and pastes, not its items' text.
 [[nodiscard]] std::optional<QByteArray> fileData(const ClipboardEntry &exported, ExportFormat format);
 
 /// Writes \a record, of the set in \a folder (the current set when empty),
-/// to \a path as \a format, whole and atomically (mode 0600). False, with
-/// the reason in \a problem, when it cannot.
+/// to \a path as \a format, whole and atomically. The file is the user's
+/// document: a new one gets the permissions the umask gives, one replaced
+/// keeps its own. False, with the reason in \a problem, when it cannot.
 bool write(const ClipboardEntry &record, StoreFiles &files, ExportFormat format, const QString &path, QString &problem,
     const QString &folder = {});
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace quillbox {
 
 namespace Types = PasteboardTypes;
@@ -149,11 +151,16 @@ ClipboardImport::Read ClipboardImport::readFile(const QString &path, const Clipb
     return readData(file.data, *format, capture);
 }
 
-void ClipboardImport::insert(Read read, ClipboardSetManager &sets, bool saveClipboards)
+bool ClipboardImport::insert(Read read, ClipboardSetManager &sets, bool saveClipboards)
 {
     if (!read.record)
-        return;
+        return false;
+    if (!sets.hasPlaceForNewClipboard()) {
+        qCInfo(lcTransfer) << "not adding a clipboard: every place of the set is locked";
+        return false;
+    }
     ClipboardEntry record = std::move(*read.record);
+    const quint64 identity = record.identity();
     if (saveClipboards && !record.noSave()) {
         QString previewPath;
         if (read.preview) {
@@ -177,6 +184,8 @@ void ClipboardImport::insert(Read read, ClipboardSetManager &sets, bool saveClip
     // preferences keep them together.
     sets.groupLockedClipboards();
     sets.recountLockedClipboards();
+    return std::any_of(clipboards.cbegin(), clipboards.cend(),
+        [identity](const ClipboardEntry &e) { return e.identity() == identity; });
 }
 
 } // namespace quillbox

@@ -44,7 +44,9 @@ struct Read
 /// Puts \a read's record at the head of the current set, its preview in a
 /// new file of the set's folder (kept in the record while saving is off),
 /// then trims the set and marks it changed. The caller refreshes the grid.
-void insert(Read read, ClipboardSetManager &sets, bool saveClipboards);
+/// False, with nothing changed, when every place of the set is taken by a
+/// locked clipboard: the trim would drop the record just added.
+[[nodiscard]] bool insert(Read read, ClipboardSetManager &sets, bool saveClipboards);
 
 } // namespace ClipboardImport
 

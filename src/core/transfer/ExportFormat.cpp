@@ -1,6 +1,6 @@
 #include "core/transfer/ExportFormat.h"
 
-#include "core/records/ClipboardItems.h"
+#include "core/records/ClipboardEntry.h"
 #include "platform/PasteboardTypes.h"
 
 #include <QFileInfo>
@@ -71,10 +71,16 @@ std::optional<ExportFormat> ExportFormats::forFileName(const QString &fileName)
     return std::nullopt;
 }
 
-QList<ExportFormat> ExportFormats::available(const ClipboardItems &items)
+QList<ExportFormat> ExportFormats::available(const ClipboardEntry &record)
 {
-    const QList<ClipboardItem> typed = items.asTypeMap();
     QList<ExportFormat> formats {ExportFormat::Clipboard};
+    if (record.displayOnlyAsUnformatted() && !record.displaysImage()) {
+        formats.append(ExportFormat::Text);
+        return formats;
+    }
+    if (!record.items())
+        return formats;
+    const QList<ClipboardItem> typed = record.items()->asTypeMap();
     if (hasType(typed, Types::PlainText) || hasType(typed, Types::Html) || hasType(typed, Types::Rtf))
         formats.append(ExportFormat::Text);
     if (hasType(typed, Types::Html))

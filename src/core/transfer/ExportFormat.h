@@ -8,7 +8,7 @@
 
 namespace quillbox {
 
-class ClipboardItems;
+class ClipboardEntry;
 
 /// The kinds of file a clipboard is written to: the whole record, which
 /// imports back as the same clipboard, or one of its forms as an ordinary
@@ -29,8 +29,10 @@ namespace ExportFormats {
 [[nodiscard]] QString filter(ExportFormat format);
 /// The kind a file name's extension says (any case); std::nullopt for others.
 [[nodiscard]] std::optional<ExportFormat> forFileName(const QString &fileName);
-/// The kinds \a items can be written as, the whole record first.
-[[nodiscard]] QList<ExportFormat> available(const ClipboardItems &items);
+/// The kinds \a record can be written as, the whole record first; its items
+/// must have been read. An edited text is offered as the record and as
+/// text only: its HTML and RTF still hold the words from before the edit.
+[[nodiscard]] QList<ExportFormat> available(const ClipboardEntry &record);
 
 } // namespace ExportFormats
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 namespace quillbox {
 
@@ -102,41 +103,56 @@ std::optional<DesktopEntryLookup::Entry> DesktopEntryLookup::parse(const QByteAr
     return entry;
 }
 
-QString DesktopEntryLookup::nameForWindowClass(const QString &windowClass, const QString &instance)
+DesktopEntryLookup::Match DesktopEntryLookup::entryForWindow(
+    const QString &windowClass, const QString &instance, const QString &applicationId)
 {
-    if (windowClass.isEmpty() && instance.isEmpty())
+    if (windowClass.isEmpty() && instance.isEmpty() && applicationId.isEmpty())
         return {};
-    const QString cacheKey = windowClass + u'\n' + instance;
-    if (const auto it = m_names.constFind(cacheKey); it != m_names.cend())
+    const QString cacheKey = windowClass + u'\n' + instance + u'\n' + applicationId;
+    if (const auto it = m_matches.constFind(cacheKey); it != m_matches.cend())
         return it.value();
 
+    // Qt names its desktop file with or without the extension.
+    QString appId = applicationId;
+    if (appId.endsWith(u".desktop"))
+        appId.chop(8);
+    const auto sameName = [](const QString &id, const QString &name) {
+        return !name.isEmpty() && id.compare(name, Qt::CaseInsensitive) == 0;
+    };
+
     const QString locale = QLocale().name();
-    QString byFileName;
-    QString found;
+    QSet<QString> seen;
+    Match byWindowClass;
+    Match byFileName;
+    Match byApplicationId;
     for (const QString &dir : Paths::applicationFolders()) {
         const QFileInfoList files =
             QDir(dir).entryInfoList({QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable, QDir::Name);
         for (const QFileInfo &info : files) {
+            const QString id = info.completeBaseName();
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
             const auto entry = readEntry(info.filePath(), locale);
             if (!entry || entry->hidden || entry->name.isEmpty())
                 continue;
             if (!entry->startupWMClass.isEmpty() &&
                 (entry->startupWMClass == windowClass || entry->startupWMClass == instance)) {
-                found = entry->name;
+                byWindowClass = {id, entry->name};
                 break;
             }
-            const QString id = info.completeBaseName();
-            if (byFileName.isEmpty() &&
-                (id.compare(windowClass, Qt::CaseInsensitive) == 0 ||
-                    (!instance.isEmpty() && id.compare(instance, Qt::CaseInsensitive) == 0)))
-                byFileName = entry->name;
+            if (byFileName.id.isEmpty() && (sameName(id, instance) || sameName(id, windowClass)))
+                byFileName = {id, entry->name};
+            if (byApplicationId.id.isEmpty() && !appId.isEmpty() && id == appId)
+                byApplicationId = {id, entry->name};
         }
-        if (!found.isEmpty())
+        if (!byWindowClass.id.isEmpty())
             break;
     }
-    if (found.isEmpty())
-        found = byFileName;
-    m_names.insert(cacheKey, found);
+    const Match found = !byWindowClass.id.isEmpty() ? byWindowClass
+        : !byFileName.id.isEmpty()                  ? byFileName
+                                                    : byApplicationId;
+    m_matches.insert(cacheKey, found);
     return found;
 }
 

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -63,6 +64,20 @@ std::optional<quint32> cardinal(xcb_connection_t *connection, xcb_window_t windo
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
 }
 
+// An application id is a D-Bus name: a few hundred characters of letters,
+// digits, '.', '_' and '-'. Anything else a window claims is not one.
+QString applicationIdOf(const QByteArray &value)
+{
+    const QByteArray id = value.left(value.indexOf('\0') < 0 ? value.size() : value.indexOf('\0')).trimmed();
+    if (id.isEmpty() || id.size() > 255)
+        return {};
+    for (const char c : id) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'))
+            return {};
+    }
+    return QString::fromLatin1(id);
+}
+
 } // namespace
 
 X11Workspace::X11Workspace(QObject *parent)
@@ -75,6 +90,8 @@ X11Workspace::X11Workspace(QObject *parent)
         m_connection = x11->connection();
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         m_netActiveWindow = atom("_NET_ACTIVE_WINDOW");
+        m_applicationIdAtoms[0] = atom("_GTK_APPLICATION_ID");
+        m_applicationIdAtoms[1] = atom("_KDE_NET_WM_DESKTOP_FILE");
         // Qt selects events on the root window too; add ours to its mask,
         // since setting the mask replaces what this connection asked for.
         const XcbReply<xcb_get_window_attributes_reply_t> attributes(
@@ -170,10 +187,24 @@ ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
         const QString instance = !parts.isEmpty() ? QString::fromLocal8Bit(parts[0]) : QString();
         info.bundleIdentifier = parts.size() > 1 ? QString::fromLocal8Bit(parts[1]) : QString();
         info.windowInstance = instance;
-        info.localizedName = m_desktopEntries.nameForWindowClass(info.bundleIdentifier, instance);
-        if (info.localizedName.isEmpty())
-            info.localizedName = info.bundleIdentifier;
     }
+    // GTK names its application, Qt its desktop file; either is the id of
+    // the desktop entry by convention.
+    for (const quint32 property : m_applicationIdAtoms) {
+        const auto reply = readProperty(m_connection, window, property, XCB_GET_PROPERTY_TYPE_ANY, 64);
+        if (!reply || reply->format != 8)
+            continue;
+        info.applicationId = applicationIdOf(QByteArray(
+            static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get())));
+        if (info.applicationId.endsWith(QLatin1StringView(".desktop")))
+            info.applicationId.chop(8);
+        if (!info.applicationId.isEmpty())
+            break;
+    }
+    const DesktopEntryLookup::Match entry =
+        m_desktopEntries.entryForWindow(info.bundleIdentifier, info.windowInstance, info.applicationId);
+    info.desktopEntryId = entry.id;
+    info.localizedName = entry.name.isEmpty() ? info.bundleIdentifier : entry.name;
     if (const quint32 pid = windowPid(window)) {
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
         if (!exe.isEmpty())

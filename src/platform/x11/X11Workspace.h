@@ -63,6 +63,8 @@ private:
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_netActiveWindow = 0;
+    /// What GTK and Qt name a window's application (or desktop file) by.
+    quint32 m_applicationIdAtoms[2] = {};
     quint32 m_lastActiveWindow = 0;
     mutable DesktopEntryLookup m_desktopEntries;
 };

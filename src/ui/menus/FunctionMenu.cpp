@@ -61,9 +61,15 @@ QList<MenuEntry> FunctionMenu::build(const Context &c)
         return {MenuEntry::note(kSelectModeNote)};
 
     QList<MenuEntry> entries;
+    const auto entry = [&c](const QString &title) {
+        MenuEntry made = MenuEntry::functionEntry(title, c.index);
+        made.clipboard = c.clipboard;
+        made.set = c.set;
+        return made;
+    };
     const auto add = [&](QLatin1StringView name) {
         if (!c.unavailable.contains(QString(name)))
-            entries.append(MenuEntry::functionEntry(QString(name), c.index));
+            entries.append(entry(QString(name)));
     };
     for (const QLatin1StringView name : pasteFunctionsFor(c.matchType, c))
         add(name);
@@ -86,7 +92,7 @@ QList<MenuEntry> FunctionMenu::build(const Context &c)
         QList<MenuEntry> move;
         QList<MenuEntry> copy;
         for (const QString &set : c.otherSets) {
-            MenuEntry to = MenuEntry::functionEntry(set, c.index);
+            MenuEntry to = entry(set);
             to.function = QString(Names::MoveToClipboardSet) + set;
             move.append(to);
             to.function = QString(Names::CopyToClipboardSet) + set;

@@ -19,6 +19,9 @@ public:
         bool locked = false;
         /// The clipboard's position in the current set.
         int index = -1;
+        /// The clipboard's identity and its set, which every entry carries.
+        quint64 clipboard = 0;
+        QString set;
         /// The menu of a grid cell: in select mode it only says that the
         /// grid's functions act on the selection.
         bool forGrid = false;

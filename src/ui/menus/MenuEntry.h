@@ -11,6 +11,11 @@ namespace quillbox {
 /// function (\c function, on the clipboard at \c index, -1 for none) or a
 /// command of the menu's owner (\c command); an entry with \c children opens
 /// a submenu and runs nothing itself.
+///
+/// A menu stays open while clipboards come and go: an entry that acts on a
+/// clipboard or a set names them by \c clipboard and \c set, and its owner
+/// finds them again by those when it is chosen; \c index is only where the
+/// clipboard was when the menu was built.
 struct MenuEntry
 {
     enum class Kind { Action, Separator, Submenu, Note };
@@ -19,8 +24,12 @@ struct MenuEntry
     QString title;
     /// The function the dispatcher runs, by its name; empty for a command.
     QString function;
-    /// The clipboard's position in the current set; -1 for none.
+    /// The clipboard's position in the current set when the menu was built; -1 for none.
     int index = -1;
+    /// The clipboard's identity (ClipboardEntry::identity()); 0 for none.
+    quint64 clipboard = 0;
+    /// The set the entry acts on, the current set when the menu was built; empty for none.
+    QString set;
     /// What the owner runs for an entry that is no clipboard function.
     QString command;
     bool enabled = true;

@@ -145,6 +145,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
     entries.append(MenuEntry::separator());
     const auto setFunction = [&](QLatin1StringView name, bool enabled) {
         MenuEntry entry = MenuEntry::functionEntry(QString(name), -1);
+        entry.set = c.currentSetName;
         entry.enabled = enabled;
         entries.append(entry);
     };
@@ -182,6 +183,7 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         }
         sets.append(MenuEntry::separator());
         MenuEntry lock = MenuEntry::commandEntry(kLockSetTitle, kToggleSetLock);
+        lock.set = c.currentSetName;
         lock.checkable = true;
         // "Main" never locks.
         lock.enabled = c.currentSetName != QLatin1String("Main");
@@ -202,6 +204,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         functions.matchType = clipboard.matchType();
         functions.locked = clipboard.isLocked();
         functions.index = i;
+        functions.clipboard = clipboard.identity();
+        functions.set = c.currentSetName;
         functions.forGrid = false;
         functions.forSearch = false;
         functions.lockedCount = locked;
@@ -209,6 +213,8 @@ TrayMenu::Model TrayMenu::build(const Context &c)
         MenuEntry entry = MenuEntry::submenu(QString(), FunctionMenu::build(functions));
         entry.command = kChooseClipboard;
         entry.index = i;
+        entry.clipboard = clipboard.identity();
+        entry.set = c.currentSetName;
         entry.checkable = clipboard.isLocked();
         entry.checked = clipboard.isLocked();
         const QString prefix = labelPrefix(clipboard);

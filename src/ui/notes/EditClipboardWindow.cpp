@@ -90,7 +90,9 @@ void EditClipboardWindow::prepare(const std::optional<QString> &text, bool forma
     const QString &label, bool locked, const QStringList &otherSets)
 {
     m_editClipboardText->setVisible(text.has_value());
-    m_editClipboardText->setPlainText(text.value_or(QString()));
+    m_preparedText = text.value_or(QString());
+    m_editClipboardText->setPlainText(m_preparedText);
+    m_shownText = m_editClipboardText->toPlainText();
     m_editClipboardTextWarning->setVisible(text.has_value() && formatted);
     m_editClipboardImageView->setVisible(!text.has_value());
     QPixmap picture;
@@ -121,7 +123,10 @@ std::optional<QString> EditClipboardWindow::text() const
 {
     if (m_editClipboardText->isHidden())
         return std::nullopt;
-    return m_editClipboardText->toPlainText();
+    // Untouched, the text stays as it was to the byte: a CRLF or a no-break
+    // space read back from the field would count as an edit.
+    const QString shown = m_editClipboardText->toPlainText();
+    return shown == m_shownText ? m_preparedText : shown;
 }
 
 QString EditClipboardWindow::label() const

@@ -37,7 +37,8 @@ public:
     void prepare(const std::optional<QString> &text, bool formatted, const QImage &image, const QString &label,
         bool locked, const QStringList &otherSets);
 
-    /// The text, when a text is shown.
+    /// The text, when a text is shown: exactly the one prepared while what
+    /// the field shows of it is unchanged.
     [[nodiscard]] std::optional<QString> text() const;
     [[nodiscard]] QString label() const;
     [[nodiscard]] bool isLocked() const;
@@ -63,6 +64,10 @@ private:
     QLabel *m_editClipboardMoveLabel = nullptr;
     QComboBox *m_editClipboardMovePopUp = nullptr;
     QPushButton *m_ok = nullptr;
+    /// The text as prepared, and as the field shows it: the field turns line
+    /// ends, no-break spaces and line and paragraph separators into its own.
+    QString m_preparedText;
+    QString m_shownText;
 };
 
 } // namespace quillbox

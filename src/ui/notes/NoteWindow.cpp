@@ -173,11 +173,10 @@ void NoteWindow::takePassword(const QString &password)
 {
     setNoteText(password);
     setLocked(true);
+    // For this note only: the set the user chose stays remembered.
     const int passwords = m_noteSetPopup->findData(kPasswordsSetName);
-    if (passwords > 0) {
+    if (passwords > 0)
         m_noteSetPopup->setCurrentIndex(passwords);
-        Q_EMIT setChosen(kPasswordsSetName);
-    }
 }
 
 void NoteWindow::updateButtons()

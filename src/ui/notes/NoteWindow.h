@@ -50,7 +50,7 @@ public:
     [[nodiscard]] bool setChooserShown() const;
 
     /// Puts \a password in as the note, locks it and chooses the
-    /// "Passwords" set when there is one.
+    /// "Passwords" set when there is one, for this note only (no setChosen()).
     void takePassword(const QString &password);
 
     // The controls, for tests and keyboard order.

@@ -34,14 +34,20 @@ QListWidgetItem *heading(const QString &text)
 
 } // namespace
 
-QString ApplicationChooserDialog::pathForWindowClass(
-    const QString &windowClass, const QList<InstalledApplications::Application> &installed)
+QString ApplicationChooserDialog::pathForApplication(
+    const ApplicationInfo &application, const QList<InstalledApplications::Application> &installed)
 {
-    for (const InstalledApplications::Application &application : installed) {
-        if (application.bundle.bundleIdentifier.compare(windowClass, Qt::CaseInsensitive) == 0)
-            return application.path;
+    if (!application.desktopEntryId.isEmpty()) {
+        for (const InstalledApplications::Application &entry : installed) {
+            if (entry.bundle.desktopEntryId == application.desktopEntryId)
+                return entry.path;
+        }
     }
-    return ApplicationBundle::windowClassPath(windowClass);
+    for (const InstalledApplications::Application &entry : installed) {
+        if (entry.bundle.bundleIdentifier.compare(application.bundleIdentifier, Qt::CaseInsensitive) == 0)
+            return entry.path;
+    }
+    return ApplicationBundle::windowClassPath(application.bundleIdentifier);
 }
 
 ApplicationChooserDialog::ApplicationChooserDialog(
@@ -60,7 +66,7 @@ ApplicationChooserDialog::ApplicationChooserDialog(
     if (!open.isEmpty()) {
         m_list->addItem(heading(tr("Open now")));
         for (const ApplicationInfo &application : open) {
-            const QString path = pathForWindowClass(application.bundleIdentifier, installed);
+            const QString path = pathForApplication(application, installed);
             const QString name =
                 application.localizedName.isEmpty() ? application.bundleIdentifier : application.localizedName;
             auto *item = new QListWidgetItem(name, m_list);

@@ -26,9 +26,11 @@ public:
     [[nodiscard]] QStringList chosenPaths() const;
     [[nodiscard]] QListWidget *list() const { return m_list; }
 
-    /// The "appPath" a window of class \a windowClass is listed under.
-    [[nodiscard]] static QString pathForWindowClass(
-        const QString &windowClass, const QList<InstalledApplications::Application> &installed);
+    /// The "appPath" an open \a application is listed under: the installed
+    /// entry its window was found to belong to, else one whose identifier
+    /// is its class (ignoring case), else its class.
+    [[nodiscard]] static QString pathForApplication(
+        const ApplicationInfo &application, const QList<InstalledApplications::Application> &installed);
 
 private:
     void filter(const QString &text);
