@@ -1027,11 +1027,13 @@ void AppDelegate::createPasteEngine()
             &GridController::refreshIfShown);
         connect(&m_gridController->window(), &PasteboardGridWindow::helpRequested, this, &AppDelegate::showHelp);
         connect(m_gridController.get(), &GridController::preferencesRequested, this, &AppDelegate::displayPreferences);
+        connect(&m_gridController->window(), &PasteboardGridWindow::quitRequested, this, &AppDelegate::quit);
         m_dialogPresenter = std::make_unique<DialogPresenter>(*m_pasteEngine, m_gridController.get());
         m_transferController =
             std::make_unique<TransferController>(*m_sets, m_files, *m_dispatcher, m_dialogs, *m_dialogPresenter);
         m_setsEditor = std::make_unique<SetsEditorController>(
             *m_sets, m_values, *m_prefs, m_dialogs, [this] { applicationRulesChanged(); });
+        m_setsEditor->setPresenter(m_dialogPresenter.get());
         connect(&m_gridController->window(), &PasteboardGridWindow::editSetsRequested, m_setsEditor.get(),
             &SetsEditorController::ClipboardSetsEdit);
         createNotesAndEditing();
@@ -1175,7 +1177,15 @@ bool AppDelegate::deleteConfirmedForClipboards(const QString &count)
     // Asked from a hotkey, the question takes the focus from the application
     // in front; it gets it back once answered.
     const bool gridShown = m_pasteEngine && m_pasteEngine->gridDisplayed();
-    const bool confirmed = m_deleteConfirmation->deleteConfirmedForClipboards(count);
+    bool confirmed = false;
+    // Asked from the grid's menu, it opens over the grid, which stays up and
+    // gets the keyboard back.
+    if (gridShown && m_dialogPresenter) {
+        m_dialogPresenter->runModal(
+            [&](QWidget *parent) { confirmed = m_deleteConfirmation->deleteConfirmedForClipboards(count, parent); });
+    } else {
+        confirmed = m_deleteConfirmation->deleteConfirmedForClipboards(count, nullptr);
+    }
     if (!gridShown && m_pasteEngine)
         m_pasteEngine->activateFrontApplication();
     qCInfo(lcApp) << "deleting" << count << "clipboards" << (confirmed ? "confirmed" : "declined");

@@ -4,6 +4,7 @@
 #include "core/paste/PasteEngine.h"
 #include "ui/grid/PasteboardGridWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -44,6 +45,11 @@ void DialogPresenter::present(QWidget &window)
     if (m_grid)
         m_grid->window().setHoldOpen(true);
     window.show();
+    takeKeyboard(window);
+}
+
+void DialogPresenter::takeKeyboard(QWidget &window)
+{
     window.raise();
     window.activateWindow();
     m_engine.activateOwnWindow(window.winId());
@@ -89,13 +95,19 @@ void DialogPresenter::endAfterPaste()
     m_engine.endModalFunction();
 }
 
-void DialogPresenter::runModal(const std::function<void()> &dialog)
+void DialogPresenter::runModal(const std::function<void(QWidget *parent)> &dialog)
 {
     ++m_open;
     m_engine.beginModalFunction();
-    if (m_grid)
+    QWidget *parent = nullptr;
+    if (m_grid) {
         m_grid->window().setHoldOpen(true);
-    dialog();
+        if (m_engine.gridDisplayed() && m_grid->window().isVisible())
+            parent = &m_grid->window();
+    }
+    // Runs inside the dialog's own loop, once it shows.
+    QTimer::singleShot(0, this, &DialogPresenter::takeKeyboardForModalDialog);
+    dialog(parent);
     m_open = std::max(m_open - 1, 0);
     // Another window of ours still open keeps the grid and gets the keyboard back by itself.
     if (m_open == 0) {
@@ -104,6 +116,16 @@ void DialogPresenter::runModal(const std::function<void()> &dialog)
         giveFocusBack();
     }
     m_engine.endModalFunction();
+}
+
+void DialogPresenter::takeKeyboardForModalDialog()
+{
+    // A window that asks for the keyboard without a user event behind it
+    // is left in the background by window managers that prevent focus stealing.
+    if (m_open == 0)
+        return;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
+        takeKeyboard(*modal);
 }
 
 void DialogPresenter::giveFocusBack()

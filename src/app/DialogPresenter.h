@@ -37,9 +37,15 @@ public:
     /// The same bracket around a dialog that runs its own modal loop (the
     /// file chooser, the print dialog): \a dialog runs while the hotkeys
     /// rest and a grid on screen stays up, and the focus then goes back.
-    void runModal(const std::function<void()> &dialog);
+    /// \a dialog gets the window to open its dialog over: the grid while it
+    /// is on screen (so the window manager stacks the dialog above the grid,
+    /// which stays above other windows), else none. The dialog is made the
+    /// key window once it shows.
+    void runModal(const std::function<void(QWidget *parent)> &dialog);
 
 private:
+    void takeKeyboard(QWidget &window);
+    void takeKeyboardForModalDialog();
     void giveFocusBack();
 
     PasteEngine &m_engine;

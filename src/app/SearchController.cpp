@@ -49,6 +49,9 @@ SearchController::SearchController(ClipboardSetManager &sets, StoreFiles &files,
 {
     SearchWindow *window = m_window.get();
     ClipboardSearch *search = m_search.get();
+    // Opened from the grid, which stays above other windows, the dialog
+    // must stand in that layer too (as the note window does) or open behind it.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(window, &SearchWindow::searchChanged, this, [window, search] {
         if (!window->options().searchFor.isEmpty())
             search->searchAsTyped(window->options());
@@ -108,8 +111,15 @@ void SearchController::displayHotkeySearchDialog()
     }
     // Hotkeys wait and the tray menu stays empty until the dialog has gone.
     m_engine.beginModalFunction();
-    if (m_engine.gridDisplayed())
+    if (m_engine.gridDisplayed()) {
         m_grid.window().grid()->removeToolTip();
+        // Opened from the grid's menu: the grid stays up behind the dialog
+        // instead of closing as it loses the keyboard.
+        if (m_grid.window().isVisible()) {
+            m_grid.window().setHoldOpen(true);
+            m_gridHeld = true;
+        }
+    }
     m_window->setShowTextAsIs(m_prefs.boolForKey(kShowTextAsIs));
     m_window->clearForOpening();
     m_search->begin(SearchCorpus::fromSets(m_sets));
@@ -133,9 +143,31 @@ void SearchController::assureKeyWindow()
 void SearchController::giveFocusBack()
 {
     m_search->end();
+    releaseGrid();
     m_engine.endModalFunction();
     if (!m_engine.gridDisplayed())
         m_engine.activateFrontApplication();
+    else
+        giveKeyboardToGrid();
+}
+
+bool SearchController::releaseGrid()
+{
+    if (!m_gridHeld)
+        return false;
+    m_gridHeld = false;
+    m_grid.window().setHoldOpen(false);
+    return true;
+}
+
+void SearchController::giveKeyboardToGrid()
+{
+    PasteboardGridWindow &grid = m_grid.window();
+    if (!grid.isVisible())
+        return;
+    grid.raise();
+    grid.activateWindow();
+    m_engine.activateOwnWindow(grid.winId());
 }
 
 void SearchController::cancelled()
@@ -199,6 +231,12 @@ void SearchController::searchFunctionChosen(const QString &function)
             m_sets.ClipboardsSetsMakeCurrent(found->setName, false);
         }
         m_grid.window().highlightSearchedClipboard(found->clipboard);
+        // A grid still up behind the dialog shows the clipboard at once.
+        if (releaseGrid() && m_engine.gridDisplayed() && m_grid.window().isVisible()) {
+            m_grid.window().updateGrid(true);
+            giveKeyboardToGrid();
+            return;
+        }
         QTimer::singleShot(kShowInGridDelayMs, this, [this] { m_engine.showClipboards(); });
         return;
     }
@@ -211,6 +249,12 @@ void SearchController::searchFunctionChosen(const QString &function)
             Q_EMIT exportRequested(*found);
         giveFocusBack();
         return;
+    }
+    // A paste goes where the grid's would: the grid closes first, unless it
+    // stays on screen for the next paste.
+    if (m_gridHeld && !m_grid.window().pasteMultipleOrDragMode()) {
+        releaseGrid();
+        m_grid.closeGridGivingFocusBack();
     }
     giveFocusBack();
     if (!m_functions->perform(*found, function))

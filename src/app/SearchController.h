@@ -73,6 +73,9 @@ private:
     void assureKeyWindow();
     /// The dialog has gone: the application that was in front gets the focus.
     void giveFocusBack();
+    /// Lets the grid close again when it loses the keyboard; true when it was held.
+    bool releaseGrid();
+    void giveKeyboardToGrid();
 
     ClipboardSetManager &m_sets;
     PasteEngine &m_engine;
@@ -80,6 +83,8 @@ private:
     VXPrefs &m_prefs;
     std::function<FunctionMenu::Context()> m_functionMenuContext;
     std::unique_ptr<SearchWindow> m_window;
+    /// The dialog was opened over the grid, which stays up behind it.
+    bool m_gridHeld = false;
     std::unique_ptr<ClipboardSearch> m_search;
     std::unique_ptr<FoundClipboardFunctions> m_functions;
     std::unique_ptr<EntryMenu> m_menu;

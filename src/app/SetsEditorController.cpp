@@ -1,6 +1,7 @@
 #include "app/SetsEditorController.h"
 
 #include "app/AppLog.h"
+#include "app/DialogPresenter.h"
 #include "core/preferences/ApplicationRules.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -10,6 +11,8 @@
 #include "ui/sets/SetsEditorWindow.h"
 
 #include <QCborArray>
+
+#include <utility>
 
 namespace quillbox {
 
@@ -35,11 +38,25 @@ void SetsEditorController::ClipboardSetsEdit()
     if (!m_window) {
         m_window = std::make_unique<SetsEditorWindow>();
         m_window->setWindowModality(Qt::ApplicationModal);
+        // Opened from the grid, which stays above other windows, it must
+        // stand in that layer too (as the note window does) or open behind it.
+        m_window->setWindowFlag(Qt::WindowStaysOnTopHint);
         connect(m_window.get(), &QDialog::finished, this, &SetsEditorController::finishClipboardSetsEdit);
+        // After the edit is applied: the grid refreshes as it gets the keyboard back.
+        connect(m_window.get(), &QDialog::finished, this, [this] {
+            if (m_presenter && std::exchange(m_presented, false))
+                m_presenter->dismissed();
+        });
     }
     SetsEditorWindow &window = *m_window;
-    if (!window.isVisible())
+    if (!window.isVisible()) {
         window.edit(m_sets.gClipboardSets());
+        if (m_presenter) {
+            m_presented = true;
+            m_presenter->present(window);
+            return;
+        }
+    }
     window.show();
     window.raise();
     window.activateWindow();

@@ -10,6 +10,7 @@
 namespace quillbox {
 
 class ClipboardSetManager;
+class DialogPresenter;
 class StartupDialogs;
 class VXPrefs;
 struct PreferenceValues;
@@ -33,6 +34,9 @@ public:
     void ClipboardSetsEdit();
     /// The window, while it exists.
     [[nodiscard]] SetsEditorWindow *window() const { return m_window.get(); }
+    /// Brings the editor up as the note window and the editor are: over a
+    /// grid on screen, which gets the keyboard back when it closes.
+    void setPresenter(DialogPresenter *presenter) { m_presenter = presenter; }
 
 private:
     void finishClipboardSetsEdit(int result);
@@ -43,6 +47,8 @@ private:
     StartupDialogs &m_dialogs;
     std::function<void()> m_rulesChanged;
     std::unique_ptr<SetsEditorWindow> m_window;
+    DialogPresenter *m_presenter = nullptr;
+    bool m_presented = false; ///< the presenter's bracket is open
 };
 
 } // namespace quillbox

@@ -28,11 +28,11 @@ TransferController::TransferController(ClipboardSetManager &sets, StoreFiles &fi
     , m_presenter(presenter)
     , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    m_hooks.chooseExportFile = [](const QList<ExportFormat> &formats, const QString &name) {
-        return ExportFileDialog::choose(formats, name);
+    m_hooks.chooseExportFile = [](const QList<ExportFormat> &formats, const QString &name, QWidget *over) {
+        return ExportFileDialog::choose(formats, name, over);
     };
-    m_hooks.print = [](QPrinter &printer, const PrintContent &content) {
-        return ClipboardPrinter::printWithDialog(printer, content, nullptr);
+    m_hooks.print = [](QPrinter &printer, const PrintContent &content, QWidget *over) {
+        return ClipboardPrinter::printWithDialog(printer, content, over);
     };
     connect(&dispatcher, &ClipboardDispatcher::exportRequested, this, &TransferController::exportClipboard);
     connect(&dispatcher, &ClipboardDispatcher::printRequested, this, &TransferController::printClipboard);
@@ -72,7 +72,8 @@ void TransferController::exportRecord(const ClipboardEntry &found, const QString
     }
     const QList<ExportFormat> formats = ExportFormats::available(record);
     std::optional<ExportFileDialog::Choice> choice;
-    m_presenter.runModal([&] { choice = m_hooks.chooseExportFile(formats, suggestedFileName(record)); });
+    m_presenter.runModal(
+        [&](QWidget *parent) { choice = m_hooks.chooseExportFile(formats, suggestedFileName(record), parent); });
     if (choice && !currentSet.isEmpty()) {
         // The chooser let the program run: the clipboard may have been
         // edited, moved or deleted meanwhile.
@@ -112,7 +113,7 @@ void TransferController::printRecord(const ClipboardEntry &found, const QString 
             QStringLiteral("Cannot print clipboard"), QStringLiteral("The clipboard's picture cannot be read."), [] {});
         return;
     }
-    m_presenter.runModal([&] { m_hooks.print(*m_printer, content); });
+    m_presenter.runModal([&](QWidget *parent) { m_hooks.print(*m_printer, content, parent); });
 }
 
 } // namespace quillbox

@@ -32,10 +32,11 @@ public:
     struct Hooks
     {
         /// Where the clipboard goes and as what; std::nullopt when cancelled.
-        std::function<std::optional<ExportFileDialog::Choice>(const QList<ExportFormat> &, const QString &)>
+        /// The dialogs open over the window given, when there is one.
+        std::function<std::optional<ExportFileDialog::Choice>(const QList<ExportFormat> &, const QString &, QWidget *)>
             chooseExportFile;
         /// Asks and prints; false when cancelled or failed.
-        std::function<bool(QPrinter &, const PrintContent &)> print;
+        std::function<bool(QPrinter &, const PrintContent &, QWidget *)> print;
     };
 
     TransferController(ClipboardSetManager &sets, StoreFiles &files, ClipboardDispatcher &dispatcher,

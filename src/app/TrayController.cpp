@@ -355,6 +355,15 @@ void TrayController::runCommand(const QString &command)
             return;
         m_sets.saveCurrentClipboardSet();
         m_sets.ClipboardsSetsMakeCurrent(name, false);
+    } else if (command == TrayMenu::kSwitchToNextSet || command == TrayMenu::kSwitchToPreviousSet) {
+        if (!m_values.saveClipboards)
+            return;
+        if (command == TrayMenu::kSwitchToNextSet)
+            m_sets.SwitchToNextClipboardSet();
+        else
+            m_sets.SwitchToPreviousClipboardSet();
+        // The next step through the sets is one click away.
+        reopenMenu();
     } else if (command == TrayMenu::kToggleSetLock) {
         m_sets.setsToggleLock(!m_sets.currentClipboardSetIsLocked());
         reopenMenu();

@@ -38,7 +38,7 @@ public:
 class FakeDeleteConfirmation final : public DeleteConfirmationDialog
 {
 public:
-    bool deleteConfirmedForClipboards(const QString &count) override
+    bool deleteConfirmedForClipboards(const QString &count, QWidget * /*parent*/) override
     {
         asked.append(count);
         return answer;

@@ -1,10 +1,15 @@
 #include "NoDialogs.h"
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
+#include "TestImages.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
+#include "app/SetsEditorController.h"
+#include "app/TrayController.h"
 #include "core/functions/FunctionNames.h"
 #include "core/functions/FunctionShortcuts.h"
+#include "core/functions/PasteFunction.h"
 #include "core/grid/GridGeometry.h"
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
@@ -14,21 +19,27 @@
 #include "core/store/StoreFiles.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
+#include "ui/dialogs/DeleteConfirmationDialog.h"
 #include "ui/grid/ClipboardSetStrip.h"
 #include "ui/grid/GridTrashTarget.h"
 #include "ui/grid/PasteItem.h"
+#include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
 #include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
+#include "ui/menus/TrayMenu.h"
 
 #include <QApplication>
 #include <QCborArray>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialog>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -41,6 +52,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -58,7 +70,8 @@ public:
     using PrefsSeed = std::function<void(VXPrefs &)>;
     using StoreSeed = std::function<void(ClipboardSetManager &)>;
 
-    void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {})
+    void launch(const PrefsSeed &seedPrefs = {}, const StoreSeed &seedStore = {},
+        const std::function<void(AppDelegate &)> &prepare = {})
     {
         ASSERT_NO_FATAL_FAILURE(writePreferences(home.paths(), [&](VXPrefs &prefs) {
             seedRunningProgramPreferences(prefs);
@@ -72,7 +85,7 @@ public:
             seedStore(store);
             store.waitForSaves();
         });
-        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor());
+        ASSERT_NO_FATAL_FAILURE(launchInFrontOfEditor(prepare));
         ASSERT_NE(delegate->gridController(), nullptr);
     }
 
@@ -323,6 +336,41 @@ TEST_F(GridRunningProgramTest, TheBarsOfANarrowGridKeepEveryButtonWhole)
     EXPECT_LE(grid.right(), window().width());
 }
 
+// Each set brings back its own search text in the grid's field, also an empty one.
+TEST_F(GridRunningProgramTest, TheSearchFieldShowsTheTextOfTheSetMadeCurrent)
+{
+    launch({}, [](ClipboardSetManager &store) {
+        const SetsInfo *opened = store.setsInfo();
+        ASSERT_NE(opened, nullptr);
+        SetsInfo info = *opened;
+        ClipboardSet side = ClipboardSet::named(QStringLiteral("Side"));
+        side.searchField = QStringLiteral("invoice");
+        info.sets.append(side);
+        ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+    });
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(pressHotKey());
+    auto *chooser = window().findChild<QComboBox *>(QStringLiteral("titleBarSetsPopup"));
+    ASSERT_NE(chooser, nullptr);
+    const auto choose = [&](const QString &name) {
+        const int at = chooser->findText(name);
+        ASSERT_GE(at, 0) << name.toStdString();
+        Q_EMIT chooser->activated(at);
+        ASSERT_EQ(sets().clipboardSetsCurrentName(), name);
+    };
+    choose(QStringLiteral("Side"));
+    EXPECT_EQ(window().searchField()->text(), QStringLiteral("invoice"));
+    choose(QStringLiteral("Main"));
+    EXPECT_EQ(window().searchField()->text(), QString()) << "Main shows the search text of Side";
+
+    // What was typed in a set comes back with it.
+    window().searchField()->setText(QStringLiteral("one"));
+    sets().setSearchFieldText(QStringLiteral("one"));
+    choose(QStringLiteral("Side"));
+    choose(QStringLiteral("Main"));
+    EXPECT_EQ(window().searchField()->text(), QStringLiteral("one"));
+}
+
 class MatchTypesOnSetSwitchTest : public GridRunningProgramTest, public ::testing::WithParamInterface<SetSwitch>
 {
 };
@@ -456,5 +504,337 @@ INSTANTIATE_TEST_SUITE_P(Drops, DragAcrossARefreshTest,
         DragEnd {"afterTheLastCell", false,
             {QStringLiteral("four"), QStringLiteral("two"), QStringLiteral("one"), QStringLiteral("three")}, true}),
     [](const ::testing::TestParamInfo<DragEnd> &p) { return std::string(p.param.name); });
+
+} // namespace
+
+namespace {
+
+/// The action titled \a title in \a menu, or nullptr.
+QAction *actionTitled(const QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+/// The gear menu's sets submenu, filled as when it opens.
+QMenu *setsMenuOf(const PasteboardGridWindow &window)
+{
+    Q_EMIT window.gridMenu()->aboutToShow();
+    QAction *sets = actionTitled(window.gridMenu(), QStringLiteral("Clipboard Sets"));
+    QMenu *menu = sets ? sets->menu() : nullptr;
+    if (menu)
+        Q_EMIT menu->aboutToShow();
+    return menu;
+}
+
+/// Adds the sets \a names after "Main" to an open store.
+void addSets(ClipboardSetManager &store, const QStringList &names)
+{
+    const SetsInfo *opened = store.setsInfo();
+    ASSERT_NE(opened, nullptr);
+    SetsInfo info = *opened;
+    for (const QString &name : names)
+        info.sets.append(ClipboardSet::named(name));
+    ASSERT_TRUE(store.files().archive(info.toCbor(), store.setsInfoPath()));
+}
+
+// The commands on the whole set are in the gear menu, enabled as in the tray
+// menu, and act on the set; Quit is there for desktops without a tray.
+TEST_F(GridRunningProgramTest, TheGearMenuHoldsTheWholeSetCommandsAndQuit)
+{
+    launch();
+    for (const char *text : {"one", "two", "https://example.org/"})
+        copy(QString::fromLatin1(text));
+    sets().clipboards()[1].setLocked(true);
+    sets().recountLockedClipboards();
+    ASSERT_TRUE(pressHotKey());
+
+    struct Case
+    {
+        const char *name;
+        bool pasteMultiple;
+        int show;
+        bool enabled[5]; ///< delete all, delete unlocked, lock all, unlock all, go to all URLs
+    };
+    const Case cases[] = {
+        {"normal", false, PasteboardGridWindow::ShowAll, {true, true, true, true, true}},
+        {"paste multiple, all shown", true, PasteboardGridWindow::ShowAll, {true, true, true, true, true}},
+        // The cells are part of the set: the commands would act on clipboards not shown.
+        {"paste multiple, locked only", true, PasteboardGridWindow::ShowLockedOnly,
+            {false, false, false, false, false}},
+    };
+    const QString titles[] = {QStringLiteral("Delete All Clipboards"), QStringLiteral("Delete Unlocked Clipboards"),
+        QStringLiteral("Lock All Clipboards"), QStringLiteral("Unlock All Clipboards"),
+        QStringLiteral("Go To All URLs")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        values().pasteMultiple = c.pasteMultiple;
+        values().pasteMultipleShowTag = c.show;
+        window().updateGrid(true);
+        QMenu *menu = window().gridMenu();
+        Q_EMIT menu->aboutToShow();
+        for (int i = 0; i < 5; ++i) {
+            QAction *action = actionTitled(menu, titles[i]);
+            ASSERT_NE(action, nullptr) << titles[i].toStdString();
+            EXPECT_EQ(action->isEnabled(), c.enabled[i]) << titles[i].toStdString();
+        }
+        EXPECT_NE(actionTitled(menu, QStringLiteral("Quit")), nullptr);
+    }
+    values().pasteMultiple = false;
+    values().pasteMultipleShowTag = PasteboardGridWindow::ShowAll;
+    window().updateGrid(true);
+
+    // Every clipboard locked: nothing is left to lock, and unlocked none to delete.
+    actionTitled(window().gridMenu(), titles[2])->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sets().lockedCount() == 3; }, 2000));
+    EXPECT_TRUE(std::all_of(sets().clipboards().cbegin(), sets().clipboards().cend(),
+        [](const ClipboardEntry &e) { return e.isLocked(); }));
+    Q_EMIT window().gridMenu()->aboutToShow();
+    EXPECT_FALSE(actionTitled(window().gridMenu(), titles[1])->isEnabled());
+    EXPECT_FALSE(actionTitled(window().gridMenu(), titles[2])->isEnabled());
+
+    actionTitled(window().gridMenu(), QStringLiteral("Quit"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->isRunning(); }, 2000)) << "Quit did not end the program";
+}
+
+// The next and previous set are a key and a menu entry away in the grid.
+TEST_F(GridRunningProgramTest, CtrlPageDownAndUpAndTheSetsMenuSwitchToTheNextAndPreviousSet)
+{
+    launch(
+        {},
+        [](ClipboardSetManager &store) {
+            addSets(store, {QStringLiteral("Work"), QStringLiteral("Alpha")});
+        },
+        [](AppDelegate &app) { app.setTrayAvailability([] { return true; }); });
+    copy(QStringLiteral("in main"));
+    ASSERT_TRUE(pressHotKey());
+    const auto current = [this] { return sets().clipboardSetsCurrentName(); };
+
+    QTest::keyClick(window().grid(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(current(), QStringLiteral("Work"));
+    // The set switched to takes the clipboard at once (so "in main" again).
+    EXPECT_EQ(texts(window().clipboardsDisplayed()), texts(sets().clipboards())) << "the grid still shows Main";
+    QTest::keyClick(window().grid(), Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(window().grid(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(current(), QStringLiteral("Alpha")) << "before the first set comes the last";
+
+    QMenu *setsMenu = setsMenuOf(window());
+    ASSERT_NE(setsMenu, nullptr);
+    QAction *next = actionTitled(setsMenu, QStringLiteral("Switch to Next Set"));
+    QAction *previous = actionTitled(setsMenu, QStringLiteral("Switch to Previous Set"));
+    ASSERT_TRUE(next && previous);
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    next->trigger();
+    EXPECT_EQ(current(), QStringLiteral("Main"));
+    EXPECT_EQ(texts(window().clipboardsDisplayed()), QStringList {QStringLiteral("in main")});
+    previous = actionTitled(setsMenuOf(window()), QStringLiteral("Switch to Previous Set"));
+    ASSERT_NE(previous, nullptr);
+    previous->trigger();
+    EXPECT_EQ(current(), QStringLiteral("Alpha"));
+
+    // The tray's sets menu has them too.
+    ASSERT_NE(delegate->trayController(), nullptr);
+    TrayController &tray = *delegate->trayController();
+    for (const auto &[entry, after] : {std::pair {"Switch to Next Set", "Main"}, {"Switch to Previous Set", "Alpha"}}) {
+        tray.menuWillOpen();
+        ASSERT_NE(tray.menu(), nullptr);
+        QAction *action =
+            tray.menu()->actionForPath({TrayMenu::currentSetTitle(current()), QString::fromLatin1(entry)});
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return current() == QString::fromLatin1(after); }, 2000)) << entry;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tray.menu()->isVisible(); }, 2000))
+            << "the tray menu did not open again for the next step";
+        tray.menu()->hide();
+    }
+}
+
+// The arrow keys move a visible choice across the cells; Return pastes it as
+// a click with the same modifiers would; a letter starts a search.
+TEST_F(GridRunningProgramTest, TheKeyboardReachesEveryCell)
+{
+    launch([](VXPrefs &prefs) {
+        // Shift locks, so Return's modifiers show in the set.
+        FunctionShortcuts table;
+        table.setShortcut(PasteFunction::Lock, FunctionShortcuts::ShiftMask);
+        QCborArray stored;
+        for (const quint64 mask : table.toStored())
+            stored.append(static_cast<qint64>(mask));
+        prefs.setObject(stored, QString(Keys::shortcuts));
+    });
+    // More than nine: the digits reach only the first nine.
+    for (int i = 1; i <= 12; ++i)
+        copy(QStringLiteral("clip %1").arg(i));
+    ASSERT_TRUE(pressHotKey());
+    PasteboardsGrid *grid = window().grid();
+    ASSERT_EQ(window().clipboardsDisplayed().size(), 12);
+    const int columns = grid->numberOfColumns();
+    const int rows = grid->numberOfRows();
+    ASSERT_GE(rows, 2);
+    ASSERT_GE(columns, 2);
+    const auto at = [&](int row, int column) { return grid->indexForRow(row, column); };
+    const auto key = [&](Qt::Key k) { QTest::keyClick(grid, k); };
+
+    EXPECT_EQ(grid->keyboardIndex(), -1);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->keyboardIndex(), 0) << "the first arrow shows the first cell";
+    EXPECT_TRUE(grid->cellAt(0)->keyboardCurrent());
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->keyboardIndex(), at(0, 1));
+    EXPECT_FALSE(grid->cellAt(0)->keyboardCurrent()) << "two cells show the keyboard's place";
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->keyboardIndex(), at(1, 1));
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->keyboardIndex(), at(1, 0)) << "the left edge stops it";
+    key(Qt::Key_Up);
+    EXPECT_EQ(grid->keyboardIndex(), 0);
+    key(Qt::Key_End);
+    EXPECT_EQ(grid->keyboardIndex(), 11);
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->keyboardIndex(), 0);
+    key(Qt::Key_PageDown);
+    const int bottom = grid->keyboardIndex();
+    EXPECT_EQ(bottom % (grid->useFewestColumns() ? rows : columns), 0) << "Page Down left the first column";
+    EXPECT_GT(bottom, 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->keyboardIndex(), bottom) << "Page Down did not reach the column's last cell";
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(grid->keyboardIndex(), 0);
+
+    // The last cell, out of the digits' reach: Shift+Return locks it, Return pastes it.
+    key(Qt::Key_End);
+    const QString last = window().clipboardsDisplayed().at(11).displayText();
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ShiftModifier);
+    const auto lockedOne = std::find_if(sets().clipboards().cbegin(), sets().clipboards().cend(),
+        [&](const ClipboardEntry &e) { return e.displayText() == last; });
+    ASSERT_NE(lockedOne, sets().clipboards().cend());
+    EXPECT_TRUE(lockedOne->isLocked()) << "Return did not apply its modifiers' function";
+    EXPECT_TRUE(window().gridDisplayed());
+
+    const int lastIndex = static_cast<int>(window().clipboardsDisplayed().size()) - 1;
+    grid->setKeyboardIndex(lastIndex);
+    const QString chosen = window().clipboardsDisplayed().at(lastIndex).displayText();
+    fake.keyEvents.clearEvents();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(window().gridDisplayed());
+    EXPECT_EQ(pastedText(), chosen);
+    EXPECT_TRUE(pastedWithCtrlV());
+
+    // A letter goes into the search field, which marks the matches.
+    fake.workspace.bringToFront(editor);
+    ASSERT_TRUE(pressHotKey());
+    QTest::keyClick(window().grid(), Qt::Key_C);
+    EXPECT_EQ(window().focusWidget(), window().searchField());
+    EXPECT_EQ(window().searchField()->text(), QStringLiteral("c"));
+    EXPECT_TRUE(window().gridDisplayed()) << "typing pasted or closed the grid";
+}
+
+// Cells that fit the clipboards to the screen show the picture the clipboard
+// holds, not the small stored thumbnail.
+TEST_F(GridRunningProgramTest, TheLargestCellsShowThePictureOfTheItems)
+{
+    launch();
+    PasteboardItem item;
+    item.setData(QString(PasteboardTypes::Png), solidPng(1200, 900, Qt::darkCyan));
+    fake.pasteboards.general().simulateCopy({item});
+    delegate->checkClipboard();
+    ASSERT_EQ(sets().clipboards().size(), 1);
+    const QImage thumbnail = QImage::fromData(std::get<QByteArray>(sets().clipboards().at(0).displayItem()));
+    ASSERT_FALSE(thumbnail.isNull());
+    ASSERT_LE(thumbnail.width(), 160);
+
+    for (const int size : {2, 10}) {
+        SCOPED_TRACE(size);
+        window().gridConfigurationChanged(size);
+        ASSERT_TRUE(pressHotKey() || window().gridDisplayed());
+        window().updateGrid(true);
+        const PasteItem *cell = window().grid()->cellAt(0);
+        if (size == 10) {
+            EXPECT_GT(cell->cellImage().width(), thumbnail.width()) << "the cell shows the thumbnail";
+        } else {
+            EXPECT_EQ(cell->cellImage().size(), thumbnail.size());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sets editor opened from the gear menu comes up over the grid, which
+// stays up behind it and has the keyboard again once it closes.
+TEST_F(GridRunningProgramTest, TheSetsEditorOfTheGearMenuLeavesTheGridUpAndGivesItTheKeyboardBack)
+{
+    launch({}, [](ClipboardSetManager &store) { addSets(store, {QStringLiteral("Work")}); });
+    copy(QStringLiteral("one"));
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QMenu *setsMenu = setsMenuOf(window());
+    ASSERT_NE(setsMenu, nullptr);
+    QAction *edit = actionTitled(setsMenu, QStringLiteral("Edit Clipboard Sets..."));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    QDialog *setsEditor = delegate->setsEditor()->window();
+    ASSERT_NE(setsEditor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(setsEditor));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window().isVisible()) << "the grid closed when the editor took the keyboard";
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(*setsEditor, window()); }, 2000))
+        << "the editor is behind the grid";
+
+    setsEditor->reject();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window())) << "the grid did not get the keyboard back";
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+}
+
+} // namespace
+
+namespace {
+
+/// Answers Yes, keeping the window the question was to open over.
+class ConfirmationOverWindow final : public DeleteConfirmationDialog
+{
+public:
+    bool deleteConfirmedForClipboards(const QString &, QWidget *parent) override
+    {
+        over = parent;
+        ++asked;
+        return true;
+    }
+    QWidget *over = nullptr;
+    int asked = 0;
+};
+
+// The whole-set commands of the gear menu ask over the grid, which stays up
+// and has the keyboard again once answered.
+TEST_F(GridRunningProgramTest, TheGearMenusDeleteConfirmationOpensOverTheGrid)
+{
+    ConfirmationOverWindow confirmation;
+    launch({}, {}, [&](AppDelegate &app) { app.setDeleteConfirmationDialog(&confirmation); });
+    for (const char *text : {"one", "two"})
+        copy(QString::fromLatin1(text));
+    sets().clipboards()[0].setLocked(true);
+    sets().recountLockedClipboards();
+    values().confirmDeleteUnlocked = true;
+    ASSERT_TRUE(pressHotKey());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+
+    QAction *deleteUnlocked = actionTitled(window().gridMenu(), QStringLiteral("Delete Unlocked Clipboards"));
+    ASSERT_NE(deleteUnlocked, nullptr);
+    Q_EMIT window().gridMenu()->aboutToShow();
+    ASSERT_TRUE(deleteUnlocked->isEnabled());
+    deleteUnlocked->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation.asked == 1; }, 2000));
+    EXPECT_EQ(confirmation.over, &window()) << "the question opens behind the grid";
+    EXPECT_EQ(texts(sets().clipboards()), QStringList {QStringLiteral("two")});
+    EXPECT_TRUE(window().gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
 #include "TestImages.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/EditController.h"
 #include "app/GridController.h"
@@ -57,6 +58,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -1369,17 +1371,17 @@ public:
     {
         MenusTest::SetUp();
         TransferController::Hooks hooks;
-        hooks.chooseExportFile = [this](const QList<ExportFormat> &formats, const QString &name) {
+        hooks.chooseExportFile = [this](const QList<ExportFormat> &formats, const QString &name, QWidget *parent) {
             offered = formats;
             suggested = name;
             // The file chooser holds the focus while it is open.
             fake.workspace.bringToFront(ourselves());
-            whileDialogOpen();
+            whileDialogOpen(parent);
             return chosen;
         };
-        hooks.print = [this](QPrinter &printer, const PrintContent &content) {
+        hooks.print = [this](QPrinter &printer, const PrintContent &content, QWidget *parent) {
             fake.workspace.bringToFront(ourselves());
-            whileDialogOpen();
+            whileDialogOpen(parent);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             ClipboardPrinter::preparePrinter(printer, content);
@@ -1402,7 +1404,8 @@ public:
     std::optional<ExportFileDialog::Choice> chosen;
     QList<ExportFormat> offered;
     QString suggested;
-    std::function<void()> whileDialogOpen = [] {};
+    /// Runs as the dialog would, over \a parent.
+    std::function<void(QWidget *parent)> whileDialogOpen = [](QWidget *) {};
 };
 
 // The file chooser and the print dialog are windows of ours: opened from the
@@ -1435,18 +1438,29 @@ TEST_F(TransferMenusTest, TheGridComesBackAfterThePrintDialogOrTheFileChooserItK
 
         bool dialogShown = false;
         bool gridShownMeanwhile = false;
-        whileDialogOpen = [&] {
-            QDialog dialog;
-            dialog.show();
-            dialog.activateWindow();
-            dialogShown = QTest::qWaitForWindowActive(&dialog);
-            gridShownMeanwhile = window().isVisible();
+        bool dialogInFront = false;
+        QWidget *over = nullptr;
+        whileDialogOpen = [&](QWidget *parent) {
+            over = parent;
+            // Nothing activates it here: the program must bring it forward.
+            QDialog dialog(parent);
+            QTimer::singleShot(0, &dialog, [&] {
+                dialogShown = QTest::qWaitForWindowActive(&dialog);
+                gridShownMeanwhile = window().isVisible();
+                dialogInFront =
+                    !gridShownMeanwhile || QTest::qWaitFor([&] { return stackedAbove(dialog, window()); }, 2000);
+                dialog.reject();
+            });
+            dialog.exec();
         };
         entry->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown; }));
         QCoreApplication::processEvents();
 
         EXPECT_EQ(gridShownMeanwhile, c.gridKept);
+        // Over the grid, which stays above other windows, or it opens behind it.
+        EXPECT_EQ(over, c.gridKept ? &window() : nullptr);
+        EXPECT_TRUE(dialogInFront) << "the dialog is behind the grid";
         EXPECT_EQ(window().isVisible(), c.gridKept);
         EXPECT_EQ(delegate->pasteEngine()->gridDisplayed(), c.gridKept);
         if (c.gridKept)
@@ -1552,7 +1566,7 @@ TEST_F(TransferMenusTest, AClipboardDeletedWhileItsFileIsChosenIsNotExported)
 {
     const QString path = folder.filePath(QStringLiteral("two.txt"));
     chosen = ExportFileDialog::Choice {path, ExportFormat::Text};
-    whileDialogOpen = [this] {
+    whileDialogOpen = [this](QWidget *) {
         delegate->clipboardChosenAtIndex(1, QStringLiteral("Delete"));
         copy(QStringLiteral("four"));
     };

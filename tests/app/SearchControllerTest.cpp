@@ -3,6 +3,7 @@
 #include "NoDialogs.h"
 #include "RunningProgramSeed.h"
 #include "RunningProgramTest.h"
+#include "WindowStacking.h"
 #include "app/AppDelegate.h"
 #include "app/GridController.h"
 #include "app/TransferController.h"
@@ -13,14 +14,17 @@
 #include "core/store/ClipboardSetManager.h"
 #include "platform/PasteboardTypes.h"
 #include "platform/fake/FakePlatform.h"
+#include "ui/grid/PasteItem.h"
 #include "ui/grid/PasteboardGridSearchField.h"
 #include "ui/grid/PasteboardGridWindow.h"
+#include "ui/grid/PasteboardsGrid.h"
 #include "ui/menus/EntryMenu.h"
 #include "ui/search/SearchWindow.h"
 #include "ui/transfer/ClipboardPrinter.h"
 #include "ui/transfer/PrintContent.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 using namespace quillbox;
@@ -40,6 +45,31 @@ namespace {
 namespace Keys = PreferenceKeys;
 
 constexpr int kSKeyCode = 1;
+
+/// Keeps every left edge \a window moves to, while it lives.
+class ShakeWatch final : public QObject
+{
+public:
+    ShakeWatch(QWidget &window, QList<int> &xs)
+        : m_window(window)
+        , m_xs(xs)
+    {
+        window.installEventFilter(this);
+    }
+    ~ShakeWatch() override { m_window.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Move)
+            m_xs.append(m_window.x());
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    QList<int> &m_xs;
+};
 
 /// The program on the fake platform with widgets, the search hotkey on
 /// Command-S, and two sets: "Main" with "alpha report" and "delta", "Work"
@@ -176,12 +206,12 @@ TEST_F(SearchControllerTest, ExportAndPrintOfTheMenuActOnTheClipboardFoundInAnot
     const QString pdfPath = home.filePath(QStringLiteral("found.pdf"));
     QString printed;
     TransferController::Hooks hooks;
-    hooks.chooseExportFile = [&](const QList<ExportFormat> &formats, const QString &name) {
+    hooks.chooseExportFile = [&](const QList<ExportFormat> &formats, const QString &name, QWidget *) {
         EXPECT_TRUE(formats.contains(ExportFormat::Text));
         EXPECT_EQ(name, QStringLiteral("beta invoice"));
         return std::optional<ExportFileDialog::Choice>({exportPath, ExportFormat::Text});
     };
-    hooks.print = [&](QPrinter &printer, const PrintContent &content) {
+    hooks.print = [&](QPrinter &printer, const PrintContent &content, QWidget *) {
         printed = content.text;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfPath);
@@ -234,11 +264,40 @@ TEST_F(SearchControllerTest, ShowInGridMakesTheSetCurrentAndShowsTheGridASecondL
     PasteboardGridWindow &grid = delegate->gridController()->window();
     EXPECT_FALSE(grid.gridDisplayed());
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid.gridDisplayed(); }, 5000));
+
+    // The found clipboard's cell blinks (blank, shown, ...) and ends shown;
+    // no other cell does.
+    const QList<ClipboardEntry> &shown = grid.clipboardsDisplayed();
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+        [](const ClipboardEntry &e) { return e.displayText() == QStringLiteral("gamma"); });
+    ASSERT_NE(found, shown.cend());
+    const PasteItem *target = grid.grid()->cellAt(static_cast<int>(found - shown.cbegin()));
+    const PasteItem *other = grid.grid()->cellAt(found == shown.cbegin() ? 1 : 0);
+    int changes = 0;
+    bool wasBlank = target->cellBlank();
+    bool otherBlanked = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            if (target->cellBlank() != wasBlank) {
+                wasBlank = target->cellBlank();
+                ++changes;
+            }
+            otherBlanked = otherBlanked || other->cellBlank();
+            return changes >= 8;
+        },
+        6000);
+    EXPECT_GE(changes, 6) << "the found cell did not blink";
+    EXPECT_FALSE(otherBlanked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !target->cellBlank(); }, 2000)) << "the blink ended blank";
 }
 
-TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogAndClosingItEndsTheModalState)
+// The grid stays up behind the dialog it opened and has the keyboard again
+// once the dialog has gone.
+TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogOverTheGridWhichGetsTheKeyboardBack)
 {
     PasteboardGridWindow &grid = delegate->gridController()->window();
+    delegate->pasteEngine()->showClipboards();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
     QAction *search = nullptr;
     for (QAction *action : grid.gridMenu()->actions()) {
         if (action->text() == QStringLiteral("Search Clipboards..."))
@@ -248,8 +307,23 @@ TEST_F(SearchControllerTest, TheGridMenuOpensTheDialogAndClosingItEndsTheModalSt
     search->trigger();
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(delegate->pasteEngine()->runningModal());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid.isVisible()) << "the grid closed when the dialog took the keyboard";
+    EXPECT_TRUE(grid.gridDisplayed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(window(), grid); }, 2000)) << "the dialog is behind the grid";
+
     window().reject();
     EXPECT_FALSE(delegate->pasteEngine()->runningModal());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&grid)) << "the grid did not get the keyboard back";
+    EXPECT_TRUE(grid.gridDisplayed());
+
+    // And it closes again, as any grid, when another window takes the keyboard.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(grid.gridDisplayed());
 }
 
 TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCurrentOrShakesTheGrid)
@@ -262,11 +336,22 @@ TEST_F(SearchControllerTest, SearchAgainInAnotherSetMakesTheNextSetWithTheTextCu
         [&] { return delegate->setManager().clipboardSetsCurrentName() == QStringLiteral("Work"); }, 5000));
     EXPECT_EQ(grid.searchField()->text(), QStringLiteral("Beta"));
 
-    // Only the current set holds it: nothing changes.
+    // Only the current set holds it: nothing changes, and the grid shakes
+    // 20 points to the left and back, ending where it was.
+    delegate->pasteEngine()->showClipboards();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const int startX = grid.x();
+    QList<int> xs;
+    ShakeWatch watch(grid, xs);
     grid.searchField()->setText(QStringLiteral("gamma"));
     search.searchNextClipboardSet();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !search.search().busy(); }, 5000));
     EXPECT_EQ(delegate->setManager().clipboardSetsCurrentName(), QStringLiteral("Work"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xs.size() >= 6 && xs.last() == startX; }, 3000))
+        << "the grid did not shake";
+    ASSERT_FALSE(xs.isEmpty());
+    EXPECT_EQ(*std::min_element(xs.cbegin(), xs.cend()), startX - 20);
+    EXPECT_EQ(grid.x(), startX);
 }
 
 } // namespace

@@ -175,14 +175,20 @@ TEST_F(SetManagerTest, SearchTextComesBackWithItsSet)
     store.addSet(QStringLiteral("A"));
     store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("A"), false);
     store.manager->setSearchFieldText(QStringLiteral("invoice"));
-    store.manager->markClipboardSetsChanged();
-    store.manager->saveCurrentClipboardSet();
-    store.manager->setSearchFieldText(QString());
-    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
     QSignalSpy restored(store.manager.get(), &ClipboardSetManager::searchFieldTextRestored);
-    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("A"), false);
+    // "Main" was never searched: its field comes back empty, not with A's text.
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("Main"), false);
     ASSERT_EQ(restored.count(), 1);
-    EXPECT_EQ(restored.at(0).at(0).toString(), QStringLiteral("invoice"));
+    EXPECT_EQ(restored.at(0).at(0).toString(), QString());
+    store.manager->ClipboardsSetsMakeCurrent(QStringLiteral("A"), false);
+    ASSERT_EQ(restored.count(), 2);
+    EXPECT_EQ(restored.at(1).at(0).toString(), QStringLiteral("invoice"));
+
+    // Saving keeps it with its set.
+    store.manager->saveCurrentClipboardSet();
+    const ClipboardSet *saved = store.manager->clipboardSetForName(QStringLiteral("A"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->searchField, QStringLiteral("invoice"));
 }
 
 TEST_F(SetManagerTest, MenusListSetsInOrderAndNeverTheCurrentAsTarget)

@@ -8,11 +8,14 @@
 
 #include <QCborArray>
 #include <QPoint>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quillbox::test {
 namespace {
@@ -179,6 +182,90 @@ TEST_F(GridEndToEnd, ANewCopyChosenInTheGridBeforeItIsSavedIsPasted)
     EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "choosing the new clipboard left the grid up";
     locate(0); // waits out the paste
     EXPECT_EQ(entry.accept(), fresh);
+}
+
+// Real keys reach the grid: the arrows and End choose a cell, Return pastes it,
+// a letter goes into the grid's search field.
+TEST_F(GridEndToEnd, ArrowKeysAndReturnPasteAnyCell)
+{
+    for (const char *text : {"first-copy", "second-copy", "third-copy"})
+        ASSERT_TRUE(copy(QString::fromLatin1(text))) << "the program never saved " << text;
+    ZenityDialog entry({QStringLiteral("--entry"), QStringLiteral("--title=KeysTarget")});
+    ASSERT_FALSE(entry.window().isEmpty());
+    ASSERT_TRUE(entry.focus());
+
+    // Newest first: End reaches "first-copy", Left the one before it.
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("key"), QStringLiteral("End"), QStringLiteral("Left"), QStringLiteral("Return")}));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Return left the grid up";
+    locate(0); // waits out the paste
+
+    ASSERT_TRUE(showGridWithHotKey());
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("t")}));
+    // The letter went to the search field, not to the entry behind the grid.
+    locate(0); // waits until the program has taken the key
+    EXPECT_FALSE(gridWindow().isEmpty()) << "a letter closed the grid";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); })) << "Escape in the search field left the grid up";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == entry.window(); }));
+    EXPECT_EQ(entry.accept(), QStringLiteral("second-copy"));
+}
+
+/// The windows the window manager stacks, from the bottom up, as decimal ids.
+QStringList stackingOrder()
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x..."
+    const QString list =
+        output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+            .value_or(QString())
+            .section(QLatin1Char('#'), 1);
+    QStringList ids;
+    for (const QString &hex : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qulonglong id = hex.trimmed().toULongLong(&ok, 16);
+        if (ok)
+            ids.append(QString::number(id));
+    }
+    return ids;
+}
+
+// "Print..." from a cell's menu: the print dialog comes up over the grid, which
+// stays above other windows, with the keyboard; closing it gives the keyboard
+// back to the grid.
+TEST_F(GridEndToEnd, ThePrintDialogOfACellMenuComesUpInFrontOfTheGrid)
+{
+    ASSERT_TRUE(copy(QStringLiteral("print me please")));
+    ASSERT_TRUE(showGridWithHotKey());
+    const QString grid = gridWindow();
+    const std::optional<QPoint> first = locate(0);
+    ASSERT_TRUE(first) << "the grid has no first cell";
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(first->x()), QString::number(first->y()),
+        QStringLiteral("click"), QStringLiteral("3")}));
+    // The menu is a popup, never the active window: it takes the keyboard
+    // by a grab once it is up. "Print..." is the last entry but one of a
+    // text's menu.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")}));
+
+    QString dialog;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = output(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Print Clipboard$")})
+                     .value_or(QString())
+                     .section(QLatin1Char('\n'), 0, 0);
+        return !dialog.isEmpty();
+    })) << "no print dialog came up";
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == dialog; })) << "the print dialog did not get the keyboard";
+    EXPECT_EQ(gridWindow(), grid) << "the grid went away behind the dialog";
+    const QStringList stacked = stackingOrder();
+    EXPECT_GT(stacked.indexOf(dialog), stacked.indexOf(grid)) << "the print dialog is behind the grid";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == grid; })) << "the grid did not get the keyboard back";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(waitFor([] { return gridWindow().isEmpty(); }));
 }
 
 /// The grid of a user whose key-modifier table is still the former defaults

@@ -442,12 +442,14 @@ TEST_F(GridWindowTest, TheSetsMenuListsTheSetsAsTheyAreWhenItOpens)
     };
     QMenu *sets = openMenus();
     ASSERT_NE(sets, nullptr);
-    EXPECT_EQ(entries(sets), QStringLiteral("Main*|Work|Alpha|-|Edit Clipboard Sets..."));
+    EXPECT_EQ(entries(sets), QStringLiteral("Main*|Work|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
+                                            "Edit Clipboard Sets..."));
 
     manager.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
     sets = openMenus();
     ASSERT_NE(sets, nullptr);
-    EXPECT_EQ(entries(sets), QStringLiteral("Main|Work*|Alpha|-|Edit Clipboard Sets..."));
+    EXPECT_EQ(entries(sets), QStringLiteral("Main|Work*|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
+                                            "Edit Clipboard Sets..."));
     const QList<QAction *> actions = sets->actions();
     ASSERT_GE(actions.size(), 3);
     actions.at(2)->trigger();

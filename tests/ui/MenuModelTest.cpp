@@ -303,11 +303,15 @@ TEST(TrayMenu, TheCurrentSetEntryAndTheModalCase)
     model = TrayMenu::build(c);
     set = MenuEntry::find(model.entries, TrayMenu::currentSetTitle(QStringLiteral("Work")));
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(titles(set->children), QStringLiteral("Main|Work|-|Lock Clipboard Set|Edit Clipboard Sets..."));
+    EXPECT_EQ(titles(set->children),
+        QStringLiteral("Main|Work|-|Switch to Next Set|Switch to Previous Set|"
+                       "Lock Clipboard Set|Edit Clipboard Sets..."));
     EXPECT_TRUE(set->children.at(1).checked);
     EXPECT_EQ(set->children.at(0).command, TrayMenu::kSwitchSetPrefix + QStringLiteral("Main"));
-    EXPECT_TRUE(set->children.at(3).enabled);
-    EXPECT_TRUE(set->children.at(3).checked);
+    EXPECT_EQ(set->children.at(3).command, TrayMenu::kSwitchToNextSet);
+    EXPECT_EQ(set->children.at(4).command, TrayMenu::kSwitchToPreviousSet);
+    EXPECT_TRUE(set->children.at(5).enabled);
+    EXPECT_TRUE(set->children.at(5).checked);
 
     c.saveClipboards = false;
     EXPECT_EQ(MenuEntry::find(TrayMenu::build(c).entries, TrayMenu::currentSetTitle(QStringLiteral("Work"))), nullptr);

@@ -348,6 +348,14 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     // A copy: callers pass our own members (the default set's name, cleared
     // just below), and the set would then be read as "".
     const QString name = requested; // NOLINT(performance-unnecessary-copy-initialization)
+    // The set being left keeps the text in the field for when it comes back.
+    if (m_setsInfo && name != m_clipboardSetsCurrentName) {
+        if (ClipboardSet *leaving = m_setsInfo->find(m_clipboardSetsCurrentName);
+            leaving && leaving->searchField != m_searchFieldText) {
+            leaving->searchField = m_searchFieldText;
+            markClipboardSetsChanged();
+        }
+    }
     m_clipboardSetsCurrentName = name;
     m_defaultClipboardSetName.clear();
     if (m_setsInfo) {
@@ -366,9 +374,12 @@ void ClipboardSetManager::ClipboardsSetsMakeCurrent(const QString &requested, bo
     recomputeMatchTypes();
     Q_EMIT clipboardListChanged();
     updateClipboardSets();
-    if (const ClipboardSet *set = clipboardSetForName(name); set && !set->searchField.isEmpty()) {
-        m_searchFieldText = set->searchField;
-        Q_EMIT searchFieldTextRestored(set->searchField);
+    // The set brings back its own search text, also none: another set's text
+    // left in the field would mark this set's cells for a search never made here.
+    if (m_setsInfo) {
+        const ClipboardSet *set = clipboardSetForName(name);
+        m_searchFieldText = set ? set->searchField : QString();
+        Q_EMIT searchFieldTextRestored(m_searchFieldText);
     }
     recountLockedClipboards();
     setCurrentClipboardSetLockedStatus();

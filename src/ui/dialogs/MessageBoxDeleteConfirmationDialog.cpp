@@ -7,9 +7,10 @@
 
 namespace quillbox {
 
-bool MessageBoxDeleteConfirmationDialog::deleteConfirmedForClipboards(const QString &count)
+bool MessageBoxDeleteConfirmationDialog::deleteConfirmedForClipboards(const QString &count, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillbox"), QStringLiteral("Delete Confirmation"));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillbox"), QStringLiteral("Delete Confirmation"),
+        QMessageBox::NoButton, parent);
     box.setInformativeText(QStringLiteral("Are you sure you want to delete %1 clipboards?").arg(count));
     QPushButton *no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     QPushButton *yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);

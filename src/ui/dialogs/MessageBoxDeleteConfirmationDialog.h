@@ -8,7 +8,7 @@ namespace quillbox {
 class MessageBoxDeleteConfirmationDialog final : public DeleteConfirmationDialog
 {
 public:
-    bool deleteConfirmedForClipboards(const QString &count) override;
+    bool deleteConfirmedForClipboards(const QString &count, QWidget *parent) override;
 };
 
 } // namespace quillbox

@@ -152,6 +152,14 @@ void PasteItem::setCellBlank(bool blank)
     update();
 }
 
+void PasteItem::setKeyboardCurrent(bool current)
+{
+    if (m_keyboardCurrent == current)
+        return;
+    m_keyboardCurrent = current;
+    update();
+}
+
 void PasteItem::setCellBorderType(int type)
 {
     if (m_cellBorderType == type)
@@ -500,6 +508,14 @@ void PasteItem::paintEvent(QPaintEvent *)
     if (m_cellBorderType == InsertBefore || m_cellBorderType == InsertAfter) {
         const double x = m_cellBorderType == InsertBefore ? bounds.left() : bounds.right() - InsertionBarWidth;
         painter.fillRect(QRectF(x, bounds.top(), InsertionBarWidth, bounds.height()), look.contrastColor());
+    }
+    if (m_keyboardCurrent) {
+        // Wider than any other frame, in the desktop's selection colour, so it
+        // reads as the keyboard's place over search marks and selections.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter.drawRoundedRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5), CornerRadius, CornerRadius);
     }
 }
 

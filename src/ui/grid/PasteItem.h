@@ -53,6 +53,9 @@ public:
     /// Draw nothing; the search target blinks by toggling this.
     [[nodiscard]] bool cellBlank() const { return m_cellBlank; }
     void setCellBlank(bool blank);
+    /// The cell the arrow keys have reached: drawn with a focus ring.
+    [[nodiscard]] bool keyboardCurrent() const { return m_keyboardCurrent; }
+    void setKeyboardCurrent(bool current);
     [[nodiscard]] int cellBorderType() const { return m_cellBorderType; }
     void setCellBorderType(int type);
     [[nodiscard]] int cellGridStyle() const { return m_cellGridStyle; }
@@ -149,6 +152,7 @@ private:
     bool m_lockDisplayed = false;
     bool m_selected = false;
     bool m_cellBlank = false;
+    bool m_keyboardCurrent = false;
     qint64 m_index = 0;
     int m_cellBorderType = NoBorder;
     int m_cellGridStyle = Modern;

@@ -4,6 +4,8 @@
 #include "core/preferences/PreferenceKeys.h"
 #include "core/preferences/PreferenceValues.h"
 #include "core/preferences/VXPrefs.h"
+#include "core/recognition/MatchType.h"
+#include "core/store/ClipboardImages.h"
 #include "core/store/ClipboardSetManager.h"
 #include "help/HelpAnchors.h"
 #include "ui/base/EventModifiers.h"
@@ -22,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -32,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quillbox {
 
@@ -72,6 +77,8 @@ struct PasteboardGridWindow::Menus
     QList<QAction *> show;
     QAction *fewestRows = nullptr;
     QAction *fewestColumns = nullptr;
+    // The commands on the whole set, per menu, by function name.
+    QList<QAction *> wholeSet[2];
     // Configuration items by tag, per menu.
     QList<QAction *> configurationItems[2];
     QList<QAction *> defaultsItems[2];
@@ -270,6 +277,22 @@ void PasteboardGridWindow::buildMenus()
             menu, &QMenu::aboutToShow, again, [this, again] { again->setEnabled(!m_searchField->text().isEmpty()); });
         menu->addSeparator();
 
+        // The commands on the whole set, as the tray menu has them: with no
+        // tray on the desktop this menu is where they are.
+        for (const QLatin1StringView function :
+            {FunctionNames::DeleteAllClipboards, FunctionNames::DeleteUnlockedClipboards,
+                FunctionNames::LockAllClipboards, FunctionNames::UnlockAllClipboards, FunctionNames::GoToAllUrls}) {
+            QAction *action = menu->addAction(QString(function));
+            action->setData(QString(function));
+            connect(action, &QAction::triggered, this, [this, name = QString(function)] {
+                // Once the menu has let go of the pointer and the keyboard.
+                QTimer::singleShot(0, this, [this, name] { Q_EMIT clipboardChosen(-1, name); });
+            });
+            m.wholeSet[which].append(action);
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this, which] { setWholeSetItemsState(which); });
+        menu->addSeparator();
+
         QMenu *configuration = menu->addMenu(tr("Configuration"));
         m.configuration[which] = configuration;
         const struct
@@ -341,6 +364,37 @@ void PasteboardGridWindow::buildMenus()
         connect(menu, &QMenu::aboutToShow, this, &PasteboardGridWindow::setGridMenuItemsState);
         menu->addSeparator();
         menu->addAction(tr("Open Preferences"), this, &PasteboardGridWindow::preferencesRequested);
+        // Without a tray icon nothing else quits the program.
+        QAction *quit = menu->addAction(tr("Quit"));
+        connect(quit, &QAction::triggered, this,
+            [this] { QTimer::singleShot(0, this, &PasteboardGridWindow::quitRequested); });
+    }
+}
+
+void PasteboardGridWindow::setWholeSetItemsState(int which)
+{
+    // Showing part of the set, the grid's cells are not the set the commands act on.
+    const bool wholeSetShown = which == 0 || m_preferences.pasteMultipleShowTag == ShowAll;
+    const ClipboardList &clipboards = m_sets.clipboards();
+    const auto count = clipboards.size();
+    const auto locked =
+        std::count_if(clipboards.cbegin(), clipboards.cend(), [](const ClipboardEntry &e) { return e.isLocked(); });
+    const bool anyUrl = std::any_of(clipboards.cbegin(), clipboards.cend(),
+        [](const ClipboardEntry &e) { return e.matchType() == toInt(MatchType::Url); });
+    for (QAction *action : std::as_const(m_menus->wholeSet[which])) {
+        const QString function = action->data().toString();
+        bool enabled = false;
+        if (function == FunctionNames::DeleteAllClipboards)
+            enabled = count > 0;
+        else if (function == FunctionNames::DeleteUnlockedClipboards)
+            enabled = locked < count;
+        else if (function == FunctionNames::LockAllClipboards)
+            enabled = count > locked;
+        else if (function == FunctionNames::UnlockAllClipboards)
+            enabled = locked > 0;
+        else if (function == FunctionNames::GoToAllUrls)
+            enabled = anyUrl;
+        action->setEnabled(wholeSetShown && enabled);
     }
 }
 
@@ -456,6 +510,7 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
     m_grid->setDisplayLargeHoverImages(m_preferences.gDisplayLargeHoverImages);
     m_grid->setKeepLockedGrouped(m_preferences.groupLockedStart || m_preferences.groupLockedEnd);
     m_grid->setCells(m_clipboardsDisplayed.mid(0, GridGeometry::maxPasteItemCount), options);
+    giveCellsPicturesFromItems();
     // An empty list still lays out one position (the grid keeps its shape);
     // its cell has nothing to show.
     if (m_clipboardsDisplayed.isEmpty()) {
@@ -520,6 +575,42 @@ void PasteboardGridWindow::updateGrid(bool keyWindow)
         setGeometry(frame);
 }
 
+void PasteboardGridWindow::giveCellsPicturesFromItems()
+{
+    // Cells that fit the clipboards to the screen are too large for the
+    // stored thumbnail: they show the picture the clipboard holds.
+    if (m_preferences.gridSize != GridGeometry::fitShownGridSize) {
+        m_cellPictures.clear();
+        return;
+    }
+    const QSize limit = (m_shape.cellSize * devicePixelRatioF()).toSize();
+    if (limit != m_cellPicturesSize) {
+        m_cellPictures.clear();
+        m_cellPicturesSize = limit;
+    }
+    QHash<quint64, QImage> kept;
+    const qsizetype shown = std::min<qsizetype>(m_clipboardsDisplayed.size(), GridGeometry::maxPasteItemCount);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const ClipboardEntry &entry = m_clipboardsDisplayed.at(i);
+        PasteItem *cell = m_grid->cellAt(static_cast<int>(i));
+        if (!cell || !entry.displaysImage())
+            continue;
+        QImage picture = m_cellPictures.value(entry.identity());
+        if (picture.isNull()) {
+            // Read through a copy: the items stay out of the list shown.
+            ClipboardEntry reading = entry;
+            picture = ClipboardImages::imageFromItemsOfClipboard(reading, m_sets.files());
+            if (picture.isNull())
+                continue; // the thumbnail stays
+            if (picture.width() > limit.width() || picture.height() > limit.height())
+                picture = picture.scaled(limit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        kept.insert(entry.identity(), picture);
+        cell->setCellImage(picture);
+    }
+    m_cellPictures = std::move(kept);
+}
+
 QSize PasteboardGridWindow::gridScreenSize() const
 {
     QScreen *screen = m_preferences.displayGridNearCursor ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
@@ -559,6 +650,8 @@ void PasteboardGridWindow::showGrid()
 {
     m_gridDisplayed = true;
     m_framePlaced = true;
+    // Each showing starts with no cell chosen by the keyboard.
+    m_grid->setKeyboardIndex(-1);
     // The gear's marks, for a mode switched elsewhere while the panel was away.
     setGridMenuItemsState();
     updateGrid(true);
@@ -1074,6 +1167,17 @@ void PasteboardGridWindow::fillSetsMenu(QMenu &menu)
         action->setCheckable(true);
         action->setChecked(set.name == current);
     }
+    if (sets.size() >= 2) {
+        menu.addSeparator();
+        QAction *next = menu.addAction(tr("Switch to Next Set"), this, &PasteboardGridWindow::switchToNextSet);
+        QAction *previous =
+            menu.addAction(tr("Switch to Previous Set"), this, &PasteboardGridWindow::switchToPreviousSet);
+        // Shown as a reminder; the grid takes the keys itself (keyPressEvent).
+        next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+        previous->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+        next->setShortcutContext(Qt::WidgetShortcut);
+        previous->setShortcutContext(Qt::WidgetShortcut);
+    }
     menu.addActions(tail);
 }
 
@@ -1088,6 +1192,22 @@ void PasteboardGridWindow::chooseSet(const QString &name)
     }
     updateSetChoosers();
     updateGrid(true);
+}
+
+void PasteboardGridWindow::switchToNextSet()
+{
+    if (!m_preferences.saveClipboards)
+        return;
+    m_grid->removeToolTip();
+    m_sets.SwitchToNextClipboardSet();
+}
+
+void PasteboardGridWindow::switchToPreviousSet()
+{
+    if (!m_preferences.saveClipboards)
+        return;
+    m_grid->removeToolTip();
+    m_sets.SwitchToPreviousClipboardSet();
 }
 
 // --- Keyboard ---------------------------------------------------------------------
@@ -1118,11 +1238,30 @@ void PasteboardGridWindow::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space:
         toggleGridAdornments();
         return;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+        if (event->modifiers() & Qt::ControlModifier) {
+            if (event->key() == Qt::Key_PageDown)
+                switchToNextSet();
+            else
+                switchToPreviousSet();
+            return;
+        }
+        break;
     default:
         break;
     }
     const std::optional<int> digit = digitForKey(event);
     if (!digit) {
+        // A letter typed at the grid starts a search for it.
+        const QString text = event->text();
+        const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+        if (plain && !text.isEmpty() && text.at(0).isLetter()) {
+            m_searchField->setFocus(Qt::ShortcutFocusReason);
+            m_searchField->selectAll();
+            QCoreApplication::sendEvent(m_searchField, event);
+            return;
+        }
         QWidget::keyPressEvent(event);
         return;
     }

@@ -4,6 +4,8 @@
 #include "core/grid/GridGeometry.h"
 #include "core/records/ClipboardEntry.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -120,6 +122,9 @@ public Q_SLOTS:
     /// A show item (tags 6 to 9) of the paste-multiple and drag menu.
     void setPasteMultipleShow(int tag);
     void togglePasteMultipleTab();
+    /// The next or previous clipboard set becomes current (Ctrl+Page Down, Ctrl+Page Up).
+    void switchToNextSet();
+    void switchToPreviousSet();
 
 Q_SIGNALS:
     /// A digit key (\a index 0 to 8 with the function its modifiers chose),
@@ -143,6 +148,8 @@ Q_SIGNALS:
     void editSetsRequested();
     /// "New Note..." of the gear menu: the note window opens.
     void newNoteRequested();
+    /// "Quit" of the gear menu.
+    void quitRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -156,6 +163,7 @@ private:
     void buildTitleBar();
     void buildMenus();
     void setGridMenuItemsState();
+    void setWholeSetItemsState(int which);
     void toggleModeCommonHidesOnDeactivate();
     void updateSetChoosers();
     /// The sets menus are built again when next opened (at once if open).
@@ -175,6 +183,7 @@ private:
     void stopBlink();
     void jiggleStep(bool down);
     [[nodiscard]] QList<ClipboardEntry> shownClipboards();
+    void giveCellsPicturesFromItems();
     [[nodiscard]] QList<GridGeometry::Screen> screens() const;
     [[nodiscard]] QSize gridScreenSize() const;
     [[nodiscard]] std::optional<int> digitForKey(const QKeyEvent *event) const;
@@ -208,6 +217,10 @@ private:
     QList<ClipboardEntry> m_clipboardsDisplayed;
     GridGeometry::Shape m_shape;
     QSizeF m_cellSize;
+    /// Pictures read from the clipboards' items for the largest cells, by
+    /// clipboard identity, scaled to m_cellPicturesSize at most.
+    QHash<quint64, QImage> m_cellPictures;
+    QSize m_cellPicturesSize;
 
     std::optional<ClipboardEntry> m_theSearchHighlightClipboard;
     QPointer<PasteItem> m_theSearchHighlightCell;

@@ -12,11 +12,13 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillbox {
@@ -99,6 +101,9 @@ void PasteboardsGrid::layoutCells()
     }
     if (const PasteItem *current = m_currentCell; current && current->isHidden())
         setCurrentCell(nullptr);
+    // Fewer cells now: the keyboard's place stays on the last one shown.
+    if (m_keyboardIndex > m_maxItemIndex)
+        setKeyboardIndex(m_maxItemIndex);
 }
 
 int PasteboardsGrid::indexForRow(int row, int column) const
@@ -245,6 +250,130 @@ void PasteboardsGrid::mousePressEvent(QMouseEvent *event)
         Q_EMIT selectRequested(index);
     else
         Q_EMIT cellActivated(index, flags);
+}
+
+// --- keyboard -----------------------------------------------------------------------
+
+void PasteboardsGrid::setKeyboardIndex(int index)
+{
+    const PasteItem *target = cellAt(index);
+    if (!target || index > m_maxItemIndex || target->isHidden())
+        index = -1;
+    if (PasteItem *old = cellAt(m_keyboardIndex))
+        old->setKeyboardCurrent(false);
+    m_keyboardIndex = index;
+    if (PasteItem *cell = cellAt(index))
+        cell->setKeyboardCurrent(true);
+}
+
+int PasteboardsGrid::keyboardTarget(int key) const
+{
+    const auto shown = [this](int index) {
+        const PasteItem *cell = cellAt(index);
+        return cell && index <= m_maxItemIndex && !cell->isHidden();
+    };
+    int last = -1;
+    for (int i = 0; i <= m_maxItemIndex && shown(i); ++i)
+        last = i;
+    if (last < 0)
+        return -1;
+    if (key == Qt::Key_Home)
+        return 0;
+    if (key == Qt::Key_End)
+        return last;
+    // The first arrow key shows where the keyboard is: on the first cell.
+    if (m_keyboardIndex < 0 || m_keyboardIndex > last)
+        return 0;
+    const int rows = std::max(m_numberOfRows, 1);
+    const int columns = std::max(m_numberOfColumns, 1);
+    const int row = m_useFewestColumns ? m_keyboardIndex % rows : m_keyboardIndex / columns;
+    const int column = m_useFewestColumns ? m_keyboardIndex / rows : m_keyboardIndex % columns;
+    const auto at = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < columns ? indexForRow(r, c) : -1; };
+    int target = -1;
+    switch (key) {
+    case Qt::Key_Left:
+        target = at(row, column - 1);
+        break;
+    case Qt::Key_Right:
+        target = at(row, column + 1);
+        break;
+    case Qt::Key_Up:
+        target = at(row - 1, column);
+        break;
+    case Qt::Key_Down:
+        target = at(row + 1, column);
+        break;
+    case Qt::Key_PageUp:
+        target = at(0, column);
+        break;
+    case Qt::Key_PageDown:
+        // The lowest cell of the column; the last row may stop short of it.
+        for (int r = rows - 1; r >= 0 && (target < 0 || target > last); --r)
+            target = at(r, column);
+        break;
+    default:
+        return -1;
+    }
+    return target >= 0 && target <= last ? target : m_keyboardIndex;
+}
+
+void PasteboardsGrid::activateKeyboardCell(Qt::KeyboardModifiers modifiers)
+{
+    PasteItem *cell = cellAt(m_keyboardIndex);
+    if (!cell || cell->isHidden() || cell->matchType() == PasteItem::InertMatchType)
+        return;
+    const int index = m_keyboardIndex;
+    // As a click on the cell with the same modifiers.
+    const quint64 flags = modifierFlagsFromQt(modifiers);
+    if (m_shortcuts.opensMenu(flags)) {
+        Q_EMIT cellMenuRequested(index, cell->mapToGlobal(cell->rect().center()));
+        return;
+    }
+    if (m_appearance.gSelectMode)
+        Q_EMIT selectRequested(index);
+    else
+        Q_EMIT cellActivated(index, flags);
+}
+
+void PasteboardsGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_keyboardIndex >= 0) {
+            activateKeyboardCell(held);
+            return;
+        }
+        break;
+    case Qt::Key_Menu:
+        if (PasteItem *cell = cellAt(m_keyboardIndex); cell && cell->matchType() != PasteItem::InertMatchType) {
+            Q_EMIT cellMenuRequested(m_keyboardIndex, cell->mapToGlobal(cell->rect().center()));
+            return;
+        }
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // With Ctrl, Page Up and Page Down switch sets (the panel's keys).
+        if (held == Qt::NoModifier) {
+            if (const int target = keyboardTarget(key); target >= 0) {
+                removeToolTip();
+                setKeyboardIndex(target);
+            }
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PasteboardsGrid::mouseReleaseEvent(QMouseEvent *)

@@ -146,6 +146,15 @@ public:
     /// The cell under the mouse, or nullptr.
     [[nodiscard]] PasteItem *currentCell() const { return m_currentCell; }
 
+    // --- keyboard -----------------------------------------------------------
+    /// The cell the arrow keys have reached, -1 before the first arrow key.
+    /// Arrows move it across the cells shown, Home and End go to the first
+    /// and last, Page Up and Page Down to the top and bottom of its column;
+    /// Return pastes it as a click with the same modifiers would, and the
+    /// Menu key opens its menu.
+    [[nodiscard]] int keyboardIndex() const { return m_keyboardIndex; }
+    void setKeyboardIndex(int index);
+
 Q_SIGNALS:
     /// A click on cell \a index with \a modifierFlags (device-independent
     /// ModifierFlags): paste it with the function those modifiers choose.
@@ -168,6 +177,7 @@ protected:
     /// the drag and drop events a user would cause.
     virtual Qt::DropAction execDrag(QDrag *drag);
 
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -180,6 +190,9 @@ protected:
 
 private:
     void setCurrentCell(PasteItem *cell);
+    /// The index a navigation key leads to from the keyboard cell; -1 for none.
+    [[nodiscard]] int keyboardTarget(int key) const;
+    void activateKeyboardCell(Qt::KeyboardModifiers modifiers);
     void startDrag(PasteItem *cell);
     void draggingMovedToPoint(QPoint point);
     void clearInsertionPoint();
@@ -224,6 +237,7 @@ private:
     std::optional<quint64> m_dropBeside;
     bool m_dropAfter = false;
     QPointer<PasteItem> m_currentCell;
+    int m_keyboardIndex = -1;
     PasteItem *m_pressedCell = nullptr;
     QPoint m_pressPosition;
     bool m_useFewestColumns = false;

@@ -20,6 +20,8 @@ const QString TrayMenu::kEmailTheAuthor = QStringLiteral("Send Debugging Informa
 const QString TrayMenu::kToggleDeleteMode = QStringLiteral("toggleDeleteMode");
 const QString TrayMenu::kMenuSizePrefix = QStringLiteral("menuSize:");
 const QString TrayMenu::kSwitchSetPrefix = QStringLiteral("switchSet:");
+const QString TrayMenu::kSwitchToNextSet = QStringLiteral("switchToNextSet");
+const QString TrayMenu::kSwitchToPreviousSet = QStringLiteral("switchToPreviousSet");
 const QString TrayMenu::kToggleSetLock = QStringLiteral("toggleSetLock");
 const QString TrayMenu::kEditSets = QStringLiteral("editSets");
 
@@ -182,6 +184,10 @@ TrayMenu::Model TrayMenu::build(const Context &c)
             sets.append(entry);
         }
         sets.append(MenuEntry::separator());
+        if (c.setNames.size() >= 2) {
+            sets.append(MenuEntry::commandEntry(QStringLiteral("Switch to Next Set"), kSwitchToNextSet));
+            sets.append(MenuEntry::commandEntry(QStringLiteral("Switch to Previous Set"), kSwitchToPreviousSet));
+        }
         MenuEntry lock = MenuEntry::commandEntry(kLockSetTitle, kToggleSetLock);
         lock.set = c.currentSetName;
         lock.checkable = true;

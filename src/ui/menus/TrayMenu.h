@@ -33,6 +33,8 @@ public:
     static const QString kMenuSizePrefix;
     /// Followed by the set's name.
     static const QString kSwitchSetPrefix;
+    static const QString kSwitchToNextSet;
+    static const QString kSwitchToPreviousSet;
     static const QString kToggleSetLock;
     static const QString kEditSets; ///< opens the sets editor
     /// A clipboard entry: choosing it pastes with the function its modifiers choose.
