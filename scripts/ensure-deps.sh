@@ -15,6 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   # a desktop to run on and real other applications to talk to
   xvfb xauth x11-utils openbox xclip xdotool zenity dbus-x11 scrot xterm trayer
+  # a GTK program that hands its clipboard over as it quits
+  python3-gi gir1.2-gtk-3.0
   # a GTK application as installed: its desktop entry does not name its window class
   mousepad
   # switching the keyboard layout (setxkbmap) in the key tests

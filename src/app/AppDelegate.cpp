@@ -15,6 +15,7 @@
 #include "app/TransferController.h"
 #include "app/TrayController.h"
 #include "core/capture/ClipboardCapture.h"
+#include "core/capture/ClipboardKeeper.h"
 #include "core/capture/IgnoredClipboardLog.h"
 #include "core/crypto/VXCrypt.h"
 #include "core/files/PrivateFiles.h"
@@ -146,6 +147,7 @@ AppDelegate::~AppDelegate()
     m_hotKeyController.reset();
     m_dispatcher.reset();
     m_pasteEngine.reset();
+    m_keeper.reset();
     m_capture.reset();
 }
 
@@ -850,6 +852,8 @@ bool AppDelegate::initBasedOnPreferences()
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
         // A note for another set, and a set just switched to, take the clipboard at once.
         m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
+        m_keeper = std::make_unique<ClipboardKeeper>(m_platform.pasteboards.general(), *m_capture, *m_sets, m_files,
+            [this] { return isRunning(); });
         createPasteEngine();
     }
 
@@ -919,6 +923,7 @@ bool AppDelegate::initBasedOnPreferences()
     // never taken. A clipboard already saved is found a duplicate.
     if (!std::exchange(m_examinedClipboardAtStart, true))
         m_capture->setPasteboardChangeCount(m_platform.pasteboards.general().changeCount() - 1);
+    m_keeper->setKeeping(m_values.keepClipboardWhenApplicationQuits);
     startTimers();
     qCInfo(lcApp) << "running; saving" << (m_values.saveClipboards ? "on" : "off");
     return true;

@@ -23,6 +23,7 @@ namespace quillbox {
 
 class ApplicationRulesController;
 class ClipboardCapture;
+class ClipboardKeeper;
 class ClipboardDispatcher;
 class ClipboardSetManager;
 class Clock;
@@ -180,6 +181,7 @@ public:
     /// Exists from construction; holds no set until start-up has opened the store.
     [[nodiscard]] ClipboardSetManager &setManager() const { return *m_sets; }
     [[nodiscard]] ClipboardCapture *capture() const { return m_capture.get(); }
+    [[nodiscard]] ClipboardKeeper *keeper() const { return m_keeper.get(); }
     [[nodiscard]] const PreferenceValues &preferenceValues() const { return m_values; }
     /// Help, the debugging report and the start-up check of the desktop.
     [[nodiscard]] SupportController &support() const { return *m_support; }
@@ -274,6 +276,7 @@ private:
     std::unique_ptr<ContentRecognizer> m_recognizer;
     std::unique_ptr<IgnoredClipboardLog> m_ignoredLog;
     std::unique_ptr<ClipboardCapture> m_capture;
+    std::unique_ptr<ClipboardKeeper> m_keeper;
     std::unique_ptr<PasteEngine> m_pasteEngine;
     std::unique_ptr<ClipboardDispatcher> m_dispatcher;
     UrlFunctions *m_urlFunctions = nullptr;

@@ -40,6 +40,14 @@ namespace quillbox {
 /// - changed() is emitted, on the thread the object lives in, soon after
 ///   changeCount() moved, for every move: callers can rely on it and need
 ///   no poll to notice a change.
+/// - ownerLeft() follows the changed() of an owner that went away (quit,
+///   crashed, or gave the contents up) and left the pasteboard empty; it
+///   names the change count the contents had. Our own writes never cause it,
+///   nor does another owner taking over.
+/// - While hand-overs are accepted, an application that hands its contents
+///   over as it quits has them read (up to the bound given) and announced by
+///   handedOver() with the change count they had, before it goes; where
+///   another program already takes hand-overs, none come.
 class Pasteboard : public QObject
 {
     Q_OBJECT
@@ -85,8 +93,23 @@ public:
             done(std::move(read));
     }
 
+    /// writeItems() for what an owner that went away leaves behind: only
+    /// while no one has taken the pasteboard since ownerLeft(), so that a
+    /// copy made meanwhile is never overwritten; false otherwise.
+    virtual bool keepItems(const QList<PasteboardItem> &items) { return writeItems(items); }
+    /// Starts or stops taking the contents that quitting applications hand
+    /// over, each read up to \a maxBytes. Pasteboards without such a
+    /// convention ignore it.
+    virtual void setAcceptsHandOvers(bool accepts, qint64 maxBytes = MaxReadBytes)
+    {
+        Q_UNUSED(accepts);
+        Q_UNUSED(maxBytes);
+    }
+
 Q_SIGNALS:
     void changed();
+    void ownerLeft(qint64 lostChangeCount);
+    void handedOver(qint64 changeCount, const QList<PasteboardItem> &items);
 };
 
 } // namespace quillbox

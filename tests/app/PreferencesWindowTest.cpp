@@ -420,6 +420,41 @@ TEST_F(PreferencesWindowTest, TurningSavingOffDeletesTheSetsOnlyAfterTheUserAgre
     EXPECT_TRUE(QFileInfo::exists(setsInfo()));
 }
 
+// The switch reaches the running program: with it off, a clipboard whose
+// application quits stays gone, and hand-overs are no longer taken.
+TEST_F(PreferencesWindowTest, TheKeepClipboardSwitchTurnsKeepingTheClipboardOffAndOn)
+{
+    seed();
+    launch();
+    FakePasteboard &pasteboard = fake.pasteboards.general();
+    ASSERT_TRUE(pasteboard.acceptsHandOvers()) << "keeping is on by default";
+    const auto copyAndQuit = [&](const QString &text) {
+        pasteboard.simulateCopyText(text);
+        delegate->checkClipboard();
+        pasteboard.simulateOwnerQuit();
+        return this->pastedText();
+    };
+    EXPECT_EQ(copyAndQuit(QStringLiteral("kept")), QStringLiteral("kept"));
+
+    delegate->displayPreferences();
+    auto *keep = window().basicPane()->findChild<QCheckBox *>(QString(Keys::keepClipboardWhenApplicationQuits));
+    ASSERT_NE(keep, nullptr);
+    ASSERT_TRUE(keep->isChecked());
+    keep->click();
+    clickClose();
+    ASSERT_TRUE(delegate->isRunning());
+    EXPECT_FALSE(delegate->prefs()->boolForKey(QString(Keys::keepClipboardWhenApplicationQuits)));
+    EXPECT_FALSE(delegate->preferenceValues().keepClipboardWhenApplicationQuits);
+    EXPECT_FALSE(pasteboard.acceptsHandOvers());
+    EXPECT_EQ(copyAndQuit(QStringLiteral("gone")), QString());
+
+    delegate->displayPreferences();
+    keep->click();
+    clickClose();
+    EXPECT_TRUE(pasteboard.acceptsHandOvers());
+    EXPECT_EQ(copyAndQuit(QStringLiteral("kept again")), QStringLiteral("kept again"));
+}
+
 TEST_F(PreferencesWindowTest, TheStartAtLoginSwitchShowsAndChangesWhatTheSystemHolds)
 {
     seed();

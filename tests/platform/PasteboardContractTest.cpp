@@ -94,6 +94,18 @@ public:
     }
     void clearAsOtherApp() { copy({}); }
 
+    /// Another application copies \a items and stays until quitOwner().
+    void copyByOwner(const Items &items) { copy(items); }
+    /// That application quits, handing its clipboard over first when \a handOver.
+    void quitOwner(bool handOver)
+    {
+        if (handOver)
+            m_provider.general().simulateOwnerQuitWithHandOver();
+        else
+            m_provider.general().simulateOwnerQuit();
+    }
+    void acceptHandOvers(bool accepts, qint64 bound) { m_provider.general().setAcceptsHandOvers(accepts, bound); }
+
     /// What another application gets when it pastes \a type.
     QByteArray pasteAsOtherApp(const QString &type)
     {
@@ -110,7 +122,11 @@ class X11Harness
 public:
     static constexpr const char *Name = "X11";
 
-    ~X11Harness() { m_owner.reset(); }
+    ~X11Harness()
+    {
+        m_owner.reset();
+        m_quitting.clear();
+    }
 
     Pasteboard &pasteboard() { return m_pasteboard; }
 
@@ -166,6 +182,32 @@ public:
         ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
     }
 
+    void copyByOwner(const Items &items)
+    {
+        ASSERT_EQ(items.size(), 1);
+        QList<test::TestSelectionOwner::Target> targets;
+        for (const auto &[type, data] : items.first().representations())
+            targets.append({mimeOf(type).toUtf8(), data});
+        const qint64 before = m_pasteboard.changeCount();
+        m_quitting.push_back(std::make_unique<test::TestSelectionOwner>(std::move(targets)));
+        ASSERT_TRUE(m_quitting.back()->takeOwnership());
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.changeCount() > before; }));
+    }
+    void quitOwner(bool handOver)
+    {
+        ASSERT_FALSE(m_quitting.empty());
+        // The toolkit's way: ask for the hand-over, wait for its answer, quit.
+        if (handOver) {
+            ASSERT_TRUE(m_quitting.back()->handOver().has_value()) << "the hand-over was never answered";
+        }
+        m_quitting.pop_back();
+    }
+    void acceptHandOvers(bool accepts, qint64 bound)
+    {
+        m_pasteboard.setAcceptsHandOvers(accepts, bound);
+        ASSERT_TRUE(waitUntil([&] { return m_pasteboard.holdsHandOverRole() == accepts; }));
+    }
+
     QByteArray pasteAsOtherApp(const QString &type) { return xclipOut(mimeOf(type)); }
     static QByteArray xclipOut(const QString &mime)
     {
@@ -205,6 +247,9 @@ private:
 
     X11Pasteboard m_pasteboard;
     std::unique_ptr<test::TestSelectionOwner> m_owner;
+    // Owners that quit when the test says: each stays until then, so that
+    // the next one's taking over is not an owner leaving.
+    std::vector<std::unique_ptr<test::TestSelectionOwner>> m_quitting;
 };
 
 template<typename Harness> class PasteboardContractTest : public ::testing::Test
@@ -344,6 +389,97 @@ TYPED_TEST(PasteboardContractTest, OwnWritesAreSeenByOthersAndByUs)
     const Items files {fileItem(QStringLiteral("/tmp/one")), fileItem(QStringLiteral("/tmp/two words"))};
     ASSERT_TRUE(this->board().writeItems(files));
     EXPECT_EQ(this->readNow(), files);
+}
+
+// An owner that goes away is told apart from one replaced by another, and
+// from our own writes and clears: only the first leaves a clipboard behind.
+TYPED_TEST(PasteboardContractTest, AnOwnerThatQuitsIsReportedWithTheChangeItsContentsHad)
+{
+    QList<qint64> left;
+    QObject::connect(&this->board(), &Pasteboard::ownerLeft, &this->board(), [&](qint64 lost) { left.append(lost); });
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("first")}}});
+    this->harness.copyByOwner({PasteboardItem {{QString(T::Html), QByteArrayLiteral("<p>second</p>")}}});
+    ASSERT_TRUE(this->board().writeItems({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("ours")}}}));
+    ASSERT_TRUE(this->board().writeItems({}));
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(left.isEmpty());
+
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("third")}}});
+    const qint64 third = this->board().changeCount();
+    this->harness.quitOwner(false);
+    ASSERT_TRUE(waitUntil([&] { return !left.isEmpty(); }));
+    EXPECT_EQ(left, QList<qint64> {third});
+    EXPECT_GT(this->board().changeCount(), third);
+    EXPECT_EQ(this->board().readItems(), std::optional<Items>(Items {}));
+}
+
+// What an owner left behind is served only while no one took its place: a
+// copy made in between is never overwritten.
+TYPED_TEST(PasteboardContractTest, WhatAnOwnerLeftIsKeptOnlyUntilAnotherCopies)
+{
+    int left = 0;
+    QObject::connect(&this->board(), &Pasteboard::ownerLeft, &this->board(), [&] { ++left; });
+    const Items kept {PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("kept")}}};
+    const Items newer {PasteboardItem {{QString(T::Html), QByteArrayLiteral("<p>newer</p>")}}};
+
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("first")}}});
+    this->harness.quitOwner(false);
+    ASSERT_TRUE(waitUntil([&] { return left == 1; }));
+    const qint64 before = this->board().changeCount();
+    ASSERT_TRUE(this->board().keepItems(kept));
+    EXPECT_GT(this->board().changeCount(), before);
+    EXPECT_EQ(this->harness.pasteAsOtherApp(QString(T::PlainText)), QByteArrayLiteral("kept"));
+    // Kept once: it is ours now, and not left without owner.
+    EXPECT_FALSE(this->board().keepItems(kept));
+
+    this->harness.copyByOwner({PasteboardItem {{QString(T::PlainText), QByteArrayLiteral("second")}}});
+    this->harness.quitOwner(false);
+    ASSERT_TRUE(waitUntil([&] { return left == 2; }));
+    this->harness.copyByOwner(newer);
+    EXPECT_FALSE(this->board().keepItems(kept));
+    EXPECT_EQ(this->readNow(), newer);
+}
+
+// A quitting owner's hand-over is read, within its bound, and announced
+// before the owner goes; none are taken while they are not accepted.
+TYPED_TEST(PasteboardContractTest, AHandOverIsReadBeforeItsOwnerGoes)
+{
+    QList<std::pair<qint64, Items>> handed;
+    QList<qint64> left;
+    QObject::connect(&this->board(), &Pasteboard::handedOver, &this->board(),
+        [&](qint64 count, const Items &items) { handed.append({count, items}); });
+    QObject::connect(&this->board(), &Pasteboard::ownerLeft, &this->board(), [&](qint64 lost) {
+        EXPECT_FALSE(handed.isEmpty() && left.isEmpty()) << "the owner went before its hand-over was announced";
+        left.append(lost);
+    });
+
+    this->harness.acceptHandOvers(true, 1024);
+    const Items items {PasteboardItem {{QString(T::PlainText), Text.toUtf8()}, {QString(T::Html), "<b>x</b>"}}};
+    this->harness.copyByOwner(items);
+    const qint64 count = this->board().changeCount();
+    this->harness.quitOwner(true);
+    ASSERT_TRUE(waitUntil([&] { return left.size() == 1; }));
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().first, count);
+    EXPECT_EQ(handed.first().second, items);
+    EXPECT_EQ(left.first(), count);
+
+    struct Case
+    {
+        const char *what;
+        bool accepts;
+        qint64 bound;
+    };
+    const Case refused[] = {{"past its bound", true, 16}, {"not accepted", false, 1024}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.what);
+        this->harness.acceptHandOvers(c.accepts, c.bound);
+        this->harness.copyByOwner(items);
+        const qint64 before = left.size();
+        this->harness.quitOwner(true);
+        ASSERT_TRUE(waitUntil([&] { return left.size() > before; }));
+        EXPECT_EQ(handed.size(), 1);
+    }
 }
 
 // A read that does not wait answers once, on the pasteboard's thread, with
@@ -611,6 +747,38 @@ TEST_F(X11PasteboardTest, OthersSeeOurWriteInTheirFormats)
     const QByteArray targets = X11Harness::xclipOut(QStringLiteral("TARGETS"));
     for (const char *name : {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "text/uri-list"})
         EXPECT_TRUE(targets.contains(name)) << name << " missing from " << targets.constData();
+}
+
+// Editors and terminals take only text: a file list gets its paths as text,
+// while file managers still get the files.
+TEST_F(X11PasteboardTest, AFileListIsOfferedAsItsPathsToo)
+{
+    const QString path = QStringLiteral("/tmp/quillbox test/é.txt");
+    const QString other = QStringLiteral("/home/user/notes");
+    ASSERT_TRUE(board.writeItems({fileItem(path), fileItem(other)}));
+    const QByteArray paths = (path + QLatin1Char('\n') + other).toUtf8();
+    EXPECT_EQ(X11Harness::xclipOut(QStringLiteral("UTF8_STRING")), paths);
+    EXPECT_EQ(X11Harness::xclipOut(QStringLiteral("text/plain;charset=utf-8")), paths);
+    EXPECT_EQ(X11Harness::xclipOut(QStringLiteral("text/uri-list")),
+        QUrl::fromLocalFile(path).toEncoded() + "\r\n" + QUrl::fromLocalFile(other).toEncoded() + "\r\n");
+    EXPECT_TRUE(X11Harness::xclipOut(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+}
+
+// A desktop's own daemon that keeps clipboards keeps the role; once it is
+// gone the role is ours.
+TEST_F(X11PasteboardTest, TheHandOverRoleIsLeftToAnotherHolderAndTakenWhenItGoes)
+{
+    auto daemon = std::make_unique<test::TestSelectionOwner>(QList<test::TestSelectionOwner::Target> {});
+    ASSERT_TRUE(daemon->takeSelection("CLIPBOARD_MANAGER"));
+    QThread::msleep(100);
+    board.setAcceptsHandOvers(true);
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(board.holdsHandOverRole());
+
+    daemon.reset();
+    EXPECT_TRUE(waitUntil([&] { return board.holdsHandOverRole(); }));
+    board.setAcceptsHandOvers(false);
+    EXPECT_TRUE(waitUntil([&] { return !board.holdsHandOverRole(); }));
 }
 
 TEST_F(X11PasteboardTest, AnotherOwnerReplacesOurData)

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -57,6 +58,42 @@ public:
         return true;
     }
 
+    bool takeSelection(const QByteArray &selection)
+    {
+        if (xcb_connection_has_error(m_conn))
+            return false;
+        xcb_set_selection_owner(m_conn, m_window, intern(selection), XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        return true;
+    }
+
+    std::optional<bool> handOver(const QList<QByteArray> &targets, int timeoutMs)
+    {
+        if (xcb_connection_has_error(m_conn))
+            return std::nullopt;
+        xcb_atom_t property = XCB_NONE;
+        if (!targets.isEmpty()) {
+            property = intern("QUILLBOX_TEST_SAVE");
+            std::vector<xcb_atom_t> atoms;
+            for (const QByteArray &target : targets)
+                atoms.push_back(intern(target));
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_window, property, XCB_ATOM_ATOM, 32,
+                static_cast<uint32_t>(atoms.size()), atoms.data());
+        }
+        m_saveAnswer.store(Unanswered);
+        m_saveTargets = intern("SAVE_TARGETS");
+        xcb_convert_selection(
+            m_conn, m_window, intern("CLIPBOARD_MANAGER"), m_saveTargets, property, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        for (int waited = 0; waited < timeoutMs; waited += 5) {
+            const int answer = m_saveAnswer.load();
+            if (answer != Unanswered)
+                return answer == Taken;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+
     QList<QByteArray> requested() const
     {
         std::lock_guard lock(m_mutex);
@@ -101,6 +138,8 @@ private:
                     serve(reinterpret_cast<xcb_selection_request_event_t *>(event));
                 else if (type == XCB_PROPERTY_NOTIFY)
                     sendChunk(reinterpret_cast<xcb_property_notify_event_t *>(event));
+                else if (type == XCB_SELECTION_NOTIFY)
+                    saveAnswered(reinterpret_cast<xcb_selection_notify_event_t *>(event));
                 std::free(event);
             }
             xcb_flush(m_conn);
@@ -158,6 +197,12 @@ private:
         xcb_flush(m_conn);
     }
 
+    void saveAnswered(const xcb_selection_notify_event_t *notify)
+    {
+        if (notify->target == m_saveTargets.load() && notify->requestor == m_window)
+            m_saveAnswer.store(notify->property != XCB_NONE ? Taken : Refused);
+    }
+
     void sendChunk(const xcb_property_notify_event_t *notify)
     {
         if (notify->state != XCB_PROPERTY_DELETE)
@@ -201,6 +246,9 @@ private:
     std::vector<xcb_atom_t> m_junk;
     std::atomic<qint64> m_endlessSent {0};
     std::vector<xcb_atom_t> m_atoms;
+    enum { Unanswered, Taken, Refused };
+    std::atomic<int> m_saveAnswer {Unanswered};
+    std::atomic<xcb_atom_t> m_saveTargets {XCB_NONE};
     int m_wakeFd = -1;
     std::atomic<bool> m_stop {false};
     std::thread m_thread;
@@ -217,6 +265,16 @@ TestSelectionOwner::~TestSelectionOwner() = default;
 bool TestSelectionOwner::takeOwnership()
 {
     return m_client->takeOwnership();
+}
+
+bool TestSelectionOwner::takeSelection(const QByteArray &selection)
+{
+    return m_client->takeSelection(selection);
+}
+
+std::optional<bool> TestSelectionOwner::handOver(const QList<QByteArray> &targets, int timeoutMs)
+{
+    return m_client->handOver(targets, timeoutMs);
 }
 
 QList<QByteArray> TestSelectionOwner::requestedTargets() const

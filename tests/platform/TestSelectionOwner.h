@@ -36,6 +36,14 @@ public:
     void listJunkTargets(int count);
     /// Takes CLIPBOARD ownership; false when there is no X server.
     bool takeOwnership();
+    /// Takes the selection named \a selection (CLIPBOARD_MANAGER, for a
+    /// desktop daemon that keeps clipboards), answering nothing on it.
+    bool takeSelection(const QByteArray &selection);
+    /// Hands the clipboard over as a quitting toolkit does: asks the owner
+    /// of CLIPBOARD_MANAGER to convert SAVE_TARGETS, naming \a targets (none:
+    /// all of them) and waits for the answer. True when the clipboard was
+    /// taken, false when refused, std::nullopt without an answer in time.
+    std::optional<bool> handOver(const QList<QByteArray> &targets = {}, int timeoutMs = 10000);
     /// The targets other clients asked for, in order.
     [[nodiscard]] QList<QByteArray> requestedTargets() const;
     /// The bytes of endless transfers the readers took so far.

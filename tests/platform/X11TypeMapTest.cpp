@@ -115,10 +115,20 @@ TEST(X11TypeMapTest, MergesSeveralItemsIntoOneSelection)
             {{{QString(T::PlainText), "caf\xc3\xa9"}}, {{QString(T::PlainText), "b"}}},
             {{"UTF8_STRING", "caf\xc3\xa9\nb"}, {"text/plain;charset=utf-8", "caf\xc3\xa9\nb"},
                 {"text/plain", "caf\xc3\xa9\nb"}, {"STRING", QByteArray("caf\xe9\nb", 6)}}},
-        {"files by URL or by name become one list",
-            {{{QString(T::FileUrl), "file:///a"}, {QString(T::FileNames), "/a"}}, {{QString(T::FileNames), "/x y"}}},
-            {{"text/uri-list", "file:///a\r\nfile:///x%20y\r\n"},
-                {"x-special/gnome-copied-files", "copy\nfile:///a\nfile:///x%20y"}}},
+        {"files by URL or by name become one list, and their paths one a line as text",
+            {{{QString(T::FileUrl), "file:///a"}, {QString(T::FileNames), "/a"}}, {{QString(T::FileNames), "/x y"}},
+                {{QString(T::Url), "https://example.org/caf%C3%A9"}}},
+            {{"text/uri-list", "file:///a\r\nfile:///x%20y\r\nhttps://example.org/caf%C3%A9\r\n"},
+                {"x-special/gnome-copied-files", "copy\nfile:///a\nfile:///x%20y\nhttps://example.org/caf%C3%A9"},
+                {"UTF8_STRING", "/a\n/x y\nhttps://example.org/caf%C3%A9", true},
+                {"text/plain;charset=utf-8", "/a\n/x y\nhttps://example.org/caf%C3%A9", true},
+                {"text/plain", "/a\n/x y\nhttps://example.org/caf%C3%A9", true},
+                {"STRING", "/a\n/x y\nhttps://example.org/caf%C3%A9", true}}},
+        {"files with a text of their own keep that text",
+            {{{QString(T::PlainText), "two files"}, {QString(T::FileUrl), "file:///a"}}},
+            {{"UTF8_STRING", "two files"}, {"text/plain;charset=utf-8", "two files"}, {"text/plain", "two files"},
+                {"STRING", "two files"}, {"text/uri-list", "file:///a\r\n"},
+                {"x-special/gnome-copied-files", "copy\nfile:///a"}}},
         {"first item wins for other types; concealed gets its hint; bare names are not offered",
             {{{QString(T::Html), "<i>1</i>"}, {QString(T::Concealed), ""}, {QStringLiteral("NSStringPboardType"), "s"}},
                 {{QString(T::Html), "<i>2</i>"}, {QStringLiteral("com.apple.flat-rtfd"), "r"}}},
@@ -145,9 +155,12 @@ TEST(X11TypeMapTest, OffersReadBackAsWritten)
     };
     for (const Items &items : cases) {
         const auto offers = X11TypeMap::offersFor(items);
+        // Forms made up for other readers are not what was written.
         QList<QByteArray> targets;
-        for (const auto &offer : offers)
-            targets.append(offer.target);
+        for (const auto &offer : offers) {
+            if (!offer.derived)
+                targets.append(offer.target);
+        }
         QList<PasteboardItem::Representation> read;
         for (const auto &request : X11TypeMap::planRead(targets)) {
             const auto &target = request.targets.first();

@@ -251,13 +251,54 @@ void ClipboardCapture::abandonRead()
     ++m_readNumber;
 }
 
-std::optional<ClipboardCapture::Check> ClipboardCapture::beginCheck()
+std::optional<quint64> ClipboardCapture::recordOfChange(qint64 changeCount) const
 {
-    if (!hasClipboardToCheck())
+    if (!m_recordOfChange || m_recordOfChange->first != changeCount)
+        return std::nullopt;
+    return m_recordOfChange->second;
+}
+
+void ClipboardCapture::takeHandedOver(qint64 changeCount, const QList<PasteboardItem> &items)
+{
+    if (m_reading && m_reading->changeCount == changeCount) {
+        // A read that has its answer already (a picture being prepared)
+        // finishes as it is.
+        if (m_preparing)
+            return;
+        // The read of the same clipboard may still find its owner gone: what
+        // was handed over is taken instead, and that read's answer dropped.
+        const Check check = *m_reading;
+        ++m_readNumber;
+        finishCheck(check, {items}, false);
+        endRead();
+        return;
+    }
+    if (changeCount <= m_pasteboardChangeCount)
+        return; // looked at already, or older than what was
+    abandonRead();
+    const std::optional<Check> check = beginCheck(changeCount);
+    if (!check)
+        return;
+    finishCheck(*check, {items}, false);
+    Q_EMIT clipboardChecked();
+}
+
+qint64 ClipboardCapture::readBound() const
+{
+    // The size limit is checked on the stored form below; stopping the read
+    // a margin past it already spares memory and time on a clipboard that
+    // would be refused anyway, however much its owner offers.
+    return m_preferences.dontSaveLargerThan ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
+                                            : Pasteboard::MaxReadBytes;
+}
+
+std::optional<ClipboardCapture::Check> ClipboardCapture::beginCheck(std::optional<qint64> handedOver)
+{
+    if (handedOver ? m_sets.suspendSaving() : !hasClipboardToCheck())
         return std::nullopt;
 
     Check check;
-    check.changeCount = m_pasteboard.changeCount();
+    check.changeCount = handedOver.value_or(m_pasteboard.changeCount());
     check.previousChangeCount = m_pasteboardChangeCount;
     m_pasteboardChangeCount = check.changeCount;
     m_checkedChangeCount = check.changeCount;
@@ -279,12 +320,7 @@ std::optional<ClipboardCapture::Check> ClipboardCapture::beginCheck()
         return std::nullopt;
     }
 
-    // The size limit is checked on the stored form below; stopping the read
-    // a margin past it already spares memory and time on a clipboard that
-    // would be refused anyway, however much its owner offers.
-    check.readBound = m_preferences.dontSaveLargerThan
-        ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
-        : Pasteboard::MaxReadBytes;
+    check.readBound = readBound();
     return check;
 }
 
@@ -502,6 +538,7 @@ void ClipboardCapture::keep(Taken taken, std::optional<Prepared> prepared)
         m_sets.addAutoDeleteTimerIfSpecifiedforClipboard(record, m_sets.clipboardSetsCurrentName());
 
     const qsizetype insertAt = std::clamp<qsizetype>(m_sets.currentClipboardIndex(), 0, clipboards.size());
+    m_recordOfChange = {taken.changeCount, record.identity()};
     clipboards.insert(insertAt, std::move(record));
 
     // An excluded application's clipboard lives until the next one arrives.
@@ -771,6 +808,7 @@ bool ClipboardCapture::handleDuplicates(const ClipboardEntry &record, const QStr
     const bool ignoreFormatting = m_prefs.boolForKey(QString(PreferenceKeys::ignoreFormatting));
     const ClipboardEntry::DisplayItem &there = clipboards.at(point).displayItem();
     if (sameClipboard(record, clipboards.at(point), ignoreFormatting)) {
+        m_recordOfChange = {m_checkedChangeCount, clipboards.at(point).identity()};
         endTickWithSkip(
             isData(display) && isData(there) ? QStringLiteral("same data ") : QStringLiteral("same non-data "),
             bundleIdentifier);

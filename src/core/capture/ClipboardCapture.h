@@ -120,6 +120,20 @@ public:
     [[nodiscard]] std::optional<ClipboardEntry> recordOfItems(
         const QList<PasteboardItem> &items, std::optional<QByteArray> &preview) const;
 
+    /// The record that holds what the pasteboard held at \a changeCount: the
+    /// one made of it, or the equal one it was found a duplicate of. None
+    /// when that clipboard was declined (ignored, concealed or transient,
+    /// too large, empty) or never looked at: such a clipboard is never
+    /// brought back once its owner is gone.
+    [[nodiscard]] std::optional<quint64> recordOfChange(qint64 changeCount) const;
+    /// What an application handed over as it quit, counted at \a changeCount:
+    /// taken as a capture of that change would take it, unless that change
+    /// was dealt with already. A read of the same change still under way is
+    /// dropped for it.
+    void takeHandedOver(qint64 changeCount, const QList<PasteboardItem> &items);
+    /// The most a capture reads of one clipboard under the size preference.
+    [[nodiscard]] qint64 readBound() const;
+
     /// A description of the last clipboard examined, for the debugging report.
     [[nodiscard]] const QString &clipboardInfo() const { return m_clipboardInfo; }
     /// Notes about insertion points that lay beyond the list.
@@ -174,7 +188,8 @@ private:
         QByteArray contentHash;
     };
     /// The checks before the read; std::nullopt when the check ended there.
-    [[nodiscard]] std::optional<Check> beginCheck();
+    /// \a handedOver names the change whose contents are at hand already.
+    [[nodiscard]] std::optional<Check> beginCheck(std::optional<qint64> handedOver = std::nullopt);
     /// With \a mayPrepareElsewhere a large picture is decoded on a worker,
     /// and the read stays outstanding until it is done.
     void finishCheck(const Check &check, const Pasteboard::BoundedRead &bounded, bool mayPrepareElsewhere);
@@ -198,7 +213,8 @@ private:
         const QList<PasteboardItem> &items, const QString &applicationName, QString &skipReason) const;
     void switchSetsFor(const ApplicationInfo &application);
     void makeCurrent(const QString &name, bool updateGrid);
-    /// Applies the duplicate rules; false when the new clipboard is to be skipped.
+    /// Applies the duplicate rules; false when the new clipboard is to be
+    /// skipped (an equal one is then the record of the change).
     bool handleDuplicates(const ClipboardEntry &record, const QString &bundleIdentifier);
     /// The same display and, for pictures, whose display is only a
     /// thumbnail, the same items.
@@ -239,6 +255,8 @@ private:
     bool m_preparing = false;
     /// The change count of the check being finished: what an empty set declines.
     qint64 m_checkedChangeCount = 0;
+    /// The latest change that a record holds, and that record's identity.
+    std::optional<std::pair<qint64, quint64>> m_recordOfChange;
     QString m_clipboardInfo;
     QString m_debugInfo;
 };

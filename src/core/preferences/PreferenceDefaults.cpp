@@ -42,6 +42,7 @@ const QList<WindowDefault> &windowDefaults()
             {K::doNotEliminateDuplicatesOnCreateMultiple, Kind::Boolean, 0},
             {K::confirmDeleteAll, Kind::Boolean, 1},
             {K::confirmDeleteUnlocked, Kind::Boolean, 1},
+            {K::keepClipboardWhenApplicationQuits, Kind::Boolean, 1},
         };
         for (const HotKeyDefault &hotKey : hotKeyDefaults())
             rows.append({K::hotKeyEnableKey(hotKey.hotKey), Kind::Boolean, hotKey.enabled ? 1 : 0});

@@ -24,6 +24,9 @@ inline constexpr QLatin1StringView eliminateDuplicates {"eliminateDuplicates"};
 inline constexpr QLatin1StringView ignoreFormatting {"ignoreFormatting"};
 inline constexpr QLatin1StringView doNotEliminateDuplicatesOnCreateMultiple {
     "doNotEliminateDuplicatesOnCreateMultiple"};
+// A key of this program's own: the clipboard of an application that quits
+// is served again from the history (and taken when it is handed over).
+inline constexpr QLatin1StringView keepClipboardWhenApplicationQuits {"keepClipboardWhenApplicationQuits"};
 
 // Tray icon and menu.
 inline constexpr QLatin1StringView menuBarIcon {"menuBarIcon"};

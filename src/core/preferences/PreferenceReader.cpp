@@ -154,6 +154,7 @@ void PreferenceReader::readPreferences(PreferenceValues &values)
     values.gDisplayLargeHoverImages = readBooleanPreference(K::displayLargeHoverImages, false);
     values.doNotEliminateDuplicatesOnCreateMultiple =
         readBooleanPreference(K::doNotEliminateDuplicatesOnCreateMultiple, false);
+    values.keepClipboardWhenApplicationQuits = readBooleanPreference(K::keepClipboardWhenApplicationQuits, true);
     values.dontSaveLargerThan = readBooleanPreference(K::dontSaveLargerThan, false);
     values.largerThanSize = qint64(readIntegerPreference(K::largerThanSize, 2048)) * 1024;
     values.theTypeSpeed = m_prefs.doubleForKey(K::typeSpeed);

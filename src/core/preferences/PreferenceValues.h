@@ -87,6 +87,8 @@ struct PreferenceValues
     /// The size limit in bytes (the store keeps kilobytes).
     qint64 largerThanSize = qint64(2048) * 1024;
     bool doNotEliminateDuplicatesOnCreateMultiple = false;
+    /// Serve the clipboard again when the application that copied it quits.
+    bool keepClipboardWhenApplicationQuits = true;
 
     // Pasting and clipboard order.
     bool pasteTextClipboardsAsUnformattedByDefault = false;

@@ -11,6 +11,30 @@ void FakePasteboard::simulateCopyText(const QString &text)
     simulateCopy({PasteboardItem {{QString(PasteboardTypes::PlainText), text.toUtf8()}}});
 }
 
+void FakePasteboard::simulateOwnerQuit()
+{
+    const qint64 lost = changeCount();
+    replaceContents({});
+    m_ownerless = true;
+    Q_EMIT ownerLeft(lost);
+}
+
+void FakePasteboard::simulateOwnerQuitWithHandOver()
+{
+    if (m_acceptsHandOvers) {
+        const BoundedRead read = MemoryPasteboard::readItemsUpTo(DefaultReadTimeout, m_handOverBound);
+        if (read.items && !read.items->isEmpty())
+            Q_EMIT handedOver(changeCount(), *read.items);
+    }
+    simulateOwnerQuit();
+}
+
+void FakePasteboard::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
+{
+    m_acceptsHandOvers = accepts;
+    m_handOverBound = maxBytes;
+}
+
 std::optional<QList<PasteboardItem>> FakePasteboard::readItems(std::chrono::milliseconds timeout)
 {
     ++m_readCount;
@@ -49,7 +73,13 @@ bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)
     if (m_refuseWrites)
         return false;
     ++m_writeCount;
+    m_ownerless = false;
     return MemoryPasteboard::writeItems(items);
+}
+
+bool FakePasteboard::keepItems(const QList<PasteboardItem> &items)
+{
+    return m_ownerless && writeItems(items);
 }
 
 } // namespace quillbox

@@ -15,9 +15,21 @@ public:
     using MemoryPasteboard::MemoryPasteboard;
 
     /// Another application copies \a items.
-    void simulateCopy(const QList<PasteboardItem> &items) { replaceContents(items); }
+    void simulateCopy(const QList<PasteboardItem> &items)
+    {
+        m_ownerless = false;
+        replaceContents(items);
+    }
     /// Shorthand for a copy of plain text.
     void simulateCopyText(const QString &text);
+    /// The owner of the contents quits without handing them over: the
+    /// pasteboard is left empty.
+    void simulateOwnerQuit();
+    /// The owner hands its contents over as it quits, when hand-overs are
+    /// accepted and the contents fit their bound, then quits.
+    void simulateOwnerQuitWithHandOver();
+    [[nodiscard]] bool acceptsHandOvers() const { return m_acceptsHandOvers; }
+    [[nodiscard]] qint64 handOverBound() const { return m_handOverBound; }
 
     /// The owner stops answering: reads time out until this is reset.
     void setOwnerUnresponsive(bool unresponsive) { m_unresponsive = unresponsive; }
@@ -43,6 +55,8 @@ public:
     void startReadingItemsUpTo(
         std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
+    void setAcceptsHandOvers(bool accepts, qint64 maxBytes = MaxReadBytes) override;
+    bool keepItems(const QList<PasteboardItem> &items) override;
 
 private:
     struct HeldRead
@@ -57,6 +71,10 @@ private:
     bool m_holdReads = false;
     QList<HeldRead> m_held;
     bool m_refuseWrites = false;
+    bool m_acceptsHandOvers = false;
+    bool m_ownerless = false; // since an owner left, and no one took over
+
+    qint64 m_handOverBound = MaxReadBytes;
     int m_readCount = 0;
     int m_writeCount = 0;
     qint64 m_lastReadBound = 0;

@@ -14,14 +14,25 @@ X11Pasteboard::X11Pasteboard(const QByteArray &displayName, QObject *parent)
 X11Pasteboard::X11Pasteboard(const QByteArray &displayName, Selection selection, QObject *parent)
     : Pasteboard(parent)
 {
-    // The callback runs on the worker thread; queueing it to this object
-    // delivers changed() on our thread and drops it if we are gone by then.
-    m_worker = std::make_unique<X11SelectionWorker>(
-        displayName,
-        [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
-        },
+    // The callbacks run on the worker thread; queueing them to this object
+    // delivers the signals on our thread, in the order they happened, and
+    // drops them if we are gone by then.
+    X11SelectionWorker::Callbacks callbacks;
+    callbacks.changed = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+    };
+    callbacks.ownerLeft = [this](qint64 lost) {
+        QMetaObject::invokeMethod(
+            this, [this, lost] { Q_EMIT ownerLeft(lost); }, Qt::QueuedConnection);
+    };
+    callbacks.handedOver = [this](qint64 changeCount, QList<PasteboardItem> items) {
+        QMetaObject::invokeMethod(
+            this, [this, changeCount, items = std::move(items)] { Q_EMIT handedOver(changeCount, items); },
+            Qt::QueuedConnection);
+    };
+    m_selection = selection;
+    m_worker = std::make_unique<X11SelectionWorker>(displayName, std::move(callbacks),
         selection == Selection::Primary ? QByteArrayLiteral("PRIMARY") : QByteArrayLiteral("CLIPBOARD"));
 }
 
@@ -71,6 +82,23 @@ void X11Pasteboard::startReadingItemsUpTo(
 bool X11Pasteboard::writeItems(const QList<PasteboardItem> &items)
 {
     return m_worker->write(X11TypeMap::offersFor(items));
+}
+
+bool X11Pasteboard::keepItems(const QList<PasteboardItem> &items)
+{
+    return m_worker->write(X11TypeMap::offersFor(items), true);
+}
+
+void X11Pasteboard::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
+{
+    // Applications hand over only their CLIPBOARD.
+    if (m_selection == Selection::Clipboard)
+        m_worker->setAcceptsHandOvers(accepts, maxBytes);
+}
+
+bool X11Pasteboard::holdsHandOverRole() const
+{
+    return m_worker->holdsHandOverRole();
 }
 
 } // namespace quillbox

@@ -46,8 +46,15 @@ public:
     void startReadingItemsUpTo(
         std::chrono::milliseconds timeout, qint64 maxBytes, QObject *context, ReadDone done) override;
     bool writeItems(const QList<PasteboardItem> &items) override;
+    bool keepItems(const QList<PasteboardItem> &items) override;
+    /// Holds the freedesktop clipboard-manager role (CLIPBOARD_MANAGER and
+    /// its SAVE_TARGETS) while accepting, unless another program does.
+    void setAcceptsHandOvers(bool accepts, qint64 maxBytes = MaxReadBytes) override;
+    /// Whether this program holds that role now.
+    [[nodiscard]] bool holdsHandOverRole() const;
 
 private:
+    Selection m_selection = Selection::Clipboard;
     std::unique_ptr<X11SelectionWorker> m_worker;
 };
 

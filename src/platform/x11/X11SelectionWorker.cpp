@@ -18,6 +18,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillbox {
@@ -44,6 +45,9 @@ constexpr auto ServerTimeLimit = std::chrono::seconds(2);
 // inside a call to the X server when the deadline passes.
 constexpr auto CallerMargin = std::chrono::milliseconds(250);
 constexpr auto WriteLimit = std::chrono::seconds(10);
+// Toolkits wait five (Qt) to ten (GTK) seconds for their hand-over to be
+// taken; reading it must end before the first of them gives up.
+constexpr auto HandOverReadLimit = std::chrono::seconds(3);
 constexpr int TransferProperties = 4;
 // More types than any real owner lists, few enough to look up at once.
 constexpr qint64 MaxTargets = 1024;
@@ -68,7 +72,7 @@ QByteArray propertyBytes(const xcb_get_property_reply_t *reply)
 class X11SelectionWorker::Connection
 {
 public:
-    Connection(const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection);
+    Connection(const QByteArray &displayName, Callbacks callbacks, const QByteArray &selection);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -77,7 +81,9 @@ public:
     [[nodiscard]] qint64 changeCount() const { return m_changeCount.load(std::memory_order_relaxed); }
     ReadResult read(std::chrono::milliseconds timeout, qint64 maxBytes);
     void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
-    bool write(const QList<X11TypeMap::Offer> &offers);
+    bool write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless);
+    void setAcceptsHandOvers(bool accepts, qint64 maxBytes);
+    [[nodiscard]] bool holdsManager() const { return m_holdsManager.load(); }
 
 private:
     struct Atoms
@@ -92,6 +98,17 @@ private:
         xcb_atom_t text = XCB_NONE;
         xcb_atom_t timeProperty = XCB_NONE;
         xcb_atom_t transfer[TransferProperties] = {};
+        xcb_atom_t clipboardManager = XCB_NONE;
+        xcb_atom_t saveTargets = XCB_NONE;
+        xcb_atom_t manager = XCB_NONE;
+    };
+
+    // A SAVE_TARGETS request waiting for its clipboard to be read.
+    struct HandOver
+    {
+        xcb_window_t requestor = XCB_NONE;
+        xcb_atom_t property = XCB_NONE; // None: every type is to be kept
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
     };
 
     // The conversion a read is waiting for.
@@ -119,6 +136,7 @@ private:
         QByteArray target;
         xcb_atom_t atom = XCB_NONE;
         QByteArray data;
+        bool derived = false;
     };
 
     // One INCR transfer we serve to another client.
@@ -148,8 +166,8 @@ private:
     void dispatch(const xcb_generic_event_t *event);
     [[nodiscard]] bool isBroken();
 
-    ReadResult doRead(Clock::time_point deadline, qint64 maxBytes);
-    ReadResult readOwner(Clock::time_point deadline, qint64 maxBytes);
+    ReadResult doRead(Clock::time_point deadline, qint64 maxBytes, const QSet<QByteArray> *only = nullptr);
+    ReadResult readOwner(Clock::time_point deadline, qint64 maxBytes, const QSet<QByteArray> *only);
     ReadResult readOwnOffers(qint64 maxBytes) const;
     static ReadResult supersededRead();
     Fetched fetch(xcb_atom_t target, Clock::time_point deadline, qint64 maxBytes);
@@ -158,7 +176,7 @@ private:
     void resolveNames(const QList<xcb_atom_t> &atoms);
     xcb_atom_t intern(const QByteArray &name);
 
-    bool doWrite(const QList<X11TypeMap::Offer> &offers);
+    bool doWrite(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless);
     std::optional<xcb_timestamp_t> serverTime();
     void serveRequest(const xcb_selection_request_event_t *request);
     bool convertFor(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
@@ -167,7 +185,11 @@ private:
     void expireTransfers();
     void releaseRequestor(xcb_window_t requestor);
 
-    ChangeCallback m_onChange;
+    void applyHandOverRole();
+    void serveManagerRequest(const xcb_selection_request_event_t *request, xcb_atom_t property);
+    void takeHandOver(const HandOver &handOver);
+
+    Callbacks m_callbacks;
     xcb_connection_t *m_conn = nullptr;
     xcb_window_t m_window = XCB_NONE;
     uint8_t m_xfixesEvent = 0;
@@ -177,6 +199,7 @@ private:
     Atoms m_atoms;
     std::atomic<qint64> m_changeCount {0};
     std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_holdsManager {false};
     bool m_broken = false;
 
     std::mutex m_mutex;
@@ -193,15 +216,20 @@ private:
     bool m_timeSeen = false;
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
     xcb_window_t m_owner = XCB_NONE; // the selection's owner, as XFixes last told
+    std::optional<xcb_timestamp_t> m_ownerLeftAt; // while no one took the selection since its owner left
     bool m_owning = false;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
     QList<OwnedOffer> m_offers;
     std::vector<Transfer> m_transfers;
+    bool m_acceptsHandOvers = false;
+    qint64 m_handOverBound = 0;
+    bool m_watchingManager = false;
+    xcb_timestamp_t m_managerSince = XCB_CURRENT_TIME;
 };
 
 X11SelectionWorker::Connection::Connection(
-    const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection)
-    : m_onChange(std::move(onChange))
+    const QByteArray &displayName, Callbacks callbacks, const QByteArray &selection)
+    : m_callbacks(std::move(callbacks))
 {
     if (setUp(displayName, selection))
         m_thread = std::thread([this] { run(); });
@@ -257,7 +285,7 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName, const 
 
     const QByteArray names[] = {selection, "TARGETS", "MULTIPLE", "TIMESTAMP", "INCR", "ATOM_PAIR", "UTF8_STRING",
         "TEXT", "_QUILLBOX_TIME", "_QUILLBOX_SELECTION_0", "_QUILLBOX_SELECTION_1", "_QUILLBOX_SELECTION_2",
-        "_QUILLBOX_SELECTION_3"};
+        "_QUILLBOX_SELECTION_3", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "MANAGER"};
     xcb_intern_atom_cookie_t cookies[std::size(names)];
     for (size_t i = 0; i < std::size(names); ++i)
         cookies[i] = xcb_intern_atom(conn, 0, static_cast<uint16_t>(names[i].size()), names[i].constData());
@@ -284,6 +312,9 @@ bool X11SelectionWorker::Connection::setUp(const QByteArray &displayName, const 
     m_atoms.timeProperty = atoms[8];
     for (int i = 0; i < TransferProperties; ++i)
         m_atoms.transfer[i] = atoms[9 + i];
+    m_atoms.clipboardManager = atoms[9 + TransferProperties];
+    m_atoms.saveTargets = atoms[10 + TransferProperties];
+    m_atoms.manager = atoms[11 + TransferProperties];
     for (size_t i = 0; i < std::size(names); ++i) {
         m_atomByName.insert(names[i], atoms[i]);
         m_nameByAtom.insert(atoms[i], names[i]);
@@ -435,13 +466,26 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
     }
     if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        // A destroyed owner window or a closed owner client leaves no owner.
+        const xcb_window_t owner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
+            ? notify->owner
+            : xcb_window_t(XCB_NONE);
         if (notify->selection == m_atoms.clipboard) {
-            // A destroyed owner window or a closed owner client leaves no owner.
-            m_owner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner
-                                                                                        : xcb_window_t(XCB_NONE);
-            m_changeCount.fetch_add(1, std::memory_order_relaxed);
-            if (m_onChange)
-                m_onChange();
+            const xcb_window_t previous = std::exchange(m_owner, owner);
+            const qint64 lost = m_changeCount.fetch_add(1, std::memory_order_relaxed);
+            const bool left = owner == XCB_NONE && previous != XCB_NONE && previous != m_window;
+            if (left)
+                m_ownerLeftAt = notify->timestamp;
+            else
+                m_ownerLeftAt.reset();
+            if (m_callbacks.changed)
+                m_callbacks.changed();
+            if (left && m_callbacks.ownerLeft)
+                m_callbacks.ownerLeft(lost);
+        } else if (notify->selection == m_atoms.clipboardManager && owner == XCB_NONE && m_acceptsHandOvers) {
+            // The program that held the role is gone: the role is ours now.
+            // Taking it needs a server time, which a command may wait for.
+            post([this] { applyHandOverRole(); });
         }
         return;
     }
@@ -479,6 +523,12 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
         return;
     case XCB_SELECTION_CLEAR: {
         const auto *clear = reinterpret_cast<const xcb_selection_clear_event_t *>(event);
+        if (clear->selection == m_atoms.clipboardManager && m_holdsManager.load() &&
+            !isBefore(clear->time, m_managerSince)) {
+            qCInfo(lcX11Pasteboard) << "another program took over the clipboard-manager role";
+            m_holdsManager.store(false);
+            return;
+        }
         // A clear older than our latest ownership belongs to an earlier turn.
         if (clear->selection == m_atoms.clipboard && m_owning && !isBefore(clear->time, m_ownedSince)) {
             qCDebug(lcX11Pasteboard) << "another client took the clipboard; dropping our data";
@@ -522,7 +572,8 @@ void X11SelectionWorker::Connection::startRead(std::chrono::milliseconds timeout
     });
 }
 
-X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::time_point deadline, qint64 maxBytes)
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(
+    Clock::time_point deadline, qint64 maxBytes, const QSet<QByteArray> *only)
 {
     if (isBroken())
         return {};
@@ -540,14 +591,14 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::doRead(Clock::tim
     // A silent owner that takes the clipboard again and again must not keep
     // the next owner waiting: once the owner changes, this read is over.
     m_readingChange = m_changeCount.load(std::memory_order_relaxed);
-    ReadResult result = readOwner(deadline, maxBytes);
+    ReadResult result = readOwner(deadline, maxBytes, only);
     m_readingChange.reset();
     return result;
 }
 
-X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwner(Clock::time_point deadline, qint64 maxBytes)
+X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwner(
+    Clock::time_point deadline, qint64 maxBytes, const QSet<QByteArray> *only)
 {
-
     // Real owners list a few dozen types; a hostile one may list hundreds of
     // thousands, each a name to look up. Only the first MaxTargets count.
     const Fetched targets = fetch(m_atoms.targets, deadline, MaxTargets * qint64(sizeof(xcb_atom_t)));
@@ -571,6 +622,8 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwner(Clock::
         // Owners too old to list TARGETS still serve text.
         names = {QByteArrayLiteral("UTF8_STRING"), QByteArrayLiteral("STRING")};
     }
+    if (only)
+        names.removeIf([only](const QByteArray &name) { return !only->contains(name); });
 
     // An owner that is slow or silent on one type keeps what it delivered
     // of the others: once the deadline has passed, every type not yet read
@@ -631,14 +684,17 @@ X11SelectionWorker::ReadResult X11SelectionWorker::Connection::supersededRead()
 
 X11SelectionWorker::ReadResult X11SelectionWorker::Connection::readOwnOffers(qint64 maxBytes) const
 {
+    // What we wrote reads back as written, without the forms made up for others.
     QList<QByteArray> names;
-    for (const OwnedOffer &offer : m_offers)
-        names.append(offer.target);
+    for (const OwnedOffer &offer : m_offers) {
+        if (!offer.derived)
+            names.append(offer.target);
+    }
     QList<PasteboardItem::Representation> representations;
     for (const X11TypeMap::ReadRequest &request : X11TypeMap::planRead(names)) {
         for (const QByteArray &target : request.targets) {
-            auto it = std::find_if(
-                m_offers.cbegin(), m_offers.cend(), [&](const OwnedOffer &o) { return o.target == target; });
+            auto it = std::find_if(m_offers.cbegin(), m_offers.cend(),
+                [&](const OwnedOffer &o) { return o.target == target && !o.derived; });
             if (it == m_offers.cend())
                 continue;
             if (auto data = X11TypeMap::decode(request.type, target, target, it->data)) {
@@ -813,13 +869,15 @@ xcb_atom_t X11SelectionWorker::Connection::intern(const QByteArray &name)
 
 // ---- owning ---------------------------------------------------------------
 
-bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
     if (!isConnected())
         return false;
     auto promise = std::make_shared<std::promise<bool>>();
     std::future<bool> future = promise->get_future();
-    post([this, promise, offers] { promise->set_value(!m_stop.load() && doWrite(offers)); });
+    post([this, promise, offers, whileOwnerless] {
+        promise->set_value(!m_stop.load() && doWrite(offers, whileOwnerless));
+    });
     if (future.wait_for(WriteLimit) != std::future_status::ready) {
         qCWarning(lcX11Pasteboard) << "clipboard write gave up: the worker is busy";
         return false;
@@ -827,13 +885,24 @@ bool X11SelectionWorker::Connection::write(const QList<X11TypeMap::Offer> &offer
     return future.get();
 }
 
-bool X11SelectionWorker::Connection::doWrite(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::Connection::doWrite(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
     if (isBroken())
         return false;
-    // Ownership needs a real server time (not CurrentTime) so that requests
-    // and clears from before it can be told apart.
-    const std::optional<xcb_timestamp_t> time = serverTime();
+    std::optional<xcb_timestamp_t> time;
+    if (whileOwnerless) {
+        // Taken at the time the owner left: an application that copied
+        // since holds a later time, and the server keeps it as the owner,
+        // with no moment between asking and taking for it to be overrun.
+        dispatchPending();
+        if (m_owner != XCB_NONE || !m_ownerLeftAt)
+            return false;
+        time = m_ownerLeftAt;
+    } else {
+        // Ownership needs a real server time (not CurrentTime) so that
+        // requests and clears from before it can be told apart.
+        time = serverTime();
+    }
     if (!time) {
         qCWarning(lcX11Pasteboard) << "no server timestamp; clipboard not written";
         return false;
@@ -843,7 +912,7 @@ bool X11SelectionWorker::Connection::doWrite(const QList<X11TypeMap::Offer> &off
     for (const X11TypeMap::Offer &offer : offers) {
         const xcb_atom_t atom = intern(offer.target);
         if (atom != XCB_NONE)
-            owned.append({offer.target, atom, offer.data});
+            owned.append({offer.target, atom, offer.data, offer.derived});
     }
 
     const xcb_window_t newOwner = offers.isEmpty() ? xcb_window_t(XCB_NONE) : m_window;
@@ -882,6 +951,10 @@ void X11SelectionWorker::Connection::serveRequest(const xcb_selection_request_ev
 {
     // Obsolete clients name no property; the target then doubles as one.
     const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
+    if (request->selection == m_atoms.clipboardManager && m_atoms.clipboardManager != XCB_NONE) {
+        serveManagerRequest(request, property);
+        return;
+    }
     const bool current = m_owning && request->selection == m_atoms.clipboard && request->owner == m_window &&
         (request->time == XCB_CURRENT_TIME || !isBefore(request->time, m_ownedSince));
     bool served = false;
@@ -1002,11 +1075,166 @@ void X11SelectionWorker::Connection::releaseRequestor(xcb_window_t requestor)
     xcb_change_window_attributes(m_conn, requestor, XCB_CW_EVENT_MASK, &mask);
 }
 
+// ---- taking hand-overs ------------------------------------------------------
+
+void X11SelectionWorker::Connection::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
+{
+    if (!isConnected())
+        return;
+    post([this, accepts, maxBytes] {
+        m_acceptsHandOvers = accepts;
+        m_handOverBound = maxBytes;
+        applyHandOverRole();
+    });
+}
+
+void X11SelectionWorker::Connection::applyHandOverRole()
+{
+    if (isBroken() || m_stop.load())
+        return;
+    if (m_acceptsHandOvers && !m_watchingManager) {
+        // Told when the role is left free, so that it is taken then.
+        xcb_xfixes_select_selection_input(m_conn, m_window, m_atoms.clipboardManager,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        m_watchingManager = true;
+    }
+    if (m_acceptsHandOvers == m_holdsManager.load())
+        return;
+    Reply<xcb_get_selection_owner_reply_t> current(
+        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, m_atoms.clipboardManager), nullptr));
+    if (!current)
+        return;
+    if (m_acceptsHandOvers && current->owner != XCB_NONE) {
+        // A desktop's own daemon keeps the clipboard of applications that
+        // quit: it is left to it, and we keep only what its owner leaves.
+        qCInfo(lcX11Pasteboard) << "another program holds the clipboard-manager role; leaving it there";
+        return;
+    }
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    if (!time)
+        return;
+    if (!m_acceptsHandOvers) {
+        if (current->owner == m_window)
+            xcb_set_selection_owner(m_conn, XCB_NONE, m_atoms.clipboardManager, *time);
+        m_holdsManager.store(false);
+        xcb_flush(m_conn);
+        return;
+    }
+    xcb_set_selection_owner(m_conn, m_window, m_atoms.clipboardManager, *time);
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, m_atoms.clipboardManager), nullptr));
+    if (!owner || owner->owner != m_window) {
+        qCInfo(lcX11Pasteboard) << "could not take the clipboard-manager role";
+        return;
+    }
+    m_managerSince = *time;
+    m_holdsManager.store(true);
+    // The manager convention: clients waiting for a manager learn of it
+    // from this message on the root window.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = screen->root;
+    message.type = m_atoms.manager;
+    message.data.data32[0] = *time;
+    message.data.data32[1] = m_atoms.clipboardManager;
+    message.data.data32[2] = m_window;
+    xcb_send_event(m_conn, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&message));
+    xcb_flush(m_conn);
+    qCInfo(lcX11Pasteboard) << "took the clipboard-manager role: applications that quit hand their clipboard over";
+}
+
+void X11SelectionWorker::Connection::serveManagerRequest(
+    const xcb_selection_request_event_t *request, xcb_atom_t property)
+{
+    const bool current = m_holdsManager.load() && request->owner == m_window &&
+        (request->time == XCB_CURRENT_TIME || !isBefore(request->time, m_managerSince));
+    if (current && request->target == m_atoms.saveTargets) {
+        // Answered once the clipboard is read: the owner waits for that
+        // before it quits. Not read here, as this may run inside a read.
+        const HandOver handOver {request->requestor, request->property, request->time};
+        post([this, handOver] { takeHandOver(handOver); });
+        return;
+    }
+    bool served = false;
+    if (current && request->target == m_atoms.targets) {
+        const xcb_atom_t atoms[] = {m_atoms.targets, m_atoms.timestamp, m_atoms.saveTargets};
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+            uint32_t(std::size(atoms)), atoms);
+        served = true;
+    } else if (current && request->target == m_atoms.timestamp) {
+        xcb_change_property(
+            m_conn, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_INTEGER, 32, 1, &m_managerSince);
+        served = true;
+    }
+    xcb_selection_notify_event_t notify {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = served ? property : xcb_atom_t(XCB_NONE);
+    xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+    xcb_flush(m_conn);
+}
+
+void X11SelectionWorker::Connection::takeHandOver(const HandOver &handOver)
+{
+    bool taken = false;
+    if (!m_stop.load() && !isBroken() && m_acceptsHandOvers) {
+        dispatchPending();
+        if (m_owner == m_window && m_owning) {
+            taken = true; // the clipboard is ours already
+        } else if (m_owner != XCB_NONE) {
+            // The owner may name the types worth keeping; none named, all are.
+            std::optional<QSet<QByteArray>> only;
+            if (handOver.property != XCB_NONE) {
+                Reply<xcb_get_property_reply_t> listed = getProperty(handOver.requestor, handOver.property, false);
+                if (listed && listed->format == 32 && listed->value_len > 0) {
+                    const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(listed.get()));
+                    const QList<xcb_atom_t> atoms(values, values + std::min<uint32_t>(listed->value_len, MaxTargets));
+                    resolveNames(atoms);
+                    only.emplace();
+                    for (const xcb_atom_t atom : atoms)
+                        only->insert(m_nameByAtom.value(atom));
+                }
+            }
+            const qint64 changeCount = m_changeCount.load(std::memory_order_relaxed);
+            ReadResult read =
+                doRead(Clock::now() + HandOverReadLimit, m_handOverBound, only ? &*only : nullptr);
+            if (read.tooLarge)
+                qCInfo(lcX11Pasteboard) << "a clipboard handed over was too large to take";
+            if (read.items && !read.items->isEmpty() && !read.superseded) {
+                taken = true;
+                if (m_callbacks.handedOver)
+                    m_callbacks.handedOver(changeCount, std::move(*read.items));
+            }
+        }
+    }
+    xcb_selection_notify_event_t notify {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = handOver.time;
+    notify.requestor = handOver.requestor;
+    notify.selection = m_atoms.clipboardManager;
+    notify.target = m_atoms.saveTargets;
+    // Success names a property; a request that named none gets the target,
+    // as for any requestor that names no property.
+    notify.property = taken ? (handOver.property != XCB_NONE ? handOver.property : m_atoms.saveTargets)
+                            : xcb_atom_t(XCB_NONE);
+    if (!isBroken()) {
+        xcb_send_event(
+            m_conn, 0, handOver.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+        xcb_flush(m_conn);
+    }
+}
+
 // ---- the public face ------------------------------------------------------
 
-X11SelectionWorker::X11SelectionWorker(
-    const QByteArray &displayName, ChangeCallback onChange, const QByteArray &selection)
-    : m_connection(std::make_unique<Connection>(displayName, std::move(onChange), selection))
+X11SelectionWorker::X11SelectionWorker(const QByteArray &displayName, Callbacks callbacks, const QByteArray &selection)
+    : m_connection(std::make_unique<Connection>(displayName, std::move(callbacks), selection))
 { }
 
 X11SelectionWorker::~X11SelectionWorker() = default;
@@ -1031,9 +1259,19 @@ void X11SelectionWorker::startRead(std::chrono::milliseconds timeout, qint64 max
     m_connection->startRead(timeout, maxBytes, std::move(done));
 }
 
-bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers)
+bool X11SelectionWorker::write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless)
 {
-    return m_connection->write(offers);
+    return m_connection->write(offers, whileOwnerless);
+}
+
+void X11SelectionWorker::setAcceptsHandOvers(bool accepts, qint64 maxBytes)
+{
+    m_connection->setAcceptsHandOvers(accepts, maxBytes);
+}
+
+bool X11SelectionWorker::holdsHandOverRole() const
+{
+    return m_connection->holdsManager();
 }
 
 } // namespace quillbox

@@ -30,6 +30,11 @@ namespace quillbox {
 /// selection, or while another client reads from us, cannot deadlock.
 /// XFixes owner-change events bump an atomic counter, so changeCount()
 /// costs no X round trip.
+///
+/// While hand-overs are accepted the worker also holds CLIPBOARD_MANAGER
+/// (unless another program does) and answers SAVE_TARGETS: it reads the
+/// quitting owner's clipboard, hands it to its callback and only then lets
+/// the owner go, which is what the owner waits for.
 class X11SelectionWorker
 {
 public:
@@ -41,12 +46,23 @@ public:
     };
     using ChangeCallback = std::function<void()>;
     using ReadCallback = std::function<void(ReadResult)>;
+    /// All run on the worker thread.
+    struct Callbacks
+    {
+        /// After each owner change has been counted.
+        ChangeCallback changed;
+        /// After changed(), when an owner other than us went away and left
+        /// no owner; with the change count its contents had.
+        std::function<void(qint64 lostChangeCount)> ownerLeft;
+        /// A quitting owner's clipboard, read for its hand-over, before the
+        /// owner is told it may go.
+        std::function<void(qint64 changeCount, QList<PasteboardItem> items)> handedOver;
+    };
 
     /// Connects to \a displayName (empty: $DISPLAY) and starts the worker
     /// for the selection named \a selection; isConnected() tells whether
-    /// that worked. \a onChange runs on the worker thread after each owner
-    /// change has been counted.
-    X11SelectionWorker(const QByteArray &displayName, ChangeCallback onChange,
+    /// that worked.
+    X11SelectionWorker(const QByteArray &displayName, Callbacks callbacks,
         const QByteArray &selection = QByteArrayLiteral("CLIPBOARD"));
     ~X11SelectionWorker();
     X11SelectionWorker(const X11SelectionWorker &) = delete;
@@ -67,8 +83,17 @@ public:
     void startRead(std::chrono::milliseconds timeout, qint64 maxBytes, ReadCallback done);
 
     /// Takes the selection and serves \a offers; an empty list gives the
-    /// selection up (no owner). Returns once the change is counted.
-    bool write(const QList<X11TypeMap::Offer> &offers);
+    /// selection up (no owner). Returns once the change is counted. With
+    /// \a whileOwnerless, only while the selection is still without owner
+    /// since its owner left: false once another client has taken it.
+    bool write(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless = false);
+
+    /// Takes CLIPBOARD_MANAGER when no other program holds it (and again
+    /// whenever it is left free), reading hand-overs up to \a maxBytes; or
+    /// gives it up. Returns at once; callable from any thread.
+    void setAcceptsHandOvers(bool accepts, qint64 maxBytes);
+    /// Whether we hold CLIPBOARD_MANAGER now.
+    [[nodiscard]] bool holdsHandOverRole() const;
 
 private:
     class Connection;

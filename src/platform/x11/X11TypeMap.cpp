@@ -115,6 +115,17 @@ QByteArray urlOfItem(const PasteboardItem &item)
     return item.data(QString(PasteboardTypes::Url)).trimmed();
 }
 
+// One line per URL: the local path of a file, any other URL as it is.
+QByteArray pathsOf(const QList<QByteArray> &urls)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray &encoded : urls) {
+        const QUrl url = QUrl::fromEncoded(encoded);
+        lines.append(url.isLocalFile() ? url.toLocalFile().toUtf8() : encoded);
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
 QList<X11TypeMap::ReadRequest> X11TypeMap::planRead(const QList<QByteArray> &targets)
@@ -236,6 +247,17 @@ QList<X11TypeMap::Offer> X11TypeMap::offersFor(const QList<PasteboardItem> &item
                 continue;
             offers.append({UriList, urls.join("\r\n") + "\r\n"});
             offers.append({GnomeCopiedFiles, "copy\n" + urls.join('\n')});
+            // A text editor or a terminal takes only text: it gets the paths.
+            if (!order.contains(QString(PasteboardTypes::PlainText))) {
+                const QByteArray paths = pathsOf(urls);
+                for (const Mapping &m : Table) {
+                    if (m.type != PasteboardTypes::PlainText || !m.offered)
+                        continue;
+                    const QByteArray target = m.target.toString().toLatin1();
+                    offers.append(
+                        {target, target == "STRING" ? QString::fromUtf8(paths).toLatin1() : paths, true});
+                }
+            }
             continue;
         } else {
             data = firstWins.value(type);

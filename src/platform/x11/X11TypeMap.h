@@ -22,6 +22,8 @@ namespace quillbox {
 /// at the place the owner listed it. Writing does the reverse: the URLs of
 /// all items become one uri-list, plain texts of several items are joined
 /// by newlines, and for any other type the first item that has it wins.
+/// A file list without any plain text is offered as text too, its paths
+/// one a line, for the editors and terminals that paste only text.
 ///
 /// Targets without '/' or '.' are X-internal (TARGETS, MULTIPLE, SAVE_TARGETS,
 /// COMPOUND_TEXT, ...) and are never read, except the ones in the table.
@@ -44,6 +46,9 @@ public:
     {
         QByteArray target;
         QByteArray data;
+        /// Made up from other types for readers that take only those (a
+        /// file list's paths as text); no part of what was written.
+        bool derived = false;
         friend bool operator==(const Offer &, const Offer &) = default;
     };
 

@@ -61,6 +61,8 @@ BasicPane::BasicPane(PreferencesModel &model, QWidget *parent)
     connect(save, &QCheckBox::toggled, this, &BasicPane::saveSwitched);
     m_savingLayout->addWidget(save);
     m_savingLayout->addWidget(m_switches.add(K::lockedOnly, tr("Save locked clipboards only"), saving));
+    m_savingLayout->addWidget(m_switches.add(K::keepClipboardWhenApplicationQuits,
+        tr("Keep the clipboard when the application that copied it quits"), saving));
     layout->addWidget(saving);
 
     auto *history = new QGroupBox(tr("History"), this);

@@ -45,7 +45,8 @@ const QList<QLatin1StringView> &PreferencesModel::switchKeys()
         K::pasteTextClipboardsAsUnformattedByDefault, K::goToURLClipboaardsByDefault, K::typeTextClipboardsByDefault,
         K::displayTextClipboardsAsUnformatted, K::menuBarIcon, K::useGrayscaleIcon, K::useBlackIcon, K::useYellowIcon,
         K::confirmDeleteAll, K::confirmDeleteUnlocked, K::allowMeToPositionGrid, K::displayGridNearCursor,
-        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly};
+        K::doNotEliminateDuplicatesOnCreateMultiple, K::saveClipboards, K::lockedOnly,
+        K::keepClipboardWhenApplicationQuits};
     return keys;
 }
 
@@ -435,8 +436,19 @@ QString PreferencesModel::errorList()
 
 bool PreferencesModel::boolPreferenceChanged(const QString &key, bool on)
 {
-    if (m_prefs.boolForKey(key) == on)
-        return false;
+    if (m_prefs.contains(key) || on) {
+        if (m_prefs.boolForKey(key) == on)
+            return false;
+    } else {
+        // An absent key reads as its window default: a switch on by default
+        // that a file of an earlier version lacks is stored once turned off.
+        const auto defaults = D::windowDefaults();
+        const bool onByDefault = std::any_of(defaults.cbegin(), defaults.cend(), [&](const D::WindowDefault &row) {
+            return row.key == key && row.kind == D::WindowDefault::Kind::Boolean && row.value != 0;
+        });
+        if (!onByDefault)
+            return false;
+    }
     m_prefs.setBool(on, key);
     return true;
 }
