@@ -4,22 +4,12 @@
 // in-process on the real X11 pasteboard (the other ports are fakes) with a
 // full set; each round a raw X client copies a new text, waits until it is
 // saved, and quits. Goal: under 50 ms. Needs $DISPLAY (bench/run.sh provides one).
-#include "BenchProgram.h"
 #include "BenchReport.h"
-#include "app/AppDelegate.h"
+#include "X11ProgramRig.h"
 #include "core/store/ClipboardSetManager.h"
-#include "platform/SystemClock.h"
-#include "platform/fake/FakeHotKeys.h"
-#include "platform/fake/FakeKeyEvents.h"
-#include "platform/fake/FakeKeychain.h"
-#include "platform/fake/FakeSystemLog.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/x11/X11PasteboardProvider.h"
-#include "ui/dialogs/StartupDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <poll.h>
@@ -37,15 +27,6 @@ using namespace quillbox;
 namespace {
 
 constexpr int kRounds = 25;
-
-class AcceptingDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()> accepted) override
-    {
-        QTimer::singleShot(0, std::move(accepted));
-    }
-};
 
 xcb_atom_t intern(xcb_connection_t *conn, const QByteArray &name)
 {
@@ -150,32 +131,10 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!bench::displayAvailable("bench_keep_clipboard"))
+    bench::X11ProgramRig rig;
+    if (!rig.start("bench_keep_clipboard"))
         return 1;
-    QTemporaryDir home;
-    const Paths paths = Paths::fromEnvironment(bench::programEnvironment(home));
-    bench::seedProgramHome(paths);
-
-    X11PasteboardProvider pasteboards;
-    if (!pasteboards.general().isConnected()) {
-        std::fprintf(stderr, "bench_keep_clipboard: cannot reach the X server\n");
-        return 1;
-    }
-    FakeKeyEvents keyEvents;
-    FakeHotKeys hotKeys;
-    FakeWorkspace workspace;
-    FakeKeychain keychain;
-    FakeSystemLog systemLog;
-    SystemClock clock;
-    AcceptingDialogs dialogs;
-    AppDelegate delegate(
-        Platform {pasteboards, keyEvents, hotKeys, workspace, keychain, systemLog, paths}, dialogs, clock);
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
-    if (!delegate.isRunning()) {
-        std::fprintf(stderr, "bench_keep_clipboard: the program did not start\n");
-        return 1;
-    }
+    AppDelegate &delegate = rig.delegate;
 
     // Another client that asks who owns the clipboard, as a paste would.
     xcb_connection_t *observer = xcb_connect(nullptr, nullptr);

@@ -11,28 +11,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 
 using namespace quillbox;
-
-namespace {
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,7 +32,7 @@ int main(int argc, char **argv)
         store.files.archive(many.toCbor(), store.manager.setsInfoPath());
     }
 
-    const double before = residentMb();
+    const double before = bench::residentMb();
     QElapsedTimer timer;
     timer.start();
     bench::BenchStore store(paths);
@@ -65,7 +48,7 @@ int main(int argc, char **argv)
     store.manager.ClipboardsSetsMakeCurrent(QStringLiteral("Many5"), true);
     QCoreApplication::processEvents();
     bench::report("set_menus_select_set_100000_sets_ms", bench::elapsedMs(timer), "ms");
-    bench::report("set_menus_resident_growth_100000_sets_mb", residentMb() - before, "MB");
+    bench::report("set_menus_resident_growth_100000_sets_mb", bench::residentMb() - before, "MB");
 
     // Opening the grid's menu, which puts the sets into its sets menu.
     QMenu *gridMenu = window.gridMenu();
@@ -97,6 +80,6 @@ int main(int argc, char **argv)
     window.showGrid();
     QCoreApplication::processEvents();
     bench::report("set_menus_show_grid_again_100000_sets_ms", bench::elapsedMs(timer), "ms");
-    bench::report("set_menus_resident_growth_shown_100000_sets_mb", residentMb() - before, "MB");
+    bench::report("set_menus_resident_growth_shown_100000_sets_mb", bench::residentMb() - before, "MB");
     return 0;
 }

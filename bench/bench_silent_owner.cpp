@@ -5,21 +5,11 @@
 // changed() and the 0.25-second poll. A 1-millisecond timer on the main thread
 // records the longest gap between its ticks beyond its interval.
 // Needs $DISPLAY (bench/run.sh provides one).
-#include "BenchProgram.h"
 #include "BenchReport.h"
-#include "app/AppDelegate.h"
-#include "platform/SystemClock.h"
-#include "platform/fake/FakeHotKeys.h"
-#include "platform/fake/FakeKeyEvents.h"
-#include "platform/fake/FakeKeychain.h"
-#include "platform/fake/FakeSystemLog.h"
-#include "platform/fake/FakeWorkspace.h"
-#include "platform/x11/X11PasteboardProvider.h"
-#include "ui/dialogs/StartupDialogs.h"
+#include "X11ProgramRig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -36,15 +26,6 @@ namespace {
 
 constexpr auto kRetakeEvery = std::chrono::milliseconds(300);
 constexpr int kRunMs = 5000;
-
-class AcceptingDialogs final : public StartupDialogs
-{
-public:
-    void inform(const QString &, const QString &, std::function<void()> accepted) override
-    {
-        QTimer::singleShot(0, std::move(accepted));
-    }
-};
 
 /// Takes CLIPBOARD again and again from a thread of its own and never reads
 /// a request: every conversion asked of it goes unanswered.
@@ -104,32 +85,10 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (!bench::displayAvailable("bench_silent_owner"))
+    bench::X11ProgramRig rig;
+    if (!rig.start("bench_silent_owner"))
         return 1;
-    QTemporaryDir home;
-    const Paths paths = Paths::fromEnvironment(bench::programEnvironment(home));
-    bench::seedProgramHome(paths);
-
-    X11PasteboardProvider pasteboards;
-    if (!pasteboards.general().isConnected()) {
-        std::fprintf(stderr, "bench_silent_owner: cannot reach the X server\n");
-        return 1;
-    }
-    FakeKeyEvents keyEvents;
-    FakeHotKeys hotKeys;
-    FakeWorkspace workspace;
-    FakeKeychain keychain;
-    FakeSystemLog systemLog;
-    SystemClock clock;
-    AcceptingDialogs dialogs;
-    AppDelegate delegate(
-        Platform {pasteboards, keyEvents, hotKeys, workspace, keychain, systemLog, paths}, dialogs, clock);
-    delegate.applicationDidFinishLaunching();
-    QCoreApplication::processEvents();
-    if (!delegate.isRunning()) {
-        std::fprintf(stderr, "bench_silent_owner: the program did not start\n");
-        return 1;
-    }
+    AppDelegate &delegate = rig.delegate;
 
     SilentOwner owner;
     if (!owner.ok()) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -29,18 +28,6 @@ ClipboardList fullSet()
     static const QByteArray thumb = pngOf(160, 80);
     static const QByteArray big = pngOf(1200, 800);
     return bench::fullSetWith([](int) { return std::pair {ClipboardEntry(thumb), big}; });
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 } // namespace
@@ -78,7 +65,7 @@ int main(int argc, char **argv)
     bench::report("store_write_full_set_ms", bench::median(writes), "ms");
     bench::report("store_read_full_set_ms", bench::median(reads), "ms");
 
-    const double before = residentMb();
+    const double before = bench::residentMb();
     QElapsedTimer timer;
     timer.start();
     bench::BenchStore opened(paths);
@@ -86,8 +73,8 @@ int main(int argc, char **argv)
     if (manager.openStore() != ClipboardSetManager::OpenResult::Opened || manager.clipboards().size() != 99)
         return 1;
     bench::report("store_startup_100_sets_ms", bench::elapsedMs(timer), "ms");
-    bench::report("store_resident_after_open_mb", residentMb(), "MB");
-    bench::report("store_resident_growth_on_open_mb", residentMb() - before, "MB");
+    bench::report("store_resident_after_open_mb", bench::residentMb(), "MB");
+    bench::report("store_resident_growth_on_open_mb", bench::residentMb() - before, "MB");
 
     // A sets information file of 100,000 empty sets: reading it is linear.
     {
