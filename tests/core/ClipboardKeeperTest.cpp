@@ -181,6 +181,25 @@ TEST_F(KeeperTest, ACopyRightAfterTheClipboardIsServedAgainIsStillCaptured)
     EXPECT_EQ(shown(), (QStringList {QStringLiteral("right after"), QStringLiteral("before")}));
 }
 
+// On a busy X server another application's copy can follow our write before
+// the write returns; it is the user's, and must not be passed over with ours.
+TEST_F(KeeperTest, ACopyThatFollowsTheServingWriteAtOnceIsStillCaptured)
+{
+    QObject::disconnect(&pasteboard, &Pasteboard::changed, capture.get(), nullptr);
+    QObject::connect(
+        &pasteboard, &Pasteboard::changed, capture.get(), [this] { capture->checkClipboard(); }, Qt::QueuedConnection);
+    copy({PasteboardItem {{QString(Types::PlainText), "before"}}});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown(), QStringList {QStringLiteral("before")});
+
+    const Items during {PasteboardItem {{QString(Types::PlainText), "during"}}};
+    pasteboard.simulateCopyRightAfterKeep(during);
+    pasteboard.simulateOwnerQuit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), (QStringList {QStringLiteral("during"), QStringLiteral("before")}));
+    EXPECT_EQ(onTheClipboard(), during);
+}
+
 TEST_F(KeeperTest, AHandOverIsRecordedAndServedWhenItsOwnerQuitsBeforeAnyRead)
 {
     EXPECT_TRUE(pasteboard.acceptsHandOvers());

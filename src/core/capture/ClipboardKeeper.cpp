@@ -65,6 +65,8 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
         return;
     // Ours: capture is told before the write, as a pasteboard may announce
     // the change while it is being written.
+    // The owner's leaving is counted already; the write is the next change.
+    const qint64 ownChange = m_pasteboard.changeCount() + 1;
     const bool wasIgnoring = m_capture.ignoreNextNewPasteboardItem();
     m_capture.setIgnoreNextNewPasteboardItem(true);
     if (!m_pasteboard.keepItems(items)) {
@@ -76,9 +78,10 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
     if (m_capture.ignoreNextNewPasteboardItem()) {
         // Not announced yet: capture passes over the change the write made by
         // its count instead. "The next one" would be the user's copy, should
-        // it come before capture looked again.
+        // it come before capture looked again, and so would the count now: a
+        // copy may have followed the write before it returned.
         m_capture.setIgnoreNextNewPasteboardItem(wasIgnoring);
-        m_capture.setPasteboardChangeCount(std::max(m_capture.pasteboardChangeCount(), m_pasteboard.changeCount()));
+        m_capture.setPasteboardChangeCount(std::max(m_capture.pasteboardChangeCount(), ownChange));
     }
     qCInfo(lcCapture) << "the clipboard's owner went away; serving its clipboard from the history";
     Q_EMIT clipboardKept();

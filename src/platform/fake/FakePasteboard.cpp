@@ -79,7 +79,11 @@ bool FakePasteboard::writeItems(const QList<PasteboardItem> &items)
 
 bool FakePasteboard::keepItems(const QList<PasteboardItem> &items)
 {
-    return m_ownerless && writeItems(items);
+    if (!m_ownerless || !writeItems(items))
+        return false;
+    if (m_copyAfterKeep)
+        simulateCopy(*std::exchange(m_copyAfterKeep, std::nullopt));
+    return true;
 }
 
 } // namespace quillbox

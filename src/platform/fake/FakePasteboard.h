@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 namespace quillbox {
 
 /// The general pasteboard of the fake platform, with hooks for tests.
@@ -28,6 +30,10 @@ public:
     /// The owner hands its contents over as it quits, when hand-overs are
     /// accepted and the contents fit their bound, then quits.
     void simulateOwnerQuitWithHandOver();
+    /// Another application copies \a items the moment the next keepItems()
+    /// has taken the pasteboard, before that call returns: a copy right
+    /// after an owner quit, as a busy X server may order it.
+    void simulateCopyRightAfterKeep(const QList<PasteboardItem> &items) { m_copyAfterKeep = items; }
     [[nodiscard]] bool acceptsHandOvers() const { return m_acceptsHandOvers; }
     [[nodiscard]] qint64 handOverBound() const { return m_handOverBound; }
 
@@ -73,6 +79,7 @@ private:
     bool m_refuseWrites = false;
     bool m_acceptsHandOvers = false;
     bool m_ownerless = false; // since an owner left, and no one took over
+    std::optional<QList<PasteboardItem>> m_copyAfterKeep;
 
     qint64 m_handOverBound = MaxReadBytes;
     int m_readCount = 0;
