@@ -43,6 +43,18 @@ public:
     }
 
     void copy(const Items &items) { pasteboard.simulateCopy(items); }
+    /// Capture looks once a change is announced on the event loop, as on
+    /// X11, and has taken "before".
+    void captureBeforeFromTheEventLoop()
+    {
+        QObject::disconnect(&pasteboard, &Pasteboard::changed, capture.get(), nullptr);
+        QObject::connect(
+            &pasteboard, &Pasteboard::changed, capture.get(), [this] { capture->checkClipboard(); },
+            Qt::QueuedConnection);
+        copy({PasteboardItem {{QString(Types::PlainText), "before"}}});
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown(), QStringList {QStringLiteral("before")});
+    }
     Items onTheClipboard() { return pasteboard.readItems().value_or(Items {}); }
     QStringList shown() { return texts(store.manager->clipboards()); }
 
@@ -118,8 +130,8 @@ TEST_P(DeclinedTest, LeavesTheClipboardEmpty)
 INSTANTIATE_TEST_SUITE_P(Declined, DeclinedTest,
     ::testing::Values(DeclinedCase {"concealed",
                           [](KeeperTest &f) {
-                              f.copy({PasteboardItem {{QString(Types::PlainText), "hunter2"},
-                                  {QString(Types::Concealed), "secret"}}});
+                              f.copy({PasteboardItem {
+                                  {QString(Types::PlainText), "hunter2"}, {QString(Types::Concealed), "secret"}}});
                           }},
         DeclinedCase {"ignoredApplication",
             [](KeeperTest &f) {
@@ -167,12 +179,7 @@ TEST_F(KeeperTest, ADoNotSaveRecordIsNotServed)
 // thread): a copy the user makes before that must not pass for it.
 TEST_F(KeeperTest, ACopyRightAfterTheClipboardIsServedAgainIsStillCaptured)
 {
-    QObject::disconnect(&pasteboard, &Pasteboard::changed, capture.get(), nullptr);
-    QObject::connect(
-        &pasteboard, &Pasteboard::changed, capture.get(), [this] { capture->checkClipboard(); }, Qt::QueuedConnection);
-    copy({PasteboardItem {{QString(Types::PlainText), "before"}}});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown(), QStringList {QStringLiteral("before")});
+    ASSERT_NO_FATAL_FAILURE(captureBeforeFromTheEventLoop());
 
     pasteboard.simulateOwnerQuit();
     ASSERT_EQ(onTheClipboard(), (Items {PasteboardItem {{QString(Types::PlainText), "before"}}}));
@@ -185,12 +192,7 @@ TEST_F(KeeperTest, ACopyRightAfterTheClipboardIsServedAgainIsStillCaptured)
 // the write returns; it is the user's, and must not be passed over with ours.
 TEST_F(KeeperTest, ACopyThatFollowsTheServingWriteAtOnceIsStillCaptured)
 {
-    QObject::disconnect(&pasteboard, &Pasteboard::changed, capture.get(), nullptr);
-    QObject::connect(
-        &pasteboard, &Pasteboard::changed, capture.get(), [this] { capture->checkClipboard(); }, Qt::QueuedConnection);
-    copy({PasteboardItem {{QString(Types::PlainText), "before"}}});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(shown(), QStringList {QStringLiteral("before")});
+    ASSERT_NO_FATAL_FAILURE(captureBeforeFromTheEventLoop());
 
     const Items during {PasteboardItem {{QString(Types::PlainText), "during"}}};
     pasteboard.simulateCopyRightAfterKeep(during);
@@ -206,7 +208,8 @@ TEST_F(KeeperTest, AHandOverIsRecordedAndServedWhenItsOwnerQuitsBeforeAnyRead)
     EXPECT_EQ(pasteboard.handOverBound(), capture->readBound());
     // Copied and gone before capture looked: the read it would start is held.
     pasteboard.setHoldReads(true);
-    const Items copied {PasteboardItem {{QString(Types::PlainText), "handed over"}, {QString(Types::Html), "<b>h</b>"}}};
+    const Items copied {
+        PasteboardItem {{QString(Types::PlainText), "handed over"}, {QString(Types::Html), "<b>h</b>"}}};
     copy(copied);
     ASSERT_TRUE(shown().isEmpty());
     pasteboard.simulateOwnerQuitWithHandOver();

@@ -288,8 +288,9 @@ qint64 ClipboardCapture::readBound() const
     // The size limit is checked on the stored form below; stopping the read
     // a margin past it already spares memory and time on a clipboard that
     // would be refused anyway, however much its owner offers.
-    return m_preferences.dontSaveLargerThan ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
-                                            : Pasteboard::MaxReadBytes;
+    return m_preferences.dontSaveLargerThan
+        ? std::min(m_preferences.largerThanSize + ReadMargin, Pasteboard::MaxReadBytes)
+        : Pasteboard::MaxReadBytes;
 }
 
 std::optional<ClipboardCapture::Check> ClipboardCapture::beginCheck(std::optional<qint64> handedOver)
@@ -689,8 +690,7 @@ std::optional<ClipboardCapture::Shown> ClipboardCapture::whatToShow(
         shown.display = has(Types::Pdf) ? data(Types::Pdf) : data(Types::Tiff);
         return shown;
     }
-    const QString placeholder =
-        QStringLiteral("<<%1 Clipboard>>").arg(applicationName);
+    const QString placeholder = QStringLiteral("<<%1 Clipboard>>").arg(applicationName);
     shown.display = placeholder;
     shown.text = placeholder;
     return shown;
