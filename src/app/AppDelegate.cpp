@@ -100,7 +100,8 @@ AppDelegate::AppDelegate(const Platform &platform, StartupDialogs &dialogs, Cloc
     // What could be read is shown; the user hears once where the rest is.
     connect(m_sets.get(), &ClipboardSetManager::clipboardsUnreadable, this,
         [this](const QString &setName, const QString &keptAs) {
-            qCWarning(lcApp).noquote() << "some clipboards of the set" << setName << "could not be read; kept" << keptAs;
+            qCWarning(lcApp).noquote() << "some clipboards of the set" << setName << "could not be read; kept"
+                                       << keptAs;
             m_dialogs.inform(QStringLiteral("Some clipboards could not be read"),
                 QStringLiteral("Some clipboards of the set \"%1\" could not be read, and are not shown.  The file "
                                "that lists them is damaged; a copy of it was kept as \"%2\".  The clipboards that "
@@ -852,8 +853,8 @@ bool AppDelegate::initBasedOnPreferences()
         connect(m_capture.get(), &ClipboardCapture::clipboardChecked, this, &AppDelegate::armPollTimer);
         // A note for another set, and a set just switched to, take the clipboard at once.
         m_sets->setCaptureHook([this] { m_capture->actuallyCheckClipboard(); });
-        m_keeper = std::make_unique<ClipboardKeeper>(m_platform.pasteboards.general(), *m_capture, *m_sets, m_files,
-            [this] { return isRunning(); });
+        m_keeper = std::make_unique<ClipboardKeeper>(
+            m_platform.pasteboards.general(), *m_capture, *m_sets, m_files, [this] { return isRunning(); });
         createPasteEngine();
     }
 

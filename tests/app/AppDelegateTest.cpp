@@ -519,7 +519,8 @@ TEST_P(DamagedMetadataTest, IsSetAsideAndNoFileOfTheSetIsRemoved)
             if (title == QStringLiteral("Some clipboards could not be read")) {
                 ++count;
                 EXPECT_TRUE(message.contains(QStringLiteral("\"Main\""))) << qPrintable(message);
-                EXPECT_TRUE(message.contains(mainFolder() + QStringLiteral("/metadata.corrupt"))) << qPrintable(message);
+                EXPECT_TRUE(message.contains(mainFolder() + QStringLiteral("/metadata.corrupt")))
+                    << qPrintable(message);
             }
         }
         return count;

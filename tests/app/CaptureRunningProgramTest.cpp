@@ -15,9 +15,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonObject>
 #include <QTest>
 #include <QtEndian>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 

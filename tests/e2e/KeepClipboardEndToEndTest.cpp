@@ -28,7 +28,8 @@ std::optional<QByteArray> clipboard(const QString &target = QStringLiteral("UTF8
 {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"),
-        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+        {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+            target});
     if (!xclip.waitForFinished(15000) || xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0)
         return std::nullopt;
     return xclip.readAllStandardOutput();
@@ -61,8 +62,8 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             const auto newest = quillbox.newest();
             return newest && (newest->displayText() == shown || newest->textRepresentation() == shown);
-        })) << "the program never saved " << shown.toStdString() << "; saved: "
-            << quillbox.savedTexts().join(QStringLiteral(" | ")).toStdString();
+        })) << "the program never saved "
+            << shown.toStdString() << "; saved: " << quillbox.savedTexts().join(QStringLiteral(" | ")).toStdString();
         owner.reset();
     }
 

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QPoint>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,8 @@ protected:
     {
         QString problem;
         ASSERT_TRUE(tray.start(&problem)) << qPrintable(problem);
-        const QString tool = quillbox.home().filePath(QStringLiteral(".local/share/applications/quillbox-tool.desktop"));
+        const QString tool =
+            quillbox.home().filePath(QStringLiteral(".local/share/applications/quillbox-tool.desktop"));
         QDir().mkpath(QFileInfo(tool).path());
         QFile entry(tool);
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
@@ -260,8 +261,7 @@ TEST_F(SetsEndToEnd, RulesOnInstalledApplicationsMatchTheirWindows)
         QStringLiteral("typed in mousepad")}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
         QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
-    const bool ignored =
-        waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion Mousepad")); });
+    const bool ignored = waitFor([this] { return ignoreLog().contains(QStringLiteral("ignoreExclusion Mousepad")); });
     mousepad.kill();
     mousepad.waitForFinished(5000);
     EXPECT_TRUE(ignored) << qPrintable(ignoreLog());

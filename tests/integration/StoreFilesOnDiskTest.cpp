@@ -1,5 +1,4 @@
 #include "StoreFixture.h"
-
 #include "core/files/PrivateFiles.h"
 
 #include <QCborArray>

@@ -70,8 +70,8 @@ TEST_F(StoreLockTest, WithoutAPrivateRuntimeFolderTheLocksStayPrivateWhateverOth
     const QByteArray savedTmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     const QString planted = temporary.path() + QStringLiteral("/quillbox-") + QString::number(::getuid());
-    const auto groupOrOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-        QFile::WriteOther | QFile::ExeOther;
+    const auto groupOrOthers =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
     // Taken by someone else: here a folder everyone may write to, then a link.
     ASSERT_TRUE(QDir().mkdir(planted));

@@ -140,8 +140,8 @@ TEST_F(DesktopEntryLookupFiles, FindsTheEntryOfAWindowAsDesktopsDo)
     };
     DesktopEntryLookup lookup;
     for (const auto &c : cases) {
-        const auto match = lookup.entryForWindow(QString::fromLatin1(c.windowClass), QString::fromLatin1(c.instance),
-            QString::fromLatin1(c.applicationId));
+        const auto match = lookup.entryForWindow(
+            QString::fromLatin1(c.windowClass), QString::fromLatin1(c.instance), QString::fromLatin1(c.applicationId));
         EXPECT_EQ(match.id, QString::fromLatin1(c.id)) << c.windowClass << " " << c.applicationId;
     }
     EXPECT_EQ(lookup.entryForWindow(QStringLiteral("Mousepad"), {}, QStringLiteral("org.xfce.mousepad")).name,

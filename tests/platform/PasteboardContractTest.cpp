@@ -446,8 +446,9 @@ TYPED_TEST(PasteboardContractTest, AHandOverIsReadBeforeItsOwnerGoes)
 {
     QList<std::pair<qint64, Items>> handed;
     QList<qint64> left;
-    QObject::connect(&this->board(), &Pasteboard::handedOver, &this->board(),
-        [&](qint64 count, const Items &items) { handed.append({count, items}); });
+    QObject::connect(&this->board(), &Pasteboard::handedOver, &this->board(), [&](qint64 count, const Items &items) {
+        handed.append({count, items});
+    });
     QObject::connect(&this->board(), &Pasteboard::ownerLeft, &this->board(), [&](qint64 lost) {
         EXPECT_FALSE(handed.isEmpty() && left.isEmpty()) << "the owner went before its hand-over was announced";
         left.append(lost);

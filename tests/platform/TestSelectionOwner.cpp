@@ -82,8 +82,7 @@ public:
         }
         m_saveAnswer.store(Unanswered);
         m_saveTargets = intern("SAVE_TARGETS");
-        xcb_convert_selection(
-            m_conn, m_window, intern("CLIPBOARD_MANAGER"), m_saveTargets, property, XCB_CURRENT_TIME);
+        xcb_convert_selection(m_conn, m_window, intern("CLIPBOARD_MANAGER"), m_saveTargets, property, XCB_CURRENT_TIME);
         xcb_flush(m_conn);
         for (int waited = 0; waited < timeoutMs; waited += 5) {
             const int answer = m_saveAnswer.load();

@@ -9,13 +9,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QWidget>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 using namespace quillbox;
 using namespace quillbox::test;
@@ -118,7 +118,8 @@ TEST(X11Workspace, AWindowIsKnownByTheApplicationIdItCarries)
         QString applicationId;
         QString entry;
     } cases[] = {
-        {"_GTK_APPLICATION_ID", "org.example.Pad", QStringLiteral("org.example.Pad"), QStringLiteral("org.example.Pad")},
+        {"_GTK_APPLICATION_ID", "org.example.Pad", QStringLiteral("org.example.Pad"),
+            QStringLiteral("org.example.Pad")},
         {"_KDE_NET_WM_DESKTOP_FILE", "org.example.Pad", QStringLiteral("org.example.Pad"),
             QStringLiteral("org.example.Pad")},
         {"_GTK_APPLICATION_ID", "org.example.Other", QStringLiteral("org.example.Other"), QString()},

@@ -436,20 +436,23 @@ TEST_F(GridWindowTest, TheSetsMenuListsTheSetsAsTheyAreWhenItOpens)
     const auto entries = [](QMenu *menu) {
         QStringList out;
         for (QAction *action : menu->actions())
-            out.append(action->isSeparator() ? QStringLiteral("-")
-                                             : action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
+            out.append(action->isSeparator()
+                    ? QStringLiteral("-")
+                    : action->text() + (action->isChecked() ? QStringLiteral("*") : QString()));
         return out.join(u'|');
     };
     QMenu *sets = openMenus();
     ASSERT_NE(sets, nullptr);
-    EXPECT_EQ(entries(sets), QStringLiteral("Main*|Work|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
-                                            "Edit Clipboard Sets..."));
+    EXPECT_EQ(entries(sets),
+        QStringLiteral("Main*|Work|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
+                       "Edit Clipboard Sets..."));
 
     manager.ClipboardsSetsMakeCurrent(QStringLiteral("Work"), true);
     sets = openMenus();
     ASSERT_NE(sets, nullptr);
-    EXPECT_EQ(entries(sets), QStringLiteral("Main|Work*|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
-                                            "Edit Clipboard Sets..."));
+    EXPECT_EQ(entries(sets),
+        QStringLiteral("Main|Work*|Alpha|-|Switch to Next Set|Switch to Previous Set|-|"
+                       "Edit Clipboard Sets..."));
     const QList<QAction *> actions = sets->actions();
     ASSERT_GE(actions.size(), 3);
     actions.at(2)->trigger();

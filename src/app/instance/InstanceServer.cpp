@@ -98,9 +98,8 @@ void InstanceServer::accept()
         }
         auto pending = std::make_shared<QByteArray>();
         m_open.append({socket, std::chrono::steady_clock::now(), pending});
-        connect(socket, &QObject::destroyed, this, [this, socket] {
-            m_open.removeIf([socket](const Connection &open) { return open.socket == socket; });
-        });
+        connect(socket, &QObject::destroyed, this,
+            [this, socket] { m_open.removeIf([socket](const Connection &open) { return open.socket == socket; }); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(m_requestDeadline, socket, [socket] {
             qCInfo(lcInstance, "a connection sent no request in time: closed");

@@ -140,7 +140,8 @@ OpenedFile openRegular(int dir, const QByteArray &name)
     struct stat info = {};
     if (::fstatat(dir, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
         opened.outcome = FileRead::Outcome::NotRegular;
-        opened.problem = S_ISLNK(info.st_mode) ? QStringLiteral("a symbolic link") : QStringLiteral("not a regular file");
+        opened.problem =
+            S_ISLNK(info.st_mode) ? QStringLiteral("a symbolic link") : QStringLiteral("not a regular file");
         return opened;
     }
     int fd = -1;

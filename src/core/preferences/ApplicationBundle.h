@@ -39,11 +39,10 @@ struct ApplicationBundle
     [[nodiscard]] static QString windowClassOf(const QString &appPath);
 
     /// Reads a desktop entry: "StartupWMClass" (else the desktop file id)
-    /// is the identifier, the file's name without ".desktop" the entry id, "Name" the bundle name, the program of "TryExec"
-    /// or "Exec" the executable name and the "Name" of the current locale
-    /// the display name. std::nullopt when \a path is not a readable
-    /// desktop entry (the application was removed, or never was one, or the
-    /// file is larger than any desktop entry).
+    /// is the identifier, the file's name without ".desktop" the entry id, "Name" the bundle name, the program of
+    /// "TryExec" or "Exec" the executable name and the "Name" of the current locale the display name. std::nullopt when
+    /// \a path is not a readable desktop entry (the application was removed, or never was one, or the file is larger
+    /// than any desktop entry).
     [[nodiscard]] static std::optional<ApplicationBundle> fromDesktopEntry(const QString &path);
 };
 

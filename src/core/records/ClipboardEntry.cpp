@@ -209,7 +209,11 @@ void ClipboardEntry::appendEncodedCbor(QByteArray &out) const
     CborHead::append(key, CborHead::TextString, static_cast<quint64>(Keys::DisplayItem.size()));
     key.append(Keys::DisplayItem.data(), Keys::DisplayItem.size());
     const int additional = encoded.isEmpty() ? 0 : (static_cast<quint8>(encoded.at(0)) & 0x1f);
-    const qsizetype headSize = additional < 24 ? 1 : additional == 24 ? 2 : additional == 25 ? 3 : additional == 26 ? 5 : 9;
+    const qsizetype headSize = additional < 24 ? 1
+        : additional == 24                     ? 2
+        : additional == 25                     ? 3
+        : additional == 26                     ? 5
+                                               : 9;
     const qsizetype valueAt = headSize + key.size();
     if (encoded.size() <= valueAt || encoded.mid(headSize, key.size()) != key || encoded.at(valueAt) != '\x60') {
         out.append(toCbor().toCbor());

@@ -467,9 +467,8 @@ void X11SelectionWorker::Connection::dispatch(const xcb_generic_event_t *event)
     if (type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
         // A destroyed owner window or a closed owner client leaves no owner.
-        const xcb_window_t owner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER
-            ? notify->owner
-            : xcb_window_t(XCB_NONE);
+        const xcb_window_t owner =
+            notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner : xcb_window_t(XCB_NONE);
         if (notify->selection == m_atoms.clipboard) {
             const xcb_window_t previous = std::exchange(m_owner, owner);
             const qint64 lost = m_changeCount.fetch_add(1, std::memory_order_relaxed);
@@ -1203,8 +1202,7 @@ void X11SelectionWorker::Connection::takeHandOver(const HandOver &handOver)
                 }
             }
             const qint64 changeCount = m_changeCount.load(std::memory_order_relaxed);
-            ReadResult read =
-                doRead(Clock::now() + HandOverReadLimit, m_handOverBound, only ? &*only : nullptr);
+            ReadResult read = doRead(Clock::now() + HandOverReadLimit, m_handOverBound, only ? &*only : nullptr);
             if (read.tooLarge)
                 qCInfo(lcX11Pasteboard) << "a clipboard handed over was too large to take";
             if (read.items && !read.items->isEmpty() && !read.superseded) {
@@ -1222,11 +1220,10 @@ void X11SelectionWorker::Connection::takeHandOver(const HandOver &handOver)
     notify.target = m_atoms.saveTargets;
     // Success names a property; a request that named none gets the target,
     // as for any requestor that names no property.
-    notify.property = taken ? (handOver.property != XCB_NONE ? handOver.property : m_atoms.saveTargets)
-                            : xcb_atom_t(XCB_NONE);
+    notify.property =
+        taken ? (handOver.property != XCB_NONE ? handOver.property : m_atoms.saveTargets) : xcb_atom_t(XCB_NONE);
     if (!isBroken()) {
-        xcb_send_event(
-            m_conn, 0, handOver.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+        xcb_send_event(m_conn, 0, handOver.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
         xcb_flush(m_conn);
     }
 }

@@ -254,8 +254,7 @@ QList<X11TypeMap::Offer> X11TypeMap::offersFor(const QList<PasteboardItem> &item
                     if (m.type != PasteboardTypes::PlainText || !m.offered)
                         continue;
                     const QByteArray target = m.target.toString().toLatin1();
-                    offers.append(
-                        {target, target == "STRING" ? QString::fromUtf8(paths).toLatin1() : paths, true});
+                    offers.append({target, target == "STRING" ? QString::fromUtf8(paths).toLatin1() : paths, true});
                 }
             }
             continue;

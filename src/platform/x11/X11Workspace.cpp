@@ -194,8 +194,8 @@ ApplicationInfo X11Workspace::applicationForWindow(quint32 window) const
         const auto reply = readProperty(m_connection, window, property, XCB_GET_PROPERTY_TYPE_ANY, 64);
         if (!reply || reply->format != 8)
             continue;
-        info.applicationId = applicationIdOf(QByteArray(
-            static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get())));
+        info.applicationId = applicationIdOf(QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+            xcb_get_property_value_length(reply.get())));
         if (info.applicationId.endsWith(QLatin1StringView(".desktop")))
             info.applicationId.chop(8);
         if (!info.applicationId.isEmpty())
