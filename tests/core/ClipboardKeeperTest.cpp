@@ -76,12 +76,11 @@ TEST_F(KeeperTest, TheClipboardOfAnOwnerThatQuitsIsServedAgainWithEveryType)
         {QStringLiteral("application/x-editor-private"), QByteArray("\0\1\2", 3)}}};
     copy(picture);
     ASSERT_EQ(store.manager->clipboards().size(), 1);
-    int kept = 0;
-    QObject::connect(keeper.get(), &ClipboardKeeper::clipboardKept, [&] { ++kept; });
+    const int writesBefore = pasteboard.writeCount();
 
     pasteboard.simulateOwnerQuit();
     EXPECT_EQ(onTheClipboard(), picture);
-    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(pasteboard.writeCount(), writesBefore + 1);
     // Our own write is no new clipboard.
     EXPECT_EQ(store.manager->clipboards().size(), 1);
 

@@ -84,7 +84,6 @@ void ClipboardKeeper::ownerLeft(qint64 lostChangeCount)
         m_capture.setPasteboardChangeCount(std::max(m_capture.pasteboardChangeCount(), ownChange));
     }
     qCInfo(lcCapture) << "the clipboard's owner went away; serving its clipboard from the history";
-    Q_EMIT clipboardKept();
 }
 
 } // namespace quillbox

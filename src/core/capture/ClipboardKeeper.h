@@ -37,10 +37,6 @@ public:
     void setKeeping(bool keeping);
     [[nodiscard]] bool isKeeping() const { return m_keeping; }
 
-Q_SIGNALS:
-    /// The clipboard an owner left was served again.
-    void clipboardKept();
-
 private:
     void ownerLeft(qint64 lostChangeCount);
     void handedOver(qint64 changeCount, const QList<PasteboardItem> &items);
