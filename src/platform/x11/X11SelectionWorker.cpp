@@ -179,6 +179,9 @@ private:
     bool doWrite(const QList<X11TypeMap::Offer> &offers, bool whileOwnerless);
     std::optional<xcb_timestamp_t> serverTime();
     void serveRequest(const xcb_selection_request_event_t *request);
+    /// Tells \a requestor its conversion is done: into \a property, or refused with None.
+    void notifyRequestor(
+        xcb_window_t requestor, xcb_timestamp_t time, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property);
     bool convertFor(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool serveMultiple(xcb_window_t requestor, xcb_atom_t property);
     void continueTransfer(xcb_window_t window, xcb_atom_t property);
@@ -961,14 +964,21 @@ void X11SelectionWorker::Connection::serveRequest(const xcb_selection_request_ev
         served = request->target == m_atoms.multiple ? serveMultiple(request->requestor, property)
                                                      : convertFor(request->requestor, request->target, property);
     }
+    notifyRequestor(request->requestor, request->time, request->selection, request->target,
+        served ? property : xcb_atom_t(XCB_NONE));
+}
+
+void X11SelectionWorker::Connection::notifyRequestor(
+    xcb_window_t requestor, xcb_timestamp_t time, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property)
+{
     xcb_selection_notify_event_t notify {};
     notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request->time;
-    notify.requestor = request->requestor;
-    notify.selection = request->selection;
-    notify.target = request->target;
-    notify.property = served ? property : xcb_atom_t(XCB_NONE);
-    xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+    notify.time = time;
+    notify.requestor = requestor;
+    notify.selection = selection;
+    notify.target = target;
+    notify.property = property;
+    xcb_send_event(m_conn, 0, requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
     xcb_flush(m_conn);
 }
 
@@ -1169,15 +1179,8 @@ void X11SelectionWorker::Connection::serveManagerRequest(
             m_conn, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_INTEGER, 32, 1, &m_managerSince);
         served = true;
     }
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request->time;
-    notify.requestor = request->requestor;
-    notify.selection = request->selection;
-    notify.target = request->target;
-    notify.property = served ? property : xcb_atom_t(XCB_NONE);
-    xcb_send_event(m_conn, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
-    xcb_flush(m_conn);
+    notifyRequestor(request->requestor, request->time, request->selection, request->target,
+        served ? property : xcb_atom_t(XCB_NONE));
 }
 
 void X11SelectionWorker::Connection::takeHandOver(const HandOver &handOver)
@@ -1212,20 +1215,12 @@ void X11SelectionWorker::Connection::takeHandOver(const HandOver &handOver)
             }
         }
     }
-    xcb_selection_notify_event_t notify {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = handOver.time;
-    notify.requestor = handOver.requestor;
-    notify.selection = m_atoms.clipboardManager;
-    notify.target = m_atoms.saveTargets;
     // Success names a property; a request that named none gets the target,
     // as for any requestor that names no property.
-    notify.property =
+    const xcb_atom_t property =
         taken ? (handOver.property != XCB_NONE ? handOver.property : m_atoms.saveTargets) : xcb_atom_t(XCB_NONE);
-    if (!isBroken()) {
-        xcb_send_event(m_conn, 0, handOver.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
-        xcb_flush(m_conn);
-    }
+    if (!isBroken())
+        notifyRequestor(handOver.requestor, handOver.time, m_atoms.clipboardManager, m_atoms.saveTargets, property);
 }
 
 // ---- the public face ------------------------------------------------------
